@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets up, builds the sanitizer build and runs every test in it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh asan-ubsan
+ctest --preset asan-ubsan -j "$(nproc 2>/dev/null || echo 2)" "$@"

@@ -1,0 +1,212 @@
+// The engine's built-in components. Each is plain state owned by its object; the physics world, the
+// front end and the audio mixer read and drive it. Lifetime: a component lives exactly as long as
+// its object; pointers to it stay valid until the object's scene is unloaded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace pb_engine {
+class Engine;
+class PhysicsWorld;
+struct BodySlot;
+}  // namespace pb_engine
+
+namespace pb {
+
+class GameObject;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    [[nodiscard]] GameObject& object() const { return *owner_; }
+    [[nodiscard]] bool enabled() const { return enabled_; }
+    virtual void set_enabled(bool on) { enabled_ = on; }
+
+private:
+    friend class GameObject;
+    friend class pb_engine::Engine;
+    GameObject* owner_ = nullptr;
+
+protected:
+    bool enabled_ = true;
+};
+
+// ---- physics -------------------------------------------------------------------------------------
+
+enum class ShapeKind { box, sphere, capsule, cylinder, plane };
+
+struct Collider : Component {
+    ShapeKind shape = ShapeKind::box;
+    Vec3 size{1, 1, 1};  // box: full extents; sphere: size.x is the diameter; capsule, cylinder: x
+                         // the diameter, y the full height along local y. Scaled by the object.
+    Vec3 center{0, 0, 0};
+    bool trigger = false;
+    float friction = 0.5f;
+    float restitution = 0.0f;
+};
+
+enum class BodyKind { dynamic, kinematic };
+
+// A rigid body. Velocities and forces are in world axes. Forces added between two physics steps sum
+// and are integrated with the mass over the next step, then cleared.
+class Rigidbody : public Component {
+public:
+    BodyKind kind = BodyKind::dynamic;
+    float mass = 1;
+    float linear_damping = 0;
+    float angular_damping = 0.05f;
+    bool use_gravity = true;
+    bool freeze_rotation = false;
+
+    [[nodiscard]] Vec3 velocity() const;
+    void set_velocity(Vec3 v);
+    [[nodiscard]] Vec3 angular_velocity() const;
+    void set_angular_velocity(Vec3 v);
+    void add_force(Vec3 force) { pending_force_ += force; }
+    [[nodiscard]] Vec3 pending_force() const { return pending_force_; }
+
+private:
+    friend class pb_engine::PhysicsWorld;
+    Vec3 pending_force_{};
+    Vec3 velocity_{};          // mirror of the simulated body, refreshed after each step
+    Vec3 angular_velocity_{};
+    pb_engine::BodySlot* slot_ = nullptr;
+};
+
+// ---- what the front end draws and plays ---------------------------------------------------------------
+
+struct Renderer : Component {
+    ShapeKind shape = ShapeKind::box;
+    Vec3 size{1, 1, 1};
+    Color color{};
+    bool casts_shadow = true;
+};
+
+struct Camera : Component {
+    int depth = 0;  // of the enabled cameras, the highest depth is drawn last, on top
+    float field_of_view = 60;  // vertical, degrees
+    float near_plane = 0.1f;
+    float far_plane = 500;
+    Color background{0.45f, 0.68f, 0.92f, 1};
+};
+
+struct AudioEvent {
+    enum class Kind { play, stop, one_shot };
+    Kind kind;
+    const GameObject* source;
+    std::string clip;
+    bool loop;
+    float volume;
+};
+
+// An audio source. play() starts its clip from the beginning; play_one_shot() overlaps a clip with
+// whatever plays; enabling a source marked play_on_enable starts it.
+class AudioSource : public Component {
+public:
+    std::string clip;
+    bool loop = false;
+    bool play_on_enable = false;
+    float volume = 1;
+
+    void play();
+    void stop();
+    void play_one_shot(const std::string& one_shot_clip);
+    void set_enabled(bool on) override;
+    [[nodiscard]] bool playing() const { return playing_; }
+    [[nodiscard]] int play_count() const { return play_count_; }
+
+private:
+    friend class pb_engine::Engine;
+    void emit(AudioEvent::Kind kind, const std::string& which);
+    bool playing_ = false;
+    int play_count_ = 0;
+};
+
+class AudioClipRef {  // a clip named in the scene
+public:
+    std::string name;
+};
+
+class Animator : public Component {
+public:
+    void set_integer(const std::string& name, int value);
+    [[nodiscard]] int integer(const std::string& name) const;
+    void set_trigger(const std::string& name);
+    [[nodiscard]] int trigger_count(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, int>> integers_;
+    std::vector<std::pair<std::string, int>> triggers_;
+};
+
+// A particle burst the front end draws while playing.
+class Effect : public Component {
+public:
+    Color color{1, 0.9f, 0.3f, 1};
+    bool play_on_start = true;
+    void play() { playing_ = true; ++play_count_; }
+    void stop() { playing_ = false; }
+    [[nodiscard]] bool playing() const { return playing_; }
+    [[nodiscard]] int play_count() const { return play_count_; }
+
+private:
+    friend class pb_engine::Engine;
+    bool playing_ = false;
+    int play_count_ = 0;
+};
+
+// ---- user interface -----------------------------------------------------------------------------------
+
+// A rectangle on screen. The anchor is a point of the parent rectangle (the screen for a root
+// element) given in fractions: (0,0) bottom-left, (1,1) top-right. The offset (reference pixels at a
+// 720-pixel-high screen) moves the element's centre from the anchor; stretch fills the parent instead.
+struct UIElement : Component {
+    float anchor_x = 0.5f, anchor_y = 0.5f;
+    float offset_x = 0, offset_y = 0;
+    float width = 100, height = 100;
+    bool stretch = false;
+    int order = 0;  // higher draws later (on top); ties in scene order
+};
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  // x, y: bottom-left corner
+    [[nodiscard]] bool contains(float px, float py) const {
+        return px >= x && px <= x + w && py >= y && py <= y + h;
+    }
+};
+
+struct Image : Component {
+    Color color{1, 1, 1, 1};
+    float fill_amount = 1;  // 0..1, fills from the left
+};
+
+struct Text : Component {
+    std::string text;
+    float font_size = 28;
+    Color color{1, 1, 1, 1};
+    enum class Align { left, center, right } align = Align::center;
+};
+
+// A button. A pointer press runs the press bindings, the release runs the release bindings and then,
+// if the press was on this button, the click bindings. A non-interactable or hidden button ignores
+// both. Keys listed as shortcuts drive the same press and release.
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<Key> shortcuts;
+    std::vector<std::function<void()>> on_press, on_release, on_click;
+
+    [[nodiscard]] bool pressed() const { return pressed_; }
+
+private:
+    friend class pb_engine::Engine;
+    bool pressed_ = false;
+};
+
+}  // namespace pb
