@@ -100,13 +100,17 @@ protected:
     template <class T>
     void cancel_invoke(void (T::*method)());
 
-private:
-    friend class pb_engine::Engine;
-    friend class pb_engine::SceneLoader;
+public:
+    // Identifies one method of a behaviour class in the scheduler.
     struct MethodKey {
         unsigned char bytes[16] = {};
         bool operator==(const MethodKey& o) const { return std::memcmp(bytes, o.bytes, 16) == 0; }
     };
+
+private:
+    friend class pb_engine::Engine;
+    friend class pb_engine::SceneLoader;
+    friend class GameObject;
     template <class T>
     static MethodKey key_of(void (T::*method)());
     void schedule(MethodKey key, void (*thunk)(Behaviour&, const MethodKey&), double delay);

@@ -88,9 +88,13 @@ void assign(M& member, const FieldValue& v) {
     else if constexpr (std::is_same_v<M, GameObject*>) member = std::get<GameObject*>(v);
     else if constexpr (std::is_same_v<M, std::vector<Effect*>>) {
         member.clear();
-        for (GameObject* o : std::get<std::vector<GameObject*>>(v)) member.push_back(o->effect());
+        for (GameObject* o : std::get<std::vector<GameObject*>>(v)) member.push_back(o ? o->effect() : nullptr);
     } else {
         GameObject* o = std::get<GameObject*>(v);
+        if (!o) {
+            member = nullptr;
+            return;
+        }
         if constexpr (std::is_same_v<M, Button*>) member = o->button();
         else if constexpr (std::is_same_v<M, Image*>) member = o->image();
         else if constexpr (std::is_same_v<M, Text*>) member = o->text();

@@ -1,0 +1,42 @@
+#include "app/common.h"
+
+#include <cstdlib>
+
+#include "engine/memory_prefs.h"
+#include "engine/pref_store.h"
+#include "game/game.h"
+#include "platform/log.h"
+
+namespace pb_app {
+
+std::filesystem::path assets_dir() {
+    if (const char* env = std::getenv("PITCHBURST_ASSETS"); env && *env) return env;
+    return PB_SOURCE_ASSETS;
+}
+
+std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }
+
+std::unique_ptr<Game> make_game(const GameOptions& options) {
+    auto game = std::make_unique<Game>();
+    pb_game::register_all(game->registry);
+    if (options.data_dir) {
+        game->prefs = pb_engine::SqlitePrefStore::open(*options.data_dir, &game->notice);
+    } else {
+        game->prefs = std::make_unique<pb_engine::MemoryPrefStore>();
+    }
+    game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
+    if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
+        pb_engine::Engine* engine = game->engine.get();
+        sqlite->set_error_handler([engine](const std::string& why) {
+            engine->post_notice("Progress could not be saved: " + why);
+        });
+    }
+    game->engine->set_scene_dir(scenes_dir());
+    return game;
+}
+
+int first_scene(const pb_engine::Engine& engine) {
+    return engine.catalogue().count(0) ? 0 : sample_course_index;
+}
+
+}  // namespace pb_app

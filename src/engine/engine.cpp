@@ -1,0 +1,372 @@
+#include "engine/engine.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <regex>
+
+#include "engine/scene_loader.h"
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace pb_engine {
+
+Engine::Engine(const pb::Registry& registry, pb::PrefStore& prefs) : registry_(registry), prefs_(prefs) {
+    scheduler_.set_clock(&game_time_);
+}
+
+Engine::~Engine() {
+    scheduler_.clear();
+    physics_.clear();
+}
+
+// ---- scenes -------------------------------------------------------------------------------------------
+
+void Engine::set_scene_dir(const std::filesystem::path& dir) {
+    scene_dir_ = dir;
+    catalogue_.clear();
+    std::error_code ec;
+    static const std::regex pattern(R"(^(\d\d)_[A-Za-z0-9_]+\.json$)");
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::smatch m;
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && std::regex_match(file, m, pattern)) catalogue_[std::stoi(m[1])] = entry.path();
+    }
+}
+
+bool Engine::load_now(int build_index, std::string* error) {
+    auto it = catalogue_.find(build_index);
+    if (it == catalogue_.end()) {
+        if (error) *error = "no scene with build index " + std::to_string(build_index);
+        return false;
+    }
+    return load_file_now(it->second, error, build_index);
+}
+
+bool Engine::load_file_now(const std::filesystem::path& file, std::string* error, int build_index) {
+    SceneLoader loader(*this, scene_dir_.empty() ? file.parent_path() : scene_dir_);
+    std::string err;
+    auto scene = loader.load(file, &err);
+    if (!scene) {
+        if (error) *error = err;
+        return false;
+    }
+    adopt_scene(std::move(scene->objects), scene->name, build_index);
+    return true;
+}
+
+void Engine::adopt_scene(std::vector<std::unique_ptr<pb::GameObject>> objects, std::string name, int build_index) {
+    replace_scene(std::move(objects));
+    scene_name_ = std::move(name);
+    scene_index_ = build_index;
+}
+
+void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming) {
+    // The old scene goes: its pending calls, bodies and objects. Survivors stay, in front.
+    std::vector<std::unique_ptr<pb::GameObject>> kept;
+    for (auto& o : objects_) {
+        if (o->keep_across_loads_ && !o->destroyed_) {
+            kept.push_back(std::move(o));
+            continue;
+        }
+        for (const auto& b : o->behaviours()) scheduler_.drop_owner(*b);
+        physics_.remove(*o);
+    }
+    for (auto& o : graveyard_)
+        for (const auto& b : o->behaviours()) scheduler_.drop_owner(*b);
+    // Children of survivors survive with them; detach everything else from survivors first.
+    for (auto& o : kept)
+        for (pb::Transform* child : std::vector<pb::Transform*>(o->transform().children()))
+            if (!child->object().keep_across_loads_ || child->object().destroyed_) child->set_parent(nullptr);
+    objects_.clear();
+    graveyard_.clear();
+    pending_destroy_.clear();
+    objects_ = std::move(kept);
+    for (auto& o : incoming) {
+        register_object(*o);
+        objects_.push_back(std::move(o));
+    }
+    pending_creation_ = true;
+}
+
+void Engine::register_object(pb::GameObject& object) {
+    object.id_ = next_id_++;
+    if (object.collider() || object.rigidbody()) physics_.add(object);
+}
+
+pb::GameObject& Engine::create(std::string name) {
+    auto obj = std::make_unique<pb::GameObject>(*this, std::move(name));
+    pb::GameObject& ref = *obj;
+    ref.id_ = next_id_++;
+    objects_.push_back(std::move(obj));
+    pending_creation_ = true;
+    return ref;
+}
+
+pb::GameObject& Engine::create(std::string name, pb::GameObject& parent) {
+    pb::GameObject& o = create(std::move(name));
+    o.transform().set_parent(&parent.transform());
+    return o;
+}
+
+pb::GameObject* Engine::find_any(std::string_view name, bool include_inactive) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name() == name && (include_inactive || o->active_in_hierarchy())) return o.get();
+    return nullptr;
+}
+
+void Engine::destroy(pb::GameObject& object) {
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    pending_destroy_.push_back(&object);
+    for (pb::Transform* child : object.transform().children()) destroy(child->object());
+}
+
+void Engine::keep_across_loads(pb::GameObject& object) {
+    // Only whole trees survive: keeping a child keeps its root.
+    pb::GameObject* root = &object;
+    while (root->transform().parent()) root = &root->transform().parent()->object();
+    std::vector<pb::GameObject*> stack{root};
+    while (!stack.empty()) {
+        pb::GameObject* o = stack.back();
+        stack.pop_back();
+        o->keep_across_loads_ = true;
+        for (pb::Transform* c : o->transform().children()) stack.push_back(&c->object());
+    }
+}
+
+// ---- the frame --------------------------------------------------------------------------------------
+
+void Engine::on_became_active(pb::GameObject& object) {
+    pending_creation_ = true;
+    std::vector<pb::GameObject*> stack{&object};
+    while (!stack.empty()) {
+        pb::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_in_hierarchy()) continue;
+        if (o->created_) {
+            if (auto* a = o->audio(); a && a->enabled() && a->play_on_enable) a->play();
+            if (auto* e = o->effect(); e && e->play_on_start) e->play();
+        }
+        for (pb::Transform* c : o->transform().children()) stack.push_back(&c->object());
+    }
+}
+
+void Engine::create_object(pb::GameObject& o) {
+    o.created_ = true;
+    for (std::size_t i = 0; i < o.behaviours().size(); ++i) {
+        pb::Behaviour& b = *o.behaviours()[i];
+        if (o.destroyed_) return;
+        b.on_create();
+    }
+    if (auto* a = o.audio(); a && a->enabled() && a->play_on_enable) a->play();
+    if (auto* e = o.effect(); e && e->play_on_start) e->play();
+}
+
+void Engine::run_creation_and_start() {
+    if (!pending_creation_) return;
+    pending_creation_ = false;
+    // Creation of everything that is active, in scene order, before any start.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        if (!o.created_ && !o.destroyed_ && o.active_in_hierarchy()) create_object(o);
+    }
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        if (o.destroyed_ || !o.active_in_hierarchy()) {
+            if (!o.destroyed_ && !o.created_) pending_creation_ = true;  // starts when activated
+            continue;
+        }
+        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+            pb::Behaviour& b = *o.behaviours()[k];
+            if (b.started_) continue;
+            if (!b.enabled()) {
+                pending_creation_ = true;
+                continue;
+            }
+            b.started_ = true;
+            b.on_start();
+            if (o.destroyed_ || !o.active_in_hierarchy()) break;
+        }
+    }
+}
+
+void Engine::dispatch_contacts(const std::vector<NewContact>& contacts) {
+    auto deliver = [](pb::GameObject& self, pb::GameObject& other, bool trigger) {
+        for (std::size_t k = 0; k < self.behaviours().size(); ++k) {
+            if (self.destroyed_ || !self.active_in_hierarchy()) return;
+            pb::Behaviour& b = *self.behaviours()[k];
+            if (!b.enabled() || !b.started_) continue;
+            if (trigger) b.on_trigger_enter(other);
+            else b.on_collision_begin(other);
+        }
+    };
+    for (const NewContact& c : contacts) {
+        deliver(*c.a, *c.b, c.trigger);
+        deliver(*c.b, *c.a, c.trigger);
+    }
+}
+
+void Engine::frame(float dt) {
+    if (!(dt > 0)) dt = 0;
+    dt = std::min(dt, max_frame_seconds);
+    ++frame_count_;
+    real_time_ += dt;
+    frame_time_ = dt * time_scale_;
+    game_time_ += frame_time_;
+
+    run_creation_and_start();
+
+    physics_accumulator_ += frame_time_;
+    while (physics_accumulator_ >= PhysicsWorld::step_seconds - 1e-9) {
+        physics_accumulator_ -= PhysicsWorld::step_seconds;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            pb::GameObject& o = *objects_[i];
+            if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+            for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+                pb::Behaviour& b = *o.behaviours()[k];
+                if (b.enabled() && b.started_) b.on_physics_step();
+            }
+        }
+        dispatch_contacts(physics_.step());
+    }
+
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+            pb::Behaviour& b = *o.behaviours()[k];
+            if (b.enabled() && b.started_) b.on_update();
+            if (o.destroyed_ || !o.active_in_hierarchy()) break;
+        }
+    }
+
+    if (time_scale_ > 0) scheduler_.run_due();
+
+    end_of_frame();
+    input_.end_frame();
+}
+
+void Engine::remove_object(pb::GameObject& o) {
+    for (const auto& b : o.behaviours()) scheduler_.drop_owner(*b);
+    physics_.remove(o);
+}
+
+void Engine::end_of_frame() {
+    if (!pending_destroy_.empty()) {
+        std::vector<pb::GameObject*> doomed;
+        doomed.swap(pending_destroy_);
+        for (pb::GameObject* o : doomed) remove_object(*o);
+        auto is_doomed = [](const std::unique_ptr<pb::GameObject>& o) { return o->destroyed_; };
+        for (auto& o : objects_)
+            if (is_doomed(o)) graveyard_.push_back(std::move(o));
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    }
+    if (requested_scene_ >= 0) {
+        const int index = requested_scene_;
+        requested_scene_ = -1;
+        std::string error;
+        if (!load_now(index, &error)) pb::debug_log("Scene " + std::to_string(index) + " not loaded: " + error);
+    }
+}
+
+// ---- input --------------------------------------------------------------------------------------------
+
+static bool accepts_pointer(const pb::GameObject& o) {
+    const pb::Button* b = o.button();
+    return b && b->enabled() && b->interactable && !o.destroyed() && o.active_in_hierarchy();
+}
+
+bool Engine::press(pb::GameObject& o) {
+    if (!accepts_pointer(o)) return false;
+    pb::Button& b = *o.button();
+    b.pressed_ = true;
+    for (std::size_t i = 0; i < b.on_press.size(); ++i) b.on_press[i]();
+    return true;
+}
+
+bool Engine::release(pb::GameObject& o) {
+    pb::Button* b = o.button();
+    if (!b || !b->pressed_) return false;
+    b->pressed_ = false;
+    if (!accepts_pointer(o)) return false;
+    for (std::size_t i = 0; i < b->on_release.size(); ++i) b->on_release[i]();
+    if (accepts_pointer(o))
+        for (std::size_t i = 0; i < b->on_click.size(); ++i) b->on_click[i]();
+    return true;
+}
+
+void Engine::key(pb::Key k, bool down) {
+    const bool was = input_.held(k);
+    input_.set_key(k, down);
+    if (was == down) return;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        const pb::Button* b = o.button();
+        if (!b || std::find(b->shortcuts.begin(), b->shortcuts.end(), k) == b->shortcuts.end()) continue;
+        if (down) press(o);
+        else release(o);
+    }
+}
+
+// ---- application ------------------------------------------------------------------------------------
+
+void Engine::shut_down() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        for (const auto& b : o.behaviours())
+            if (b->enabled()) b->on_application_quit();
+    }
+}
+
+void Engine::post_notice(const std::string& text) {
+    pb::debug_log(text);
+    notices_.push_back(text);
+}
+
+static bool acceptable_url(const std::string& url) {
+    std::string scheme;
+    for (char c : url) {
+        if (c == ':') break;
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (scheme != "http" && scheme != "https") return false;
+    if (url.compare(scheme.size(), 3, "://") != 0 || url.size() <= scheme.size() + 3) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
+void Engine::open_url(const std::string& url) {
+    if (!acceptable_url(url)) {
+        pb::debug_log("Refused to open web address (only http and https are opened): " + url);
+        return;
+    }
+    if (url_opener_) {
+        url_opener_(url);
+        return;
+    }
+    // No shell: the address is one argument of the browser launcher, whatever it contains.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        pb::debug_log("Could not start a browser for " + url);
+}
+
+pb::LocalDateTime Engine::local_now() const {
+    if (clock_) return clock_();
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace pb_engine

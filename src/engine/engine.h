@@ -1,0 +1,156 @@
+// The engine: the world and its frame loop.
+//
+// One call of frame(dt) advances the world by one frame of real time dt, in this order:
+//   0. dt is capped at max_frame_seconds; frame time = dt x time scale.
+//   1. Creation and start: objects that became active get their creation step (every object of a
+//      freshly loaded scene before any start), then behaviours not yet started get their start.
+//   2. Physics: scaled time accumulates; for each full 0.02 s: every active behaviour's physics
+//      step, one Bullet step, then the contact events of that step (collision begins, trigger
+//      entries), pair by pair in a stable order, each to both objects.
+//   3. Frame update of every active, enabled, started behaviour, in scene order.
+//   4. Delayed calls that have come due on the scaled clock (none while the time scale is 0).
+//   5. End of frame: destroyed objects leave the world; then a requested scene load replaces the
+//      scene. The time scale, survivors and class statics carry over.
+// Input (pointer, keys) is delivered between frames, so a button action runs before step 1 of the
+// next frame and a load it requests happens at that frame's step 5.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/scheduler.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+
+namespace pb_engine {
+
+class Engine final : public pb::World {
+public:
+    static constexpr float max_frame_seconds = 0.25f;
+
+    Engine(const pb::Registry& registry, pb::PrefStore& prefs);
+    ~Engine() override;
+
+    // ---- scenes -----------------------------------------------------------------------------------
+    // Scans a folder for scene files named NN_role.json; NN is the build index.
+    void set_scene_dir(const std::filesystem::path& dir);
+    [[nodiscard]] const std::map<int, std::filesystem::path>& catalogue() const { return catalogue_; }
+    [[nodiscard]] const std::filesystem::path& scene_dir() const { return scene_dir_; }
+    // Replaces the scene at once (between frames). On error the current scene stays.
+    bool load_now(int build_index, std::string* error);
+    bool load_file_now(const std::filesystem::path& file, std::string* error, int build_index = -1);
+    [[nodiscard]] const std::string& scene_name() const { return scene_name_; }
+    [[nodiscard]] const pb::Registry& registry() const { return registry_; }
+
+    // Builds an object by hand in the current scene (tests, tools).
+    pb::GameObject& create(std::string name);
+    pb::GameObject& create(std::string name, pb::GameObject& parent);
+    // Hands objects built elsewhere (the scene loader) to the world. Used by load.
+    void adopt_scene(std::vector<std::unique_ptr<pb::GameObject>> objects, std::string name, int build_index);
+
+    // ---- the frame --------------------------------------------------------------------------------------
+    void frame(float dt);
+    [[nodiscard]] std::uint64_t frame_count() const { return frame_count_; }
+    [[nodiscard]] double real_time() const { return real_time_; }
+
+    // ---- input ---------------------------------------------------------------------------------------
+    // Pointer press and release on a button object. Returns false when the button ignored it.
+    bool press(pb::GameObject& button_object);
+    bool release(pb::GameObject& button_object);
+    // Updates the key state and drives the buttons that list the key as a shortcut.
+    void key(pb::Key key, bool down);
+    void set_axis(std::string_view name, float value) { input_.set_axis(name, value); }
+
+    // ---- application -----------------------------------------------------------------------------
+    [[nodiscard]] bool quit_requested() const { return quit_requested_; }
+    // Runs every active behaviour's quit step once.
+    void shut_down();
+    void set_reachability(pb::Reachability r) { reachability_ = r; }
+    void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
+    void set_services(pb::Services s) { services_ = s; }
+    // How an accepted address is opened; by default a browser is started without a shell.
+    void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
+    // A one-line notice for the player (the front end shows it; the log keeps it).
+    void post_notice(const std::string& text);
+    [[nodiscard]] const std::vector<std::string>& notices() const { return notices_; }
+
+    // ---- what the front end and tools read --------------------------------------------------------
+    [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const { return objects_; }
+    [[nodiscard]] std::vector<pb::AudioEvent>& audio_events() { return audio_events_; }
+    [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
+    [[nodiscard]] PhysicsWorld& physics() { return physics_; }
+    [[nodiscard]] pb::Input& input_state() { return input_; }
+    // The active object of that name, or any object of that name when include_inactive is set.
+    [[nodiscard]] pb::GameObject* find_any(std::string_view name, bool include_inactive) const;
+
+    // Called by GameObject::set_active.
+    void on_became_active(pb::GameObject& object);
+
+    // ---- pb::World ---------------------------------------------------------------------------------------
+    pb::GameObject* find(std::string_view name) override { return find_any(name, false); }
+    void destroy(pb::GameObject& object) override;
+    void keep_across_loads(pb::GameObject& object) override;
+    float frame_time() const override { return frame_time_; }
+    float time_scale() const override { return time_scale_; }
+    void set_time_scale(float scale) override { time_scale_ = scale < 0 ? 0 : scale; }
+    double game_time() const override { return game_time_; }
+    void load_scene(int build_index) override { requested_scene_ = build_index; }
+    int scene_index() const override { return scene_index_; }
+    const pb::Input& input() const override { return input_; }
+    pb::PrefStore& prefs() override { return prefs_; }
+    const pb::Services& services() const override { return services_; }
+    void quit() override { quit_requested_ = true; }
+    void open_url(const std::string& url) override;
+    pb::Reachability reachability() const override { return reachability_; }
+    pb::LocalDateTime local_now() const override;
+
+private:
+    void run_creation_and_start();
+    void create_object(pb::GameObject& object);
+    void dispatch_contacts(const std::vector<NewContact>& contacts);
+    void end_of_frame();
+    void remove_object(pb::GameObject& object);
+    void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);
+    void register_object(pb::GameObject& object);
+
+    const pb::Registry& registry_;
+    pb::PrefStore& prefs_;
+    pb::Services services_{};
+    pb::Input input_;
+    Scheduler scheduler_;
+    PhysicsWorld physics_;
+
+    std::vector<std::unique_ptr<pb::GameObject>> objects_;  // survivors first, then scene order
+    std::vector<std::unique_ptr<pb::GameObject>> graveyard_;  // destroyed; freed at the next load
+    std::vector<pb::GameObject*> pending_destroy_;
+    std::vector<pb::AudioEvent> audio_events_;
+    std::vector<std::string> notices_;
+    std::uint32_t next_id_ = 1;
+
+    std::filesystem::path scene_dir_;
+    std::map<int, std::filesystem::path> catalogue_;
+    std::string scene_name_;
+    int scene_index_ = -1;
+    int requested_scene_ = -1;
+
+    float time_scale_ = 1;
+    float frame_time_ = 0;
+    double game_time_ = 0;
+    double real_time_ = 0;
+    double physics_accumulator_ = 0;
+    std::uint64_t frame_count_ = 0;
+    bool pending_creation_ = false;
+
+    bool quit_requested_ = false;
+    bool shut_down_ = false;
+    pb::Reachability reachability_ = pb::Reachability::local_area_network;
+    std::function<pb::LocalDateTime()> clock_;
+    std::function<void(const std::string&)> url_opener_;
+};
+
+}  // namespace pb_engine

@@ -1,0 +1,317 @@
+#include "engine/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace pb_engine {
+namespace {
+
+btVector3 bt(pb::Vec3 v) { return {v.x, v.y, v.z}; }
+pb::Vec3 pbv(const btVector3& v) { return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())}; }
+btQuaternion bt(pb::Quat q) { return {q.x, q.y, q.z, q.w}; }
+pb::Quat pbq(const btQuaternion& q) {
+    return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+
+// Bullet leaves out pairs in which neither side is dynamic. A sliding platform (kinematic) must still
+// meet its static end markers, so such pairs are collided, though never resolved.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!a->isActive() && !b->isActive() && !a->isKinematicObject() && !b->isKinematicObject()) return false;
+        const bool a_moves = !a->isStaticObject() || a->isKinematicObject();
+        const bool b_moves = !b->isStaticObject() || b->isKinematicObject();
+        if (!a_moves && !b_moves) return false;
+        return a->checkCollideWith(b) && b->checkCollideWith(a);
+    }
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        return btCollisionDispatcher::needsResponse(a, b);
+    }
+};
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+}  // namespace
+
+struct BodySlot {
+    pb::GameObject* object = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> child_shape;  // when the collider is off-centre
+    std::unique_ptr<btRigidBody> body;
+    bool dynamic = false;
+    bool kinematic = false;
+    bool trigger = false;
+    bool in_world = false;
+    std::uint32_t synced_version = ~0u;
+    pb::Vec3 last_pos{};
+    pb::Quat last_rot{};
+    pb::Vec3 last_scale{1, 1, 1};
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Impl() { world.setGravity({0, -9.81f, 0}); }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() { clear(); }
+
+void PhysicsWorld::clear() {
+    for (auto& [id, slot] : slots_) {
+        set_in_world(*slot, false);
+        if (auto* rb = slot->object->rigidbody()) rb->slot_ = nullptr;
+    }
+    slots_.clear();
+    order_.clear();
+    touching_.clear();
+    previous_.clear();
+    began_.clear();
+}
+
+static std::unique_ptr<btCollisionShape> make_shape(const pb::Collider* c) {
+    if (!c) return std::make_unique<btSphereShape>(0.05f);
+    const pb::Vec3 s = c->size;
+    switch (c->shape) {
+        case pb::ShapeKind::box:
+        case pb::ShapeKind::plane: {
+            const float y = c->shape == pb::ShapeKind::plane ? 0.01f : s.y * 0.5f;
+            return std::make_unique<btBoxShape>(btVector3(s.x * 0.5f, y, s.z * 0.5f));
+        }
+        case pb::ShapeKind::sphere: return std::make_unique<btSphereShape>(s.x * 0.5f);
+        case pb::ShapeKind::capsule: {
+            const float r = s.x * 0.5f;
+            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.y - 2 * r));
+        }
+        case pb::ShapeKind::cylinder:
+            return std::make_unique<btCylinderShape>(btVector3(s.x * 0.5f, s.y * 0.5f, s.x * 0.5f));
+    }
+    return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+}
+
+void PhysicsWorld::add(pb::GameObject& object) {
+    if (slots_.count(object.id())) return;
+    auto slot = std::make_unique<BodySlot>();
+    slot->object = &object;
+    const pb::Collider* col = object.collider();
+    pb::Rigidbody* rb = object.rigidbody();
+    slot->trigger = col && col->trigger;
+    slot->dynamic = rb && rb->kind == pb::BodyKind::dynamic;
+    slot->kinematic = rb && rb->kind == pb::BodyKind::kinematic;
+
+    std::unique_ptr<btCollisionShape> base = make_shape(col);
+    if (col && col->center != pb::Vec3{}) {
+        auto compound = std::make_unique<btCompoundShape>();
+        btTransform offset;
+        offset.setIdentity();
+        offset.setOrigin(bt(col->center));
+        compound->addChildShape(offset, base.get());
+        slot->child_shape = std::move(base);
+        slot->shape = std::move(compound);
+    } else {
+        slot->shape = std::move(base);
+    }
+    const pb::Vec3 scale = object.transform().lossy_scale();
+    slot->shape->setLocalScaling(bt(scale));
+    slot->last_scale = scale;
+
+    const float mass = slot->dynamic ? std::max(rb->mass, 1e-4f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (slot->dynamic) slot->shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, slot->shape.get(), inertia);
+    info.m_startWorldTransform.setOrigin(bt(object.transform().position()));
+    info.m_startWorldTransform.setRotation(bt(object.transform().rotation()));
+    if (col) {
+        info.m_friction = col->friction;
+        info.m_restitution = col->restitution;
+    }
+    if (rb) {
+        info.m_linearDamping = rb->linear_damping;
+        info.m_angularDamping = rb->angular_damping;
+    }
+    slot->body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *slot->body;
+    body.setUserIndex(static_cast<int>(object.id()));
+    int flags = body.getCollisionFlags();
+    if (slot->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (slot->kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!rb) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    if (slot->dynamic || slot->kinematic) body.setActivationState(DISABLE_DEACTIVATION);
+    if (slot->dynamic) {
+        if (!rb->use_gravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY), body.setGravity({0, 0, 0});
+        if (rb->freeze_rotation) body.setAngularFactor(0);
+        body.setLinearVelocity(bt(rb->velocity_));
+        body.setAngularVelocity(bt(rb->angular_velocity_));
+        // A fast ball must not pass through a thin goal trigger or a keeper in one step.
+        const float r = col ? std::max(0.05f, 0.5f * std::min({col->size.x * scale.x, col->size.y * scale.y,
+                                                               col->size.z * scale.z})) : 0.05f;
+        body.setCcdMotionThreshold(r * 0.5f);
+        body.setCcdSweptSphereRadius(r * 0.8f);
+    }
+    slot->last_pos = object.transform().position();
+    slot->last_rot = object.transform().rotation();
+    slot->synced_version = object.transform().version();
+    if (rb) rb->slot_ = slot.get();
+
+    BodySlot* raw = slot.get();
+    slots_.emplace(object.id(), std::move(slot));
+    order_.insert(std::upper_bound(order_.begin(), order_.end(), raw,
+                                   [](const BodySlot* x, const BodySlot* y) { return x->object->id() < y->object->id(); }),
+                  raw);
+}
+
+void PhysicsWorld::remove(pb::GameObject& object) {
+    auto it = slots_.find(object.id());
+    if (it == slots_.end()) return;
+    BodySlot* slot = it->second.get();
+    set_in_world(*slot, false);
+    if (auto* rb = object.rigidbody()) {
+        rb->velocity_ = pbv(slot->body->getLinearVelocity());
+        rb->slot_ = nullptr;
+    }
+    order_.erase(std::remove(order_.begin(), order_.end(), slot), order_.end());
+    slots_.erase(it);
+}
+
+void PhysicsWorld::set_in_world(BodySlot& slot, bool in) {
+    if (slot.in_world == in) return;
+    if (in) impl_->world.addRigidBody(slot.body.get());
+    else impl_->world.removeRigidBody(slot.body.get());
+    slot.in_world = in;
+}
+
+void PhysicsWorld::sync_in(BodySlot& slot) {
+    pb::GameObject& obj = *slot.object;
+    const bool active = obj.active_in_hierarchy() && (!obj.collider() || obj.collider()->enabled());
+    if (active && !slot.in_world) {
+        slot.synced_version = ~0u;  // reactivated where the game left it
+    }
+    set_in_world(slot, active);
+    if (!active) return;
+
+    btRigidBody& body = *slot.body;
+    const pb::Transform& tr = obj.transform();
+    const pb::Vec3 scale = tr.lossy_scale();
+    if (!(scale == slot.last_scale)) {
+        slot.shape->setLocalScaling(bt(scale));
+        slot.last_scale = scale;
+        impl_->world.updateSingleAabb(&body);
+    }
+    if (slot.dynamic) {
+        // A dynamic body placed by game code keeps its velocity.
+        if (tr.version() != slot.synced_version) {
+            btTransform t;
+            t.setOrigin(bt(tr.position()));
+            t.setRotation(bt(tr.rotation()));
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+            slot.synced_version = tr.version();
+        }
+        pb::Rigidbody& rb = *obj.rigidbody();
+        if (rb.pending_force_ != pb::Vec3{}) body.applyCentralForce(bt(rb.pending_force_));
+        rb.pending_force_ = {};
+        return;
+    }
+    // Static and kinematic colliders follow their transforms, parents included.
+    const pb::Vec3 pos = tr.position();
+    const pb::Quat rot = tr.rotation();
+    if (slot.synced_version == ~0u || !(pos == slot.last_pos) || rot.x != slot.last_rot.x ||
+        rot.y != slot.last_rot.y || rot.z != slot.last_rot.z || rot.w != slot.last_rot.w) {
+        btTransform t;
+        t.setOrigin(bt(pos));
+        t.setRotation(bt(rot));
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        impl_->world.updateSingleAabb(&body);
+        slot.last_pos = pos;
+        slot.last_rot = rot;
+        slot.synced_version = tr.version();
+    }
+}
+
+const std::vector<NewContact>& PhysicsWorld::step() {
+    for (BodySlot* slot : order_) sync_in(*slot);
+
+    impl_->world.stepSimulation(step_seconds, 0, step_seconds);
+    impl_->world.clearForces();
+
+    for (BodySlot* slot : order_) {
+        if (!slot->dynamic || !slot->in_world) continue;
+        const btTransform& t = slot->body->getWorldTransform();
+        const pb::Vec3 p = pbv(t.getOrigin());
+        assert(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        pb::Transform& tr = slot->object->transform();
+        tr.set_position(p);
+        tr.set_rotation(pbq(t.getRotation()));
+        slot->synced_version = tr.version();
+        pb::Rigidbody& rb = *slot->object->rigidbody();
+        rb.velocity_ = pbv(slot->body->getLinearVelocity());
+        rb.angular_velocity_ = pbv(slot->body->getAngularVelocity());
+    }
+
+    previous_.swap(touching_);
+    touching_.clear();
+    btDispatcher& d = *impl_->world.getDispatcher();
+    const int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int c = 0; c < m->getNumContacts() && !touching; ++c)
+            touching = m->getContactPoint(c).getDistance() <= 0.01f;
+        if (!touching) continue;
+        const auto a = static_cast<std::uint32_t>(m->getBody0()->getUserIndex());
+        const auto b = static_cast<std::uint32_t>(m->getBody1()->getUserIndex());
+        touching_.push_back(pair_key(a, b));
+    }
+    std::sort(touching_.begin(), touching_.end());
+    touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
+
+    began_.clear();
+    std::size_t j = 0;
+    for (std::uint64_t key : touching_) {
+        while (j < previous_.size() && previous_[j] < key) ++j;
+        if (j < previous_.size() && previous_[j] == key) continue;
+        auto ia = slots_.find(static_cast<std::uint32_t>(key >> 32));
+        auto ib = slots_.find(static_cast<std::uint32_t>(key & 0xffffffffu));
+        if (ia == slots_.end() || ib == slots_.end()) continue;
+        began_.push_back({ia->second->object, ib->second->object, ia->second->trigger || ib->second->trigger});
+    }
+    return began_;
+}
+
+}  // namespace pb_engine
+
+namespace pb {
+
+Vec3 Rigidbody::velocity() const {
+    return slot_ && slot_->in_world ? pb_engine::pbv(slot_->body->getLinearVelocity()) : velocity_;
+}
+
+void Rigidbody::set_velocity(Vec3 v) {
+    velocity_ = v;
+    if (slot_) slot_->body->setLinearVelocity(pb_engine::bt(v));
+}
+
+Vec3 Rigidbody::angular_velocity() const {
+    return slot_ && slot_->in_world ? pb_engine::pbv(slot_->body->getAngularVelocity()) : angular_velocity_;
+}
+
+void Rigidbody::set_angular_velocity(Vec3 v) {
+    angular_velocity_ = v;
+    if (slot_) slot_->body->setAngularVelocity(pb_engine::bt(v));
+}
+
+}  // namespace pb

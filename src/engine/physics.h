@@ -1,0 +1,56 @@
+// Rigid bodies and contacts on Bullet.
+//
+// Each object with a collider or a rigid body gets one Bullet object: static (no body), kinematic
+// (moved by its transform) or dynamic. Before a step, transforms changed by game code are pushed to
+// Bullet; after it, dynamic bodies write their poses back. Contacts are collected after the step
+// and compared with the step before: a pair that was not touching is a new contact. No game code
+// runs inside a Bullet callback.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace pb_engine {
+
+struct NewContact {
+    pb::GameObject* a;  // a's id is lower than b's, so the order of events is stable
+    pb::GameObject* b;
+    bool trigger;       // one of the two colliders is a trigger volume
+};
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static constexpr float step_seconds = 0.02f;
+
+    void add(pb::GameObject& object);     // needs a collider or a rigid body
+    void remove(pb::GameObject& object);
+    void clear();
+
+    // One fixed step: sync transforms in, apply forces, step Bullet, sync poses out, collect the
+    // contacts that began. The returned list stays valid until the next step.
+    const std::vector<NewContact>& step();
+
+    [[nodiscard]] std::size_t body_count() const { return slots_.size(); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unordered_map<std::uint32_t, std::unique_ptr<BodySlot>> slots_;
+    std::vector<BodySlot*> order_;  // by object id: stable iteration
+    std::vector<NewContact> began_;
+    std::vector<std::uint64_t> touching_, previous_;
+
+    void sync_in(BodySlot& slot);
+    void set_in_world(BodySlot& slot, bool in);
+};
+
+}  // namespace pb_engine

@@ -1,0 +1,15 @@
+#include "game/registers.h"
+#include "game/run/cameras.h"
+#include "game/run/hareket_kure.h"
+
+namespace pb_game {
+
+void register_run(pb::Registry& registry) {
+    hareket_küre::register_type(registry);
+    kamera_hareket::register_type(registry);
+    sut::register_type(registry);
+}
+
+void reset_run_statics() {}
+
+}  // namespace pb_game

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "services/local_games.h"
+
+namespace {
+
+using pb_services::LocalGamesService;
+using pb_services::ReportKind;
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        pb::set_log_sink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { pb::reset_log_sink(); }
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pb-games-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A callback that remembers its result.
+struct Result {
+    std::optional<bool> value;
+    int calls = 0;
+    pb::ResultCallback callback() {
+        return [this](bool ok) {
+            value = ok;
+            ++calls;
+        };
+    }
+};
+
+pb::GamesClient* signed_in_client(LocalGamesService& games, double now = 0) {
+    pb::GamesClient* client = games.activate();
+    client->sign_in(nullptr);
+    games.pump(now);
+    return client;
+}
+
+TEST(ServicesGames, CountsInitializeDebugLoggingAndActivation) {
+    LocalGamesService games({});
+    games.initialize(pb::GamesConfig{});
+    games.set_debug_logging(true);
+    pb::GamesClient* first = games.activate();
+    EXPECT_EQ(games.initialize_calls(), 1);
+    EXPECT_EQ(games.debug_logging_calls(), 1);
+    EXPECT_TRUE(games.debug_logging());
+    EXPECT_EQ(games.activate_calls(), 1);
+
+    pb::GamesClient* second = games.activate();
+    EXPECT_EQ(first, second) << "one process-wide client";
+    EXPECT_EQ(first, &games.client());
+    EXPECT_EQ(games.activate_calls(), 2);
+}
+
+TEST(ServicesGames, SignInCompletesOnALaterPump) {
+    LocalGamesService games({});
+    pb::GamesClient* client = games.activate();
+    Result result;
+    games.pump(10);
+    client->sign_in(result.callback());
+    EXPECT_EQ(result.calls, 0);
+    EXPECT_FALSE(client->is_signed_in());
+    EXPECT_EQ(games.sign_in_requests(), 1);
+
+    games.pump(10);
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_EQ(result.value, true);
+    EXPECT_TRUE(client->is_signed_in());
+
+    games.set_sign_in_delay(2.0);
+    Result again;
+    client->sign_in(again.callback());
+    games.pump(11);
+    EXPECT_EQ(again.calls, 0);
+    games.pump(12);
+    EXPECT_EQ(again.value, true);
+    EXPECT_EQ(games.sign_in_requests(), 2);
+}
+
+TEST(ServicesGames, SignInFailsWhenOfflineOrToldTo) {
+    struct Case {
+        bool offline;
+        bool fails;
+        bool signs_in;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
+                         Case{true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "offline " << c.offline << ", told to fail " << c.fails);
+        LocalGamesService games({});
+        games.set_offline(c.offline);
+        games.set_sign_in_fails(c.fails);
+        pb::GamesClient* client = games.activate();
+        Result result;
+        client->sign_in(result.callback());
+        games.pump(1);
+        EXPECT_EQ(result.value, c.signs_in);
+        EXPECT_EQ(client->is_signed_in(), c.signs_in);
+    }
+}
+
+TEST(ServicesGames, ScoresKeepTheBestAndSurviveReopeningTheFile) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const auto file = dir.path() / "services.sqlite";
+    {
+        LocalGamesService games(file);
+        pb::GamesClient* client = signed_in_client(games);
+        std::vector<Result> results(4);
+        client->report_score(120, "lb.distance", results[0].callback());
+        client->report_score(80, "lb.distance", results[1].callback());
+        client->report_score(7, "lb.goals", results[2].callback());
+        client->report_score(150, "lb.distance", results[3].callback());
+        client->report_score(3, "lb.goals", nullptr);
+        EXPECT_EQ(results[0].calls, 0) << "results arrive from a later pump";
+        games.pump(1);
+        for (const Result& r : results) EXPECT_EQ(r.value, true);
+    }
+    LocalGamesService reopened(file);
+    const auto rows = reopened.leaderboard_rows();
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].leaderboard, "lb.distance");
+    EXPECT_EQ(rows[0].best, 150);
+    EXPECT_EQ(rows[1].leaderboard, "lb.goals");
+    EXPECT_EQ(rows[1].best, 7);
+}
+
+TEST(ServicesGames, ProgressKeepsTheMaximumAndCompletesAtOneHundred) {
+    struct Case {
+        std::vector<double> reports;
+        double progress;
+        bool completed;
+    };
+    const std::vector<Case> cases = {
+        {{50, 30}, 50, false},
+        {{99.5}, 99.5, false},
+        {{100}, 100, true},
+        {{40, 120, 60}, 120, true},
+        {{100, 10}, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "last report " << c.reports.back());
+        LocalGamesService games({});
+        pb::GamesClient* client = signed_in_client(games);
+        for (double percent : c.reports) client->report_progress("ach.first_goal", percent, nullptr);
+        const auto rows = games.achievements();
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows[0].id, "ach.first_goal");
+        EXPECT_DOUBLE_EQ(rows[0].progress, c.progress);
+        EXPECT_EQ(rows[0].completed, c.completed);
+    }
+}
+
+TEST(ServicesGames, ReportsWhileNotSignedInAreRefused) {
+    LocalGamesService games({});
+    pb::GamesClient* client = games.activate();
+    Result score;
+    Result progress;
+    client->report_score(500, "lb.distance", score.callback());
+    client->report_progress("ach.first_goal", 100, progress.callback());
+    client->report_score(600, "lb.distance", nullptr);
+    games.pump(1);
+    EXPECT_EQ(score.value, false);
+    EXPECT_EQ(progress.value, false);
+    EXPECT_TRUE(games.leaderboard_rows().empty());
+    EXPECT_TRUE(games.achievements().empty());
+
+    client->sign_in(nullptr);
+    games.pump(2);
+    client->report_score(700, "lb.distance", nullptr);
+
+    const auto& reports = games.reports();
+    ASSERT_EQ(reports.size(), 4U);
+    EXPECT_EQ(reports[0].kind, ReportKind::score);
+    EXPECT_EQ(reports[0].id, "lb.distance");
+    EXPECT_DOUBLE_EQ(reports[0].value, 500);
+    EXPECT_FALSE(reports[0].accepted);
+    EXPECT_EQ(reports[1].kind, ReportKind::progress);
+    EXPECT_FALSE(reports[1].accepted);
+    EXPECT_FALSE(reports[2].accepted);
+    EXPECT_TRUE(reports[3].accepted);
+    ASSERT_EQ(games.leaderboard_rows().size(), 1U);
+    EXPECT_EQ(games.leaderboard_rows()[0].best, 700);
+}
+
+TEST(ServicesGames, DebugLinesHaveTheirOwnPrefixAndNeverTheGamesPhrases) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing sign-in" : "sign-in");
+        LogCapture log;
+        LocalGamesService games({});
+        games.initialize(pb::GamesConfig{});
+        games.set_sign_in_fails(fails);
+        games.set_debug_logging(true);
+        pb::GamesClient* client = games.activate();
+        client->sign_in(nullptr);
+        games.pump(1);
+        client->report_score(1, "lb.distance", nullptr);
+
+        ASSERT_GE(log.lines.size(), 3U);
+        for (const std::string& line : log.lines) {
+            EXPECT_EQ(line.rfind("games: ", 0), 0U) << line;
+            EXPECT_EQ(line.find("Logged in successfully"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Login Failed"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(ServicesGames, WritesNothingToTheLogWithoutDebugLogging) {
+    LogCapture log;
+    LocalGamesService games({});
+    pb::GamesClient* client = signed_in_client(games);
+    client->report_score(1, "lb.distance", nullptr);
+    client->show_achievements();
+    games.pump(1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
+}
+
+TEST(ServicesGames, OverlaysOpenForTheFrontEndAndClose) {
+    LocalGamesService games({});
+    pb::GamesClient* client = signed_in_client(games);
+    client->report_score(42, "lb.distance", nullptr);
+    client->report_progress("ach.first_goal", 25, nullptr);
+    EXPECT_EQ(games.screen_up(), LocalGamesService::Screen::none);
+
+    client->show_leaderboards();
+    EXPECT_EQ(games.screen_up(), LocalGamesService::Screen::leaderboards);
+    ASSERT_EQ(games.leaderboard_rows().size(), 1U);
+    EXPECT_EQ(games.leaderboard_rows()[0].best, 42);
+    games.close_screen();
+    EXPECT_EQ(games.screen_up(), LocalGamesService::Screen::none);
+
+    client->show_achievements();
+    EXPECT_EQ(games.screen_up(), LocalGamesService::Screen::achievements);
+    ASSERT_EQ(games.achievements().size(), 1U);
+    EXPECT_FALSE(games.achievements()[0].completed);
+    games.close_screen();
+    EXPECT_EQ(games.screen_up(), LocalGamesService::Screen::none);
+}
+
+}  // namespace

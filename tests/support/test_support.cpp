@@ -1,0 +1,60 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene_loader.h"
+#include "game/game.h"
+
+namespace pb_test {
+
+LogCapture::LogCapture() {
+    pb::set_log_sink([this](const std::string& line) { lines_.push_back(line); });
+}
+LogCapture::~LogCapture() { pb::reset_log_sink(); }
+
+bool LogCapture::contains(const std::string& text) const {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+int LogCapture::count(const std::string& line) const {
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+TestWorld::TestWorld(bool with_game) {
+    if (with_game) pb_game::register_all(registry);
+    engine = std::make_unique<pb_engine::Engine>(registry, prefs);
+    engine->set_scene_dir(PB_SOURCE_ASSETS "/scenes");
+}
+
+void TestWorld::load_json(const std::string& json_text) {
+    pb_engine::SceneLoader loader(*engine, PB_SOURCE_ASSETS "/scenes");
+    std::string error;
+    auto scene = loader.load_json(nlohmann::json::parse(json_text), "test.json", &error);
+    ASSERT_TRUE(scene) << error;
+    engine->adopt_scene(std::move(scene->objects), scene->name, -1);
+}
+
+void TestWorld::load_fixture(const std::string& file_name) {
+    std::string error;
+    ASSERT_TRUE(engine->load_file_now(std::string(PB_TEST_FIXTURES) + "/" + file_name, &error)) << error;
+}
+
+void TestWorld::frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) engine->frame(dt);
+}
+
+void TestWorld::seconds(double s, float dt) {
+    const int n = static_cast<int>(std::lround(s / dt));
+    frames(n, dt);
+}
+
+pb::GameObject& TestWorld::obj(const std::string& name) {
+    pb::GameObject* o = engine->find_any(name, true);
+    if (!o) throw std::runtime_error("no object " + name);
+    return *o;
+}
+
+}  // namespace pb_test

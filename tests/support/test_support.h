@@ -1,0 +1,44 @@
+// Shared helpers for tests: a world with the game's registry and an in-memory store, log capture,
+// and stepping by frames or seconds.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/memory_prefs.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace pb_test {
+
+// Captures log lines for as long as it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+    [[nodiscard]] bool contains(const std::string& text) const;
+    [[nodiscard]] int count(const std::string& line) const;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+struct TestWorld {
+    pb::Registry registry;
+    pb_engine::MemoryPrefStore prefs;
+    std::unique_ptr<pb_engine::Engine> engine;
+
+    // with_game: register every game behaviour.
+    explicit TestWorld(bool with_game = true);
+    // Loads a scene file given as JSON text; fails the test on error.
+    void load_json(const std::string& json_text);
+    void load_fixture(const std::string& file_name);
+    void frames(int n, float dt = 0.02f);
+    void seconds(double s, float dt = 0.02f);
+    pb::GameObject& obj(const std::string& name);
+};
+
+}  // namespace pb_test
