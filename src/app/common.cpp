@@ -5,6 +5,7 @@
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
+#include "game/settings.h"
 #include "platform/log.h"
 
 namespace pb_app {
@@ -16,15 +17,21 @@ std::filesystem::path assets_dir() {
 
 std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }
 
-std::unique_ptr<Game> make_game(const GameOptions& options) {
+std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) {
     auto game = std::make_unique<Game>();
     pb_game::register_all(game->registry);
     if (options.data_dir) {
+        game->lock = pb_engine::DataDirLock::acquire(*options.data_dir, error);
+        if (!game->lock) return nullptr;
         game->prefs = pb_engine::SqlitePrefStore::open(*options.data_dir, &game->notice);
     } else {
         game->prefs = std::make_unique<pb_engine::MemoryPrefStore>();
     }
+    game->services = std::make_unique<pb_services::LocalServices>(
+        options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
+    game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
+    game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {
@@ -34,6 +41,8 @@ std::unique_ptr<Game> make_game(const GameOptions& options) {
     game->engine->set_scene_dir(scenes_dir());
     return game;
 }
+
+void pump_services(Game& game) { game.services->pump(game.engine->real_time()); }
 
 int first_scene(const pb_engine::Engine& engine) {
     return engine.catalogue().count(0) ? 0 : sample_course_index;

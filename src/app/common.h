@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/pref_store.h"
 #include "platform/registry.h"
+#include "services/local_services.h"
 
 namespace pb_app {
 
@@ -20,13 +22,19 @@ struct GameOptions {
 };
 
 struct Game {
+    std::optional<pb_engine::DataDirLock> lock;  // held while the game runs on a data directory
     pb::Registry registry;
     std::unique_ptr<pb::PrefStore> prefs;
+    std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<pb_engine::Engine> engine;
     std::string notice;  // set when the saved state needed attention at start
 };
 
-[[nodiscard]] std::unique_ptr<Game> make_game(const GameOptions& options);
+// Null, with the reason in `error`, when another game already runs on the same data directory.
+[[nodiscard]] std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error = nullptr);
+
+// Delivers the services' due events; call before every frame with the engine's real time.
+void pump_services(Game& game);
 
 // The scene that opens at launch: scene 0 when there is one, else the sample course.
 [[nodiscard]] int first_scene(const pb_engine::Engine& engine);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
 #include "platform/log.h"
@@ -26,6 +27,8 @@ const char* usage =
     "  --set KEY=VALUE      store an integer preference before the scene starts (repeatable)\n"
     "  --data-dir DIR       keep saved state in DIR (default: in memory, nothing written)\n"
     "  --check-scenes [DIR] validate every scene file and exit\n"
+    "  --reminders          list the scheduled training reminders (of --data-dir, else the player's)\n"
+    "  --offline            the services fail: no sign-in, no adverts\n"
     "  --quiet              print only the summary\n"
     "  --help\n";
 
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
     std::optional<int> scene;
     std::string file, script_path;
     double dt = 1.0 / 60.0, duration = 60;
-    bool until_outcome = false, quiet = false;
+    bool until_outcome = false, quiet = false, reminders = false;
+    std::vector<std::string> service_flags;
     std::vector<std::pair<std::string, int>> presets;
     pb_app::GameOptions options;
 
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
             else if (a == "--duration") duration = std::stod(value());
             else if (a == "--until-outcome") until_outcome = true;
             else if (a == "--quiet") quiet = true;
+            else if (a == "--reminders") reminders = true;
+            else if (a == "--offline") service_flags.push_back(a);
             else if (a == "--data-dir") options.data_dir = value();
             else if (a == "--set") {
                 const std::string kv = value();
@@ -114,11 +120,18 @@ int main(int argc, char** argv) {
     if (!(dt > 0) || dt > 1) return fail("--dt must be above 0 and at most 1");
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
-    auto game = pb_app::make_game(options);
-    if (!game->prefs) return fail("saved state could not be opened");
+    std::string error;
+    if (reminders) {
+        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        pb_services::list_reminders(dir / "services.sqlite", std::cout);
+        return 0;
+    }
+
+    auto game = pb_app::make_game(options, &error);
+    if (!game) return fail(error);
+    for (const auto& flag : service_flags) pb_services::apply_service_flag(*game->services, flag);
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
 
-    std::string error;
     const bool loaded = !file.empty() ? game->engine->load_file_now(file, &error)
                                       : game->engine->load_now(scene.value_or(pb_app::first_scene(*game->engine)), &error);
     if (!loaded) return fail(error);
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
             outcome = "script ended at " + fmt(static_cast<float>(t));
             break;
         }
+        pb_app::pump_services(*game);
         engine.frame(static_cast<float>(dt));
         if (engine.quit_requested()) {
             outcome = "quit";

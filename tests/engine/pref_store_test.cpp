@@ -446,7 +446,7 @@ TEST_P(PrefStoreDamage, KeptAsideRecoveredAndUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreDamage, testing::ValuesIn(damage_cases),
-                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DamageCase>& case_info) { return std::string(case_info.param.name); });
 
 // ---- failed writes -----------------------------------------------------------------------------
 
@@ -504,7 +504,9 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
     TempDir tmp;
     const bool root = ::geteuid() == 0;
     // Root ignores file permissions, so the store runs as an ordinary user.
-    if (root) ASSERT_EQ(::chown(tmp.path().c_str(), nobody_uid, nobody_gid), 0);
+    if (root) {
+        ASSERT_EQ(::chown(tmp.path().c_str(), nobody_uid, nobody_gid), 0);
+    }
     const fs::path dir = tmp.path() / "data";
 
     const ChildResult result = run_in_child([&](std::string& failures) {
@@ -568,8 +570,8 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreWriteFailure, testing::ValuesIn(write_failure_cases),
-                         [](const testing::TestParamInfo<WriteFailureCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<WriteFailureCase>& case_info) {
+                             return std::string(case_info.param.name);
                          });
 
 // ---- the data directory ------------------------------------------------------------------------

@@ -1,0 +1,31 @@
+#include "game/ads/ad_support.h"
+
+#include "game/progress/keys.h"
+
+namespace pb_game {
+
+bool ad_free(pb::World& world) { return world.prefs().has_key(keys::ad_free); }
+
+std::shared_ptr<pb::Interstitial> create_interstitial(pb::World& world, const std::string& unit) {
+    pb::AdService* ads = world.services().ads;
+    if (!ads) return nullptr;
+    auto ad = ads->create_interstitial(unit);
+    if (ad) ad->load(pb::AdRequestBuilder().build());
+    return ad;
+}
+
+void show_interstitial(const std::shared_ptr<pb::Interstitial>& ad) {
+    if (ad) ad->show();
+}
+
+void destroy_banner(const std::shared_ptr<pb::Banner>& holder) {
+    if (holder) holder->destroy();
+}
+
+}  // namespace pb_game
+
+#include "game/ads/banners.h"
+
+namespace pb_game {
+void destroy_game_banner() { destroy_banner(reklam_oyoun::banner_oyun); }
+}  // namespace pb_game
