@@ -93,10 +93,7 @@ void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming
     pending_creation_ = true;
 }
 
-void Engine::register_object(pb::GameObject& object) {
-    object.id_ = next_id_++;
-    if (object.collider() || object.rigidbody()) physics_.add(object);
-}
+void Engine::register_object(pb::GameObject& object) { object.id_ = next_id_++; }
 
 pb::GameObject& Engine::create(std::string name) {
     auto obj = std::make_unique<pb::GameObject>(*this, std::move(name));
@@ -158,6 +155,7 @@ void Engine::on_became_active(pb::GameObject& object) {
 
 void Engine::create_object(pb::GameObject& o) {
     o.created_ = true;
+    if (o.collider() || o.rigidbody()) physics_.add(o);
     for (std::size_t i = 0; i < o.behaviours().size(); ++i) {
         pb::Behaviour& b = *o.behaviours()[i];
         if (o.destroyed_) return;

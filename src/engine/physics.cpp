@@ -188,7 +188,11 @@ void PhysicsWorld::remove(pb::GameObject& object) {
 
 void PhysicsWorld::set_in_world(BodySlot& slot, bool in) {
     if (slot.in_world == in) return;
-    if (in) impl_->world.addRigidBody(slot.body.get());
+    // Kinematic bodies get a group of their own: Bullet's default puts them with the static ones,
+    // whose mask leaves out that group, so a moving platform would never meet its markers.
+    if (in && slot.kinematic)
+        impl_->world.addRigidBody(slot.body.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+    else if (in) impl_->world.addRigidBody(slot.body.get());
     else impl_->world.removeRigidBody(slot.body.get());
     slot.in_world = in;
 }

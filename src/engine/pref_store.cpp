@@ -55,12 +55,22 @@ bool make_dirs(const fs::path& dir, std::string* why) {
     return true;
 }
 
-// SQLite gives its -wal and -shm files the mode of the database file, so this covers all three.
+// SQLite gives new -wal and -shm files the mode of the database file, so this covers all three.
 void prepare_file(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;  // opening the database reports the reason
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
+    if (::fstat(fd, &st) == 0) {
+        if ((st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
+        // Companions left behind while the file was read-only would keep it read-only.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string companion = file.string() + suffix;
+            struct stat cst {};
+            if (::lstat(companion.c_str(), &cst) == 0 && S_ISREG(cst.st_mode) && (cst.st_mode & 0600) != 0600) {
+                (void)::chmod(companion.c_str(), 0600);
+            }
+        }
+    }
     ::close(fd);
 }
 
@@ -571,7 +581,7 @@ std::string SqlitePrefStore::attach(bool first) {
     if (!move_aside(file_, &aside, &why)) {
         merge_from_disk(recovered);
         return "Saved data was damaged and could not be kept aside (" + why + "); recovered " +
-               count_text(recovered.size()) + " for this session";
+               count_text(recovered.size()) + " until the game closes";
     }
     // The recovered rows now live only in memory until the fresh file holds them.
     for (const auto& [key, value] : recovered) {

@@ -368,6 +368,19 @@ bool has_component(const pb::GameObject& o, pb::FieldKind kind) {
     }
 }
 
+const char* component_noun(pb::FieldKind kind) {
+    switch (kind) {
+        case pb::FieldKind::button: return "button";
+        case pb::FieldKind::image: return "image";
+        case pb::FieldKind::text: return "text";
+        case pb::FieldKind::audio_source: return "audio source";
+        case pb::FieldKind::animator: return "animator";
+        case pb::FieldKind::camera: return "camera";
+        case pb::FieldKind::rigidbody: return "rigid body";
+        default: return "effect";
+    }
+}
+
 pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build, const Engine& engine,
                        const std::string& where) {
     const std::string what = "field " + quoted(f.name);
@@ -378,9 +391,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
         if (e.is_null()) return nullptr;
         if (!e.is_string()) expects();
         pb::GameObject* o = resolve(build, engine, e.get<std::string>(), where, what);
-        if (!has_component(*o, kind))
-            fail(where, what + ": object " + quoted(o->name()) + " has no " +
-                            std::string(pb::field_kind_name(kind)).substr(std::string("the name of an object with ").size()));
+        if (!has_component(*o, kind)) fail(where, what + ": object " + quoted(o->name()) + " has no " + component_noun(kind));
         return o;
     };
     switch (f.kind) {

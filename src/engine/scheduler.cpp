@@ -21,7 +21,8 @@ void Scheduler::drop_owner(const pb::Behaviour& owner) {
 }
 
 void Scheduler::run_due() {
-    const double now = now_ ? *now_ : 0.0;
+    // The clock sums float frame times; a call due "after 0.3 s" must not slip a frame on rounding.
+    const double now = (now_ ? *now_ : 0.0) + 1e-6;
     const std::uint64_t horizon = next_seq_;
     // A call scheduled during this pass is due no earlier than now, so it sorts after every older
     // call that is due: stopping at the first one leaves it, and all it precedes, for the next pass.

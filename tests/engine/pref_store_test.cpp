@@ -385,6 +385,8 @@ const DamageCase damage_cases[] = {
      }},
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefStoreDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(PrefStoreDamage, KeptAsideRecoveredAndUsable) {
@@ -496,6 +498,8 @@ const WriteFailureCase write_failure_cases[] = {
          ::setrlimit(RLIMIT_FSIZE, &limit);
      }},
 };
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefStoreWriteFailure : public testing::TestWithParam<WriteFailureCase> {};
 

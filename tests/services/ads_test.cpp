@@ -233,6 +233,7 @@ TEST(ServicesAds, RewardedPaysOnlyWhenWatchedToTheEnd) {
         {"closed at its length", Close::at_time, 5.0, true},
         {"closed well after its length", Close::at_time, 9.0, true},
         {"closed early but closable", Close::at_time, 3.5, false},
+        {"closed just before its length", Close::at_time, 4.9, false},
         {"forced closed early", Close::forced, 1.0, false},
         {"finished by the helper", Close::finish_helper, 0.5, true},
     };
@@ -286,6 +287,28 @@ TEST(ServicesAds, RewardedShownBeforeItLoadedFailsToShowOnTheNextPump) {
     EXPECT_EQ(events.seen[0].rfind("failed_to_show: ", 0), 0U) << events.seen[0];
     EXPECT_FALSE(ads.fullscreen_up());
     EXPECT_FALSE(ads.finish_rewarded());
+}
+
+TEST(ServicesAds, OnlyOneAdvertCoversTheScreenAtATime) {
+    LocalAdService ads;
+    ads.pump(0);
+    auto interstitial = ads.create_interstitial(good_unit);
+    auto rewarded = ads.create_rewarded(other_unit);
+    RewardedEvents events;
+    rewarded->set_handlers(events.handlers());
+    interstitial->load(request());
+    rewarded->load(request());
+    ads.pump(1);
+
+    interstitial->show();
+    ads.pump(2);
+    rewarded->show();
+    ads.pump(3);
+    ASSERT_EQ(events.seen.size(), 2U);
+    EXPECT_EQ(events.seen[1], "failed_to_show: another advert is up");
+    ASSERT_TRUE(ads.fullscreen_up());
+    EXPECT_EQ(ads.fullscreen()->kind, AdKind::interstitial);
+    EXPECT_EQ(ads.shown().size(), 1U);
 }
 
 TEST(ServicesAds, EveryLoadRecordsItsExtras) {
@@ -346,9 +369,10 @@ TEST(ServicesAds, BannerIsVisibleUntilDestroyedAndASecondDestroyIsHarmless) {
     top->load(request());
     bottom->load(request());
     top->show();
-    bottom->show();
     EXPECT_TRUE(ads.visible_banners().empty()) << "not before the load completes";
     ads.pump(1);
+    ASSERT_EQ(ads.visible_banners().size(), 1U) << "a loaded banner stays hidden until shown";
+    bottom->show();
 
     auto visible = ads.visible_banners();
     ASSERT_EQ(visible.size(), 2U);

@@ -1,0 +1,71 @@
+// Preference reads happen every frame, writes at checkpoints and menu changes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/pref_store.h"
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchDir {
+public:
+    BenchDir() {
+        std::string pattern = (fs::temp_directory_path() / "pb-prefs-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    BenchDir(const BenchDir&) = delete;
+    BenchDir& operator=(const BenchDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A store about the size the game keeps: a few hundred keys.
+std::unique_ptr<pb_engine::SqlitePrefStore> filled_store(const fs::path& dir) {
+    auto store = pb_engine::SqlitePrefStore::open(dir, nullptr);
+    for (int i = 0; i < 300; ++i) store->set_int("level_" + std::to_string(i) + "_best_seçimi", i);
+    return store;
+}
+
+void BM_PrefRead(benchmark::State& state) {
+    BenchDir dir;
+    auto owned = filled_store(dir.path());
+    const pb::PrefStore& store = *owned;  // as the game sees it
+    std::string_view key = "level_137_best_seçimi";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(key);
+        benchmark::DoNotOptimize(store.get_int(key));
+    }
+}
+BENCHMARK(BM_PrefRead)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Each write is one committed transaction: the time is mostly the sync to disk, so real time.
+void BM_PrefWrite(benchmark::State& state) {
+    BenchDir dir;
+    auto owned = filled_store(dir.path());
+    pb::PrefStore& store = *owned;
+    std::int32_t value = 0;
+    for (auto _ : state) {
+        store.set_int("level_137_best_seçimi", ++value);
+        benchmark::DoNotOptimize(value);
+    }
+    if (!owned->all_saved()) state.SkipWithError("a write did not reach the disk");
+}
+BENCHMARK(BM_PrefWrite)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,224 @@
+// The frame contract the game relies on: order of steps, delayed calls, time scale 0, scene loads.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Records every lifecycle call as "<object>.<step>".
+class Probe : public pb::Behaviour {
+public:
+    int tick = 0;
+    void on_create() override { note("create"); }
+    void on_start() override { note("start"); }
+    void on_update() override {
+        note("update");
+        last_frame_time = world().frame_time();
+    }
+    void on_physics_step() override { note("physics"); }
+    void on_collision_begin(pb::GameObject& other) override { note("collision:" + other.name()); }
+    void on_trigger_enter(pb::GameObject& other) override { note("trigger:" + other.name()); }
+
+    void a() { note("a"); }
+    void b() { note("b"); }
+    void c() { note("c"); }
+    void again() {
+        note("again");
+        invoke(&Probe::a, 0);
+    }
+    void schedule_a(double d) { invoke(&Probe::a, d); }
+    void schedule_again(double d) { invoke(&Probe::again, d); }
+    void schedule_b(double d) { invoke(&Probe::b, d); }
+    void schedule_c(double d) { invoke(&Probe::c, d); }
+    void cancel_a() { cancel_invoke(&Probe::a); }
+    void go_to_scene_1() {
+        world().load_scene(1);
+        note("after-load-request");
+        if (auto* flag = world().find("Flag")) flag->set_active(false);
+    }
+
+    float last_frame_time = -1;
+    static inline int statics_survive = 0;
+
+private:
+    void note(const std::string& what) { journal.push_back(object().name() + "." + what); }
+};
+
+struct FrameTest : ::testing::Test {
+    pb_test::TestWorld w{false};
+    void SetUp() override {
+        journal.clear();
+        w.registry.add<Probe>("Probe").action("go_to_scene_1", &Probe::go_to_scene_1);
+    }
+    Probe& probe(pb::GameObject& o) { return static_cast<Probe&>(o.add_behaviour(std::make_unique<Probe>(), "Probe")); }
+    std::vector<std::string> take() {
+        auto j = journal;
+        journal.clear();
+        return j;
+    }
+    // The delayed calls only, without the per-frame steps.
+    std::vector<std::string> take_calls() {
+        std::vector<std::string> calls;
+        for (const auto& j : take())
+            if (j.find(".update") == std::string::npos && j.find(".physics") == std::string::npos) calls.push_back(j);
+        return calls;
+    }
+};
+
+TEST_F(FrameTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
+    auto& ground = w.engine->create("Ground");
+    ground.add<pb::Collider>().size = {10, 1, 10};
+    ground.transform().set_local_position({0, -0.5f, 0});
+    auto& ball = w.engine->create("Ball");
+    ball.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+    ball.add<pb::Rigidbody>();
+    ball.transform().set_local_position({0, 0.5f, 0});  // touching from the first step
+    Probe& p = probe(ball);
+    auto& other = w.engine->create("Other");
+    probe(other);
+
+    // A call due in the first frame comes after the updates.
+    p.schedule_a(0);
+    w.engine->frame(0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Ball.create", "Other.create", "Ball.start", "Other.start",
+                                                "Ball.physics", "Other.physics", "Ball.collision:Ground",
+                                                "Ball.update", "Other.update", "Ball.a"}));
+    w.engine->frame(0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Ball.physics", "Other.physics", "Ball.update", "Other.update"}));
+}
+
+TEST_F(FrameTest, DelayedCallsRunByDueTimeThenInSchedulingOrder) {
+    Probe& p = probe(w.engine->create("P"));
+    w.frames(1);
+    take();
+    p.schedule_c(0.3);
+    p.schedule_a(0.1);
+    p.schedule_b(0.3);
+    p.schedule_a(0.3);
+    w.seconds(0.2);
+    EXPECT_EQ(take_calls(), std::vector<std::string>{"P.a"});
+    w.seconds(0.2);
+    EXPECT_EQ(take_calls(), (std::vector<std::string>{"P.c", "P.b", "P.a"}));
+}
+
+TEST_F(FrameTest, CancelDropsEveryPendingCallOfThatMethodOnly) {
+    Probe& p = probe(w.engine->create("P"));
+    Probe& q = probe(w.engine->create("Q"));
+    w.frames(1);
+    p.schedule_a(0.1);
+    p.schedule_a(0.5);
+    p.schedule_b(0.1);
+    q.schedule_a(0.1);
+    p.cancel_a();
+    take();
+    w.seconds(1);
+    EXPECT_EQ(take_calls(), (std::vector<std::string>{"P.b", "Q.a"}));
+}
+
+TEST_F(FrameTest, ACallScheduledWhileCallsRunWaitsForTheNextFrame) {
+    Probe& p = probe(w.engine->create("P"));
+    w.frames(1);
+    p.schedule_again(0.02);
+    take();
+    w.frames(1);
+    EXPECT_EQ(take_calls(), std::vector<std::string>{"P.again"});
+    w.frames(1);
+    EXPECT_EQ(take_calls(), std::vector<std::string>{"P.a"});
+}
+
+TEST_F(FrameTest, ALoadRequestedInsideAnActionHappensAfterIt) {
+    w.engine->set_scene_dir(PB_TEST_FIXTURES "/engine_scenes");
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(0, &error)) << error;
+    w.frames(1);
+    take();
+    pb::GameObject& button = w.obj("Button");
+    ASSERT_TRUE(w.engine->press(button));
+    ASSERT_TRUE(w.engine->release(button));
+    // The whole action ran against the current scene, and the scene is still there.
+    EXPECT_EQ(take(), (std::vector<std::string>{"Caller.after-load-request"}));
+    EXPECT_FALSE(w.obj("Flag").active_self());
+    EXPECT_EQ(w.engine->scene_index(), 0);
+    w.frames(1);
+    EXPECT_EQ(w.engine->scene_index(), 1);
+    EXPECT_EQ(w.engine->find("Caller"), nullptr);
+    EXPECT_NE(w.engine->find("SecondSceneObject"), nullptr);
+}
+
+TEST_F(FrameTest, TimeScaleSurvivorsAndStaticsCarryOverALoad) {
+    w.engine->set_scene_dir(PB_TEST_FIXTURES "/engine_scenes");
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(0, &error)) << error;
+    w.frames(1);
+    pb::GameObject& keeper = w.obj("Flag");
+    w.engine->keep_across_loads(keeper);
+    Probe::statics_survive = 7;
+    w.engine->set_time_scale(0);
+    w.engine->load_scene(1);
+    w.frames(1);
+    ASSERT_EQ(w.engine->scene_index(), 1);
+    EXPECT_EQ(w.engine->find("Flag"), &keeper);
+    EXPECT_EQ(w.engine->find("Caller"), nullptr);
+    EXPECT_EQ(w.engine->time_scale(), 0.0f);
+    EXPECT_EQ(Probe::statics_survive, 7);
+    // Survivors come first in the order of the world.
+    EXPECT_EQ(w.engine->objects().front().get(), &keeper);
+}
+
+TEST_F(FrameTest, AtTimeScaleZeroNothingComesDueAndNoPhysicsStepsButUpdatesRun) {
+    auto& ball = w.engine->create("Ball");
+    ball.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+    ball.add<pb::Rigidbody>().use_gravity = true;
+    ball.transform().set_local_position({0, 10, 0});
+    Probe& p = probe(ball);
+    w.frames(1);
+    p.schedule_a(0.05);
+    w.engine->set_time_scale(0);
+    take();
+    const pb::Vec3 before = ball.transform().position();
+    w.frames(100);
+    auto calls = take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ball.update"), 100);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ball.physics"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ball.a"), 0);
+    EXPECT_EQ(p.last_frame_time, 0.0f);
+    EXPECT_EQ(ball.transform().position(), before);
+    EXPECT_NEAR(w.engine->game_time(), 0.02, 1e-6);
+
+    w.engine->set_time_scale(1);
+    w.frames(3);
+    calls = take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ball.a"), 1);
+    EXPECT_LT(ball.transform().position().y, before.y);
+}
+
+TEST_F(FrameTest, AnObjectThatStartsInactiveStartsOnItsFirstActiveFrame) {
+    auto& o = w.engine->create("Late");
+    probe(o);
+    o.set_active(false);
+    w.frames(3);
+    EXPECT_TRUE(take().empty());
+    o.set_active(true);
+    w.frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Late.create", "Late.start", "Late.physics", "Late.update"}));
+}
+
+TEST_F(FrameTest, ADestroyedObjectIsNotFoundAtOnceAndItsCallsAreDropped) {
+    auto& o = w.engine->create("Doomed");
+    Probe& p = probe(o);
+    auto& child = w.engine->create("Child", o);
+    w.frames(1);
+    p.schedule_a(0.1);
+    w.engine->destroy(o);
+    EXPECT_EQ(w.engine->find("Doomed"), nullptr);
+    EXPECT_EQ(w.engine->find("Child"), nullptr);
+    EXPECT_TRUE(child.destroyed());
+    take();
+    w.seconds(1);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(w.engine->find_any("Doomed", true), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Contacts and forces as the game relies on them.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct Contacts : pb::Behaviour {
+    std::vector<std::string> collisions, triggers;
+    void on_collision_begin(pb::GameObject& o) override { collisions.push_back(o.name()); }
+    void on_trigger_enter(pb::GameObject& o) override { triggers.push_back(o.name()); }
+};
+
+struct PhysicsTest : ::testing::Test {
+    pb_test::TestWorld w{false};
+
+    pb::GameObject& box(const std::string& name, pb::Vec3 pos, pb::Vec3 size) {
+        auto& o = w.engine->create(name);
+        o.add<pb::Collider>().size = size;
+        o.transform().set_local_position(pos);
+        return o;
+    }
+    pb::GameObject& ball(const std::string& name, pb::Vec3 pos, float mass = 1) {
+        auto& o = w.engine->create(name);
+        auto& c = o.add<pb::Collider>();
+        c.shape = pb::ShapeKind::sphere;
+        o.add<pb::Rigidbody>().mass = mass;
+        o.transform().set_local_position(pos);
+        return o;
+    }
+    Contacts& watch(pb::GameObject& o) {
+        return static_cast<Contacts&>(o.add_behaviour(std::make_unique<Contacts>(), "Contacts"));
+    }
+};
+
+TEST_F(PhysicsTest, AContactBeginsOncePerTouchAndAgainAfterASeparation) {
+    auto& ground = box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    auto& b = ball("Ball", {0, 2, 0});
+    Contacts& on_ball = watch(b);
+    Contacts& on_ground = watch(ground);
+    w.seconds(3);  // falls, settles and rests: one touch
+    EXPECT_EQ(on_ball.collisions, std::vector<std::string>{"Ground"});
+    EXPECT_EQ(on_ground.collisions, std::vector<std::string>{"Ball"});
+
+    b.transform().set_position({0, 3, 0});  // lifted: the touch ends, then begins again on landing
+    w.seconds(3);
+    EXPECT_EQ(on_ball.collisions, (std::vector<std::string>{"Ground", "Ground"}));
+}
+
+TEST_F(PhysicsTest, AKinematicObjectMovedByItsTransformMeetsAStaticMarker) {
+    auto& marker = box("Marker", {3, 0, 0}, {0.2f, 1, 1});
+    auto& platform = box("Platform", {0, 0, 0}, {1, 0.5f, 1});
+    platform.add<pb::Rigidbody>().kind = pb::BodyKind::kinematic;
+    Contacts& on_platform = watch(platform);
+    Contacts& on_marker = watch(marker);
+    for (int i = 0; i < 100 && on_platform.collisions.empty(); ++i) {
+        platform.transform().translate({0.05f, 0, 0});
+        w.frames(1);
+    }
+    EXPECT_EQ(on_platform.collisions, std::vector<std::string>{"Marker"});
+    EXPECT_EQ(on_marker.collisions, std::vector<std::string>{"Platform"});
+    EXPECT_LT(platform.transform().position().x, 2.5f);  // met on touching, not after passing through
+}
+
+TEST_F(PhysicsTest, TwoStaticCollidersNeverMeet) {
+    auto& a = box("A", {0, 0, 0}, {1, 1, 1});
+    box("B", {0.5f, 0, 0}, {1, 1, 1});
+    Contacts& c = watch(a);
+    w.seconds(0.2);
+    EXPECT_TRUE(c.collisions.empty());
+}
+
+TEST_F(PhysicsTest, ATriggerEntryReachesBothObjectsAndDoesNotStopTheBody) {
+    auto& zone = box("Zone", {0, 0, 3}, {4, 4, 1});
+    zone.collider()->trigger = true;
+    auto& b = ball("Ball", {0, 0, 0});
+    b.rigidbody()->use_gravity = false;
+    Contacts& on_zone = watch(zone);
+    Contacts& on_ball = watch(b);
+    w.frames(1);
+    b.rigidbody()->set_velocity({0, 0, 5});
+    w.seconds(1.5);
+    EXPECT_EQ(on_zone.triggers, std::vector<std::string>{"Ball"});
+    EXPECT_EQ(on_ball.triggers, std::vector<std::string>{"Zone"});
+    EXPECT_TRUE(on_ball.collisions.empty());
+    EXPECT_GT(b.transform().position().z, 5.0f);
+}
+
+TEST_F(PhysicsTest, AForceOverOneStepChangesTheVelocityByForceOverMassTimesTheStep) {
+    struct Case { float mass, force; };
+    for (Case c : {Case{1, 10}, Case{0.05f, 14}, Case{4, 650}}) {
+        pb_test::TestWorld fresh{false};
+        auto& o = fresh.engine->create("Body");
+        o.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+        auto& rb = o.add<pb::Rigidbody>();
+        rb.mass = c.mass;
+        rb.use_gravity = false;
+        fresh.frames(1);
+        // Two pushes before one step sum.
+        rb.add_force({0, 0, c.force / 2});
+        rb.add_force({0, 0, c.force / 2});
+        fresh.frames(1);
+        EXPECT_NEAR(rb.velocity().z, c.force / c.mass * 0.02f, 1e-4f * c.force / c.mass) << "mass " << c.mass;
+        fresh.frames(1);  // forces are cleared after the step
+        EXPECT_NEAR(rb.velocity().z, c.force / c.mass * 0.02f, 1e-4f * c.force / c.mass);
+    }
+}
+
+TEST_F(PhysicsTest, ABodyPlacedByPositionKeepsItsVelocity) {
+    auto& b = ball("Ball", {0, 0, 0});
+    b.rigidbody()->use_gravity = false;
+    w.frames(1);
+    b.rigidbody()->set_velocity({2, 0, 0});
+    EXPECT_EQ(b.rigidbody()->velocity(), (pb::Vec3{2, 0, 0}));  // at once
+    w.frames(5);
+    b.transform().set_position({0, 0, 10});
+    w.frames(1);
+    EXPECT_NEAR(b.rigidbody()->velocity().x, 2, 1e-4);
+    EXPECT_NEAR(b.transform().position().z, 10, 1e-4);
+    EXPECT_NEAR(b.transform().position().x, 0.04, 1e-3);
+}
+
+TEST_F(PhysicsTest, AnInactiveObjectLeavesThePhysicsWorld) {
+    box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    auto& b = ball("Ball", {0, 0.5f, 0});
+    w.seconds(0.5);
+    b.set_active(false);
+    w.seconds(0.5);
+    const float y = b.transform().position().y;
+    EXPECT_NEAR(y, 0.5f, 0.05f);  // frozen where it was
+    b.set_active(true);
+    Contacts& c = watch(b);
+    w.seconds(0.5);
+    EXPECT_EQ(c.collisions, std::vector<std::string>{"Ground"});  // a fresh touch after coming back
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Scene files: prefabs, references, bindings, and the errors a broken scene gets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/scene_loader.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Target : pb::Behaviour {
+    float speed = 0;
+    int count = 0;
+    std::string label;
+    pb::GameObject* other = nullptr;
+    pb::Text* text = nullptr;
+    std::vector<pb::GameObject*> list;
+    int pressed = 0;
+    void press() { ++pressed; }
+};
+
+struct LoaderTest : ::testing::Test {
+    pb_test::TestWorld w{false};
+    void SetUp() override {
+        w.registry.add<Target>("Target")
+            .field("speed", &Target::speed)
+            .field("count", &Target::count)
+            .field("label", &Target::label)
+            .field("other", &Target::other)
+            .field("text", &Target::text)
+            .field("list", &Target::list)
+            .action("press", &Target::press);
+    }
+    std::string error_of(const std::string& text) {
+        pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
+        std::string error;
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded()) return "unparsable test input";
+        auto scene = loader.load_json(doc, "22_level.json", &error);
+        return scene ? "" : error;
+    }
+};
+
+TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
+    struct Case {
+        const char* scene;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         R"(22_level.json: objects[0].components[0]: unknown component "Nope")"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Target", "fields": {"sped": 1}}]}]})",
+         R"(22_level.json: objects[1].components[0]: unknown field "sped")"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target", "fields": {"speed": "fast"}}]}]})",
+         R"(22_level.json: objects[0].components[0]: field "speed" expects a number, found a string)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target", "fields": {"count": 1.5}}]}]})",
+         R"(22_level.json: objects[0].components[0]: field "count" expects an integer, found a number)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target", "fields": {"other": "Ghost"}}]}]})",
+         R"(22_level.json: objects[0].components[0]: field "other": no object named "Ghost")"},
+        {R"({"objects": [{"name": "T"}, {"name": "T"}, {"name": "A", "components": [{"type": "Target", "fields": {"other": "T"}}]}]})",
+         R"(22_level.json: objects[2].components[0]: field "other": the name "T" is used by 2 objects)"},
+        {R"({"objects": [{"name": "P"}, {"name": "A", "components": [{"type": "Target", "fields": {"text": "P"}}]}]})",
+         R"(22_level.json: objects[1].components[0]: field "text": object "P" has no text)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target"}]}, {"name": "B", "button": {"on_click": ["A.Target.jump"]}}]})",
+         R"(22_level.json: objects[1].button.on_click[0]: binding "A.Target.jump": "Target" has no action "jump")"},
+        {R"({"objects": [{"name": "B", "button": {"on_press": ["A.press"]}}]})",
+         R"(22_level.json: objects[0].button.on_press[0]: binding "A.press" is not of the form "object.component.action")"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "button": {"on_press": ["A.Target.press"]}}]})",
+         R"(22_level.json: objects[1].button.on_press[0]: binding "A.Target.press": object "A" has no "Target")"},
+        {R"({"objects": [{"name": "A", "colider": {}}]})", R"(22_level.json: objects[0]: unknown key "colider")"},
+        {R"({"objects": [{"name": "A", "collider": {"shape": "cube"}}]})",
+         R"(22_level.json: objects[0].collider: "shape" expects one of "box", "sphere", "capsule", "cylinder", "plane", found a string)"},
+        {R"({"objects": [{"name": "A", "children": [{"tag": "x"}]}]})",
+         R"(22_level.json: objects[0].children[0]: every object needs a "name")"},
+        {R"({"objects": [{"name": "A", "prefab": "missing_one"}]})",
+         R"(22_level.json: objects[0]: no prefab "missing_one" (looked for prefabs/missing_one.json))"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Nobody": {"active": false}}}]})",
+         R"(22_level.json: objects[0].overrides: prefab "panel" has no object "Nobody")"},
+        {R"({"objects": [{"prefab": "../secret"}]})",
+         R"(22_level.json: objects[0]: prefab name "../secret" may hold only a-z, 0-9 and _)"},
+        {R"({"objects": {"name": "A"}})", R"(22_level.json: top level: "objects" must be an array)"},
+        {R"({"objects": [{"name": "A", "body": {"mass": 0}}]})", R"(22_level.json: objects[0].body: "mass" must be above 0)"},
+        {R"({"objects": [{"name": "A", "button": {"keys": ["Hyper"]}}]})",
+         R"(22_level.json: objects[0].button.keys[0]: unknown key name "Hyper")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
+}
+
+TEST_F(LoaderTest, AFailedLoadLeavesTheCurrentSceneInPlace) {
+    w.load_json(R"({"objects": [{"name": "Current"}]})");
+    std::string error;
+    EXPECT_FALSE(w.engine->load_file_now(PB_TEST_FIXTURES "/loader_scenes/05_broken.json", &error));
+    EXPECT_NE(error.find("05_broken.json: "), std::string::npos) << error;
+    EXPECT_NE(w.engine->find("Current"), nullptr);
+}
+
+TEST_F(LoaderTest, InvalidJsonNamesTheFile) {
+    std::string error;
+    EXPECT_FALSE(w.engine->load_file_now(PB_TEST_FIXTURES "/loader_scenes/06_not_json.json", &error));
+    EXPECT_EQ(error.rfind("06_not_json.json: not valid JSON: ", 0), 0u) << error;
+}
+
+TEST_F(LoaderTest, PrefabsMergeTheUseAndItsOverrides) {
+    w.engine->set_scene_dir(PB_TEST_FIXTURES "/loader_scenes");
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(1, &error)) << error;
+    // Two uses of one prefab under their own names, each with its own overrides.
+    pb::GameObject& left = w.obj("LeftPanel");
+    pb::GameObject& right = w.obj("RightPanel");
+    EXPECT_EQ(left.transform().local_position(), (pb::Vec3{-3, 0, 0}));
+    EXPECT_EQ(right.transform().local_position(), (pb::Vec3{3, 0, 0}));
+    ASSERT_EQ(left.transform().children().size(), 2u);
+    ASSERT_EQ(right.transform().children().size(), 3u);  // one child appended by the use
+    pb::GameObject& right_label = right.transform().children()[0]->object();
+    EXPECT_EQ(right_label.text()->text, "right");
+    EXPECT_EQ(left.transform().children()[0]->object().text()->text, "label");
+    // Components merge by type: the field set in the prefab stays, the use adds one.
+    Target* t = right.behaviour<Target>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->speed, 2.0f);
+    EXPECT_EQ(t->count, 9);
+    EXPECT_FALSE(right.transform().children()[1]->object().active_self());
+}
+
+TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
+    w.load_json(R"({"objects": [
+        {"name": "Label", "ui": {}, "text": {"text": "x"}},
+        {"name": "Other"},
+        {"name": "A", "components": [{"type": "Target", "fields": {
+            "other": "Other", "text": "Label", "list": ["Other", "Label"], "label": "çığ", "count": -3}}]},
+        {"name": "B", "ui": {}, "button": {"on_click": ["A.Target.press"], "keys": ["Space"]}}]})");
+    Target* t = w.obj("A").behaviour<Target>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->other, &w.obj("Other"));
+    EXPECT_EQ(t->text, w.obj("Label").text());
+    EXPECT_EQ(t->list, (std::vector<pb::GameObject*>{&w.obj("Other"), &w.obj("Label")}));
+    EXPECT_EQ(t->label, "çığ");
+    EXPECT_EQ(t->count, -3);
+    w.frames(1);
+    w.engine->press(w.obj("B"));
+    w.engine->release(w.obj("B"));
+    w.engine->key(pb::Key::space, true);
+    w.engine->key(pb::Key::space, false);
+    EXPECT_EQ(t->pressed, 2);
+}
+
+TEST(CheckScenes, TheRunnerValidatesEveryShippedSceneAndFailsOnABrokenOne) {
+    const std::string sim = PB_SIM_BINARY;
+    EXPECT_EQ(std::system((sim + " --check-scenes > /dev/null").c_str()), 0);
+    const int broken = std::system((sim + " --check-scenes " PB_TEST_FIXTURES "/loader_scenes > /dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(broken) && WEXITSTATUS(broken) == 1);
+}
+
+}  // namespace
