@@ -1,7 +1,6 @@
 #include "services/local_ads.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <utility>
 
@@ -29,7 +28,7 @@ bool is_valid_ad_unit(std::string_view unit) {
     for (std::size_t i = prefix.size(); i < unit.size(); ++i) {
         if (i == slash) {
             if (unit[i] != '/') return false;
-        } else if (std::isdigit(static_cast<unsigned char>(unit[i])) == 0) {
+        } else if (unit[i] < '0' || unit[i] > '9') {
             return false;
         }
     }
@@ -83,7 +82,10 @@ struct AdCore {
 
     void record_failure(AdKind kind, const std::string& unit, const std::string& message, bool log) {
         failures.push_back(AdFailure{kind, unit, message});
-        if (log) pb::debug_log(std::string("ads: ") + ad_kind_name(kind) + " failed to load (unit \"" + unit + "\"): " + message);
+        if (log) {
+            pb::debug_log(std::string("ads: ") + ad_kind_name(kind) + " failed to load (unit \"" + unit + "\"): " +
+                          message);
+        }
     }
 
     // False when another advert already covers the screen.
@@ -161,7 +163,8 @@ private:
 
 class LocalInterstitial final : public pb::Interstitial, public std::enable_shared_from_this<LocalInterstitial> {
 public:
-    LocalInterstitial(std::weak_ptr<detail::AdCore> core, std::string unit) : core_(std::move(core)), unit_(std::move(unit)) {}
+    LocalInterstitial(std::weak_ptr<detail::AdCore> core, std::string unit)
+        : core_(std::move(core)), unit_(std::move(unit)) {}
 
     void load(const pb::AdRequest& request) override {
         auto core = core_.lock();
@@ -211,7 +214,8 @@ public:
     static constexpr const char* reward_type = "coins";
     static constexpr double reward_amount = 15;
 
-    LocalRewarded(std::weak_ptr<detail::AdCore> core, std::string unit) : core_(std::move(core)), unit_(std::move(unit)) {}
+    LocalRewarded(std::weak_ptr<detail::AdCore> core, std::string unit)
+        : core_(std::move(core)), unit_(std::move(unit)) {}
 
     void set_handlers(Handlers handlers) override { handlers_ = std::move(handlers); }
 

@@ -89,7 +89,8 @@ std::string quote_text(std::string_view text) { return '"' + escaped(text, true)
 
 LocalNotificationScheduler::LocalNotificationScheduler(const std::filesystem::path& db_path) : db_(db_path) {
     if (!db_.ok()) {
-        pb::debug_log("notifications: cannot open " + db_path.string() + " (" + db_.error() + "); keeping data in memory");
+        pb::debug_log("notifications: cannot open " + db_path.string() + " (" + db_.error() +
+                      "); keeping data in memory");
         db_ = detail::Database(std::filesystem::path{});
     }
     db_.exec(schema);
@@ -159,7 +160,8 @@ void list_reminders(const std::filesystem::path& services_db, std::ostream& out)
     if (!db.ok()) return;
     {
         // A file the game has not yet scheduled anything in has no such table.
-        auto query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'scheduled_notifications'");
+        auto query =
+            db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'scheduled_notifications'");
         const bool has_table = query.step();
         query.run();
         if (!has_table) return;
@@ -168,7 +170,8 @@ void list_reminders(const std::filesystem::path& services_db, std::ostream& out)
         char when[64];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", row.fire_time.year, row.fire_time.month,
                       row.fire_time.day, row.fire_time.hour, row.fire_time.minute);
-        out << when << ' ' << escaped(row.channel_id, false) << ' ' << quote_text(row.title) << ' ' << quote_text(row.text) << '\n';
+        out << when << ' ' << escaped(row.channel_id, false) << ' ' << quote_text(row.title) << ' '
+            << quote_text(row.text) << '\n';
     }
 }
 

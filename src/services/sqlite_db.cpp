@@ -79,7 +79,8 @@ std::string Statement::column_text(int index) const {
     if (stmt_ == nullptr) return {};
     const auto* text = sqlite3_column_text(stmt_, index);
     if (text == nullptr) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
+    return std::string(reinterpret_cast<const char*>(text), size);
 }
 
 std::int64_t Statement::column_int(int index) const {

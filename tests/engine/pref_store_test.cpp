@@ -578,6 +578,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreWriteFailure, testing::ValuesIn(write_f
                              return std::string(case_info.param.name);
                          });
 
+TEST(PrefStore, DamagedFileInReadOnlyDirectoryIsNeverReset) {
+    TempDir tmp;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(tmp.path().c_str(), nobody_uid, nobody_gid), 0);
+    }
+    const fs::path dir = tmp.path() / "data";
+    const Values originals = numbered_values(30, 7);
+
+    const ChildResult result = run_in_child([&](std::string& failures) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody_gid) != 0 || ::setuid(nobody_uid) != 0)) {
+            failures += "cannot become nobody\n";
+            return 1;
+        }
+        store_values(dir, originals);
+        smash(dir / "prefs.sqlite", 0, 100);
+        const std::string damaged = read_bytes(dir / "prefs.sqlite");
+        if (::chmod(dir.c_str(), 0500) != 0 || can_create_in(dir)) return skip_exit_code;
+
+        std::string notice;
+        auto store = SqlitePrefStore::open(dir, &notice);
+        PB_CHECK(failures, notice.find("damaged") != std::string::npos, "the damage is told: " + notice);
+        PB_CHECK(failures, notice.find("recovered " + std::to_string(originals.size()) + " values") != std::string::npos,
+                 "recovered rows are counted: " + notice);
+        PB_CHECK(failures, read_bytes(dir / "prefs.sqlite") == damaged, "the damaged file is left as it was");
+        for (const auto& [key, value] : originals) PB_CHECK(failures, store->get_int(key) == value, "recovered " + key);
+
+        std::vector<std::string> reported;
+        store->set_error_handler([&](const std::string& line) { reported.push_back(line); });
+        store->set_int("while_read_only", 5);
+        PB_CHECK(failures, store->get_int("while_read_only") == 5, "kept in memory");
+        PB_CHECK(failures, reported.size() == 1, "the failed write is reported");
+
+        // Once the directory can be written, the next write sets the damage aside and saves all.
+        ::chmod(dir.c_str(), 0700);
+        store->set_int("writable_again", 6);
+        PB_CHECK(failures, reported.size() == 2 && reported.back().find("kept it aside") != std::string::npos,
+                 "setting the damage aside is reported");
+        PB_CHECK(failures, store->all_saved(), "everything reached the disk");
+        PB_CHECK(failures, files_starting_with(dir, "prefs.sqlite.damaged-").size() == 1, "one damaged copy");
+        store.reset();
+
+        store = SqlitePrefStore::open(dir, &notice);
+        PB_CHECK(failures, notice.empty(), "reopens cleanly: " + notice);
+        for (const auto& [key, value] : originals) PB_CHECK(failures, store->get_int(key) == value, "saved " + key);
+        PB_CHECK(failures, store->get_int("while_read_only") == 5, "the value written while read-only was saved");
+        PB_CHECK(failures, store->get_int("writable_again") == 6, "new value saved");
+        return 0;
+    });
+    if (WIFEXITED(result.status) && WEXITSTATUS(result.status) == skip_exit_code) {
+        GTEST_SKIP() << "file permissions are not enforced for this user";
+    }
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+        << "child status " << result.status << "\n" << result.failures;
+    EXPECT_EQ(result.failures, "");
+}
+
 // ---- the data directory ------------------------------------------------------------------------
 
 TEST(PrefDataDirLock, SecondGameIsRefusedUntilTheFirstLetsGo) {

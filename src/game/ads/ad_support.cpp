@@ -6,6 +6,16 @@ namespace pb_game {
 
 bool ad_free(pb::World& world) { return world.prefs().has_key(keys::ad_free); }
 
+std::shared_ptr<pb::Banner> create_banner(pb::World& world, const std::string& unit, pb::BannerPosition position) {
+    pb::AdService* ads = world.services().ads;
+    if (!ads) return nullptr;
+    auto banner = ads->create_banner(unit, pb::BannerSize::standard, position);
+    if (!banner) return nullptr;
+    banner->load(pb::AdRequestBuilder().build());
+    banner->show();
+    return banner;
+}
+
 std::shared_ptr<pb::Interstitial> create_interstitial(pb::World& world, const std::string& unit) {
     pb::AdService* ads = world.services().ads;
     if (!ads) return nullptr;
@@ -22,10 +32,4 @@ void destroy_banner(const std::shared_ptr<pb::Banner>& holder) {
     if (holder) holder->destroy();
 }
 
-}  // namespace pb_game
-
-#include "game/ads/banners.h"
-
-namespace pb_game {
-void destroy_game_banner() { destroy_banner(reklam_oyoun::banner_oyun); }
 }  // namespace pb_game

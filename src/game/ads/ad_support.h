@@ -1,5 +1,5 @@
-// The advert rules every component shares: the ad-free flag, the interstitial life cycle's first
-// step, and destroying a banner holder.
+// The advert rules every component shares: the ad-free flag, banner creation, the interstitial life
+// cycle's first step, and destroying a banner holder.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,11 @@ namespace pb_game {
 
 // The ad-free flag: the presence of the key "ads", tested at the moment it matters, never cached.
 [[nodiscard]] bool ad_free(pb::World& world);
+
+// Creates a standard banner for the unit at the position, loads it with a request without extras
+// and shows it at once, without waiting for the load. Null when no advert service is present.
+[[nodiscard]] std::shared_ptr<pb::Banner> create_banner(pb::World& world, const std::string& unit,
+                                                        pb::BannerPosition position);
 
 // Creates an interstitial for the unit and starts loading it with a request without extras.
 // Null when no advert service is present.

@@ -1,4 +1,5 @@
 #include "game/registers.h"
+#include "game/run/balls.h"
 #include "game/run/cameras.h"
 #include "game/run/hareket_kure.h"
 
@@ -8,8 +9,12 @@ void register_run(pb::Registry& registry) {
     hareket_küre::register_type(registry);
     kamera_hareket::register_type(registry);
     sut::register_type(registry);
+    gol_vurusu::register_type(registry);
+    top::register_type(registry);
+    register_launchers(registry);
 }
 
+// The balls keep no class-level state.
 void reset_run_statics() {}
 
 }  // namespace pb_game

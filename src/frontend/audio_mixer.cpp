@@ -1,0 +1,80 @@
+#include "frontend/audio_mixer.h"
+
+#include <algorithm>
+
+namespace pb_frontend {
+
+AudioMixer::AudioMixer(int sample_rate, int channels) : rate_(sample_rate), channels_(std::max(1, channels)) {}
+
+void AudioMixer::add_clip(const std::string& name, AudioClip clip) {
+    // A voice points at its clip: replacing a playing clip would pull it from under the voice.
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [&](const Voice& v) { return v.clip == this->clip(name); }),
+                  voices_.end());
+    clips_[name] = std::move(clip);
+}
+
+const AudioClip* AudioMixer::clip(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : &it->second;
+}
+
+const AudioClip* AudioMixer::find(const std::string& name) {
+    const AudioClip* c = clip(name);
+    if (!c && std::find(missing_.begin(), missing_.end(), name) == missing_.end()) missing_.push_back(name);
+    return c && !c->samples.empty() ? c : nullptr;
+}
+
+void AudioMixer::set_master_volume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
+
+void AudioMixer::apply(const pb::AudioEvent& e) {
+    const auto source = reinterpret_cast<std::uintptr_t>(e.source);
+    switch (e.kind) {
+        case pb::AudioEvent::Kind::play: play(source, e.clip, e.loop, e.volume); break;
+        case pb::AudioEvent::Kind::one_shot: one_shot(source, e.clip, e.volume); break;
+        case pb::AudioEvent::Kind::stop: stop(source); break;
+    }
+}
+
+void AudioMixer::play(std::uintptr_t source, const std::string& name, bool loop, float volume) {
+    stop(source);
+    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), loop, false});
+}
+
+void AudioMixer::one_shot(std::uintptr_t source, const std::string& name, float volume) {
+    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), false, true});
+}
+
+void AudioMixer::stop(std::uintptr_t source) {
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [&](const Voice& v) { return v.source == source && !v.one_shot; }),
+                  voices_.end());
+}
+
+void AudioMixer::stop_all() { voices_.clear(); }
+
+void AudioMixer::render(float* out, std::size_t frames) {
+    const auto ch = static_cast<std::size_t>(channels_);
+    std::fill(out, out + frames * ch, 0.0f);
+    for (Voice& v : voices_) {
+        const std::vector<float>& s = v.clip->samples;
+        const float gain = v.volume * master_;
+        std::size_t f = 0;
+        while (f < frames && v.position < s.size()) {
+            const std::size_t run = std::min(frames - f, s.size() - v.position);
+            for (std::size_t i = 0; i < run; ++i) {
+                const float x = s[v.position + i] * gain;
+                for (std::size_t c = 0; c < ch; ++c) out[(f + i) * ch + c] += x;
+            }
+            f += run;
+            v.position += run;
+            if (v.position >= s.size() && v.loop) v.position = 0;
+        }
+    }
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); }),
+                  voices_.end());
+    for (std::size_t i = 0; i < frames * ch; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace pb_frontend

@@ -1,0 +1,68 @@
+// The game's sound mixer: named clips, one voice per source for play/stop, overlapping one-shots,
+// per-source and master volume. It renders into a float buffer and knows nothing of devices, so
+// the device callback and the tests drive it alike. Not thread-safe: the caller locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+
+namespace pb_frontend {
+
+struct AudioClip {
+    std::vector<float> samples;  // mono, at the mixer's rate
+};
+
+class AudioMixer {
+public:
+    explicit AudioMixer(int sample_rate = 48000, int channels = 2);
+
+    [[nodiscard]] int sample_rate() const { return rate_; }
+    [[nodiscard]] int channels() const { return channels_; }
+
+    void add_clip(const std::string& name, AudioClip clip);
+    [[nodiscard]] const AudioClip* clip(const std::string& name) const;
+
+    void set_master_volume(float v);
+    [[nodiscard]] float master_volume() const { return master_; }
+
+    // play: restarts the source's clip from its beginning; one_shot: adds a voice that ends with its
+    // clip; stop: stops the source's clip (its one-shots play out). Unknown clips are skipped.
+    void apply(const pb::AudioEvent& event);
+    // The source `source` (any stable key) starts `clip`; the same as a play event.
+    void play(std::uintptr_t source, const std::string& clip, bool loop, float volume);
+    void one_shot(std::uintptr_t source, const std::string& clip, float volume);
+    void stop(std::uintptr_t source);
+    void stop_all();
+
+    // Mixes `frames` frames (interleaved, channels() floats each) into `out`, overwriting it.
+    void render(float* out, std::size_t frames);
+
+    [[nodiscard]] std::size_t voice_count() const { return voices_.size(); }
+    // Clip names that events asked for but the mixer lacks (each once).
+    [[nodiscard]] const std::vector<std::string>& missing_clips() const { return missing_; }
+
+private:
+    struct Voice {
+        const AudioClip* clip;
+        std::uintptr_t source;
+        std::size_t position;
+        float volume;
+        bool loop;
+        bool one_shot;
+    };
+    const AudioClip* find(const std::string& name);
+
+    int rate_;
+    int channels_;
+    float master_ = 1;
+    std::map<std::string, AudioClip, std::less<>> clips_;
+    std::vector<Voice> voices_;
+    std::vector<std::string> missing_;
+};
+
+}  // namespace pb_frontend
