@@ -1,0 +1,79 @@
+// Text through stb_truetype: UTF-8 decoding, glyphs rasterised on demand into one coverage atlas,
+// and line layout with wrapping. CPU only; the canvas uploads the atlas.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb_frontend {
+
+// Code points of a UTF-8 string; a malformed sequence yields U+FFFD and decoding goes on.
+[[nodiscard]] std::vector<char32_t> decode_utf8(std::string_view text);
+
+class Font {
+public:
+    static constexpr int atlas_size = 1024;
+
+    struct Glyph {
+        int x = 0, y = 0, w = 0, h = 0;  // in the atlas, rows from the top
+        float left = 0, top = 0;         // bitmap offset from the pen, y up
+        float advance = 0;
+        bool in_atlas = false;
+    };
+
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    bool load(const std::string& path, std::string* error);
+    [[nodiscard]] bool loaded() const { return !data_.empty(); }
+    [[nodiscard]] bool has_glyph(char32_t cp) const;
+
+    // The glyph at a pixel size (em), rasterised into the atlas on first use.
+    const Glyph& glyph(char32_t cp, int px);
+    [[nodiscard]] float kerning(char32_t a, char32_t b, int px) const;
+    [[nodiscard]] float ascent(int px) const;
+    [[nodiscard]] float descent(int px) const;  // negative
+    [[nodiscard]] float line_height(int px) const;
+
+    // The atlas, one byte of coverage per texel, and the rows changed since the last call.
+    [[nodiscard]] const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    bool take_dirty_rows(int* first, int* last);
+    // When the atlas filled up, the next frame starts it afresh; glyphs handed out before then stay
+    // valid for the frame in which they were taken.
+    void begin_frame();
+
+private:
+    struct Info;
+    [[nodiscard]] float scale(int px) const;
+
+    std::vector<unsigned char> data_;
+    std::unique_ptr<Info> info_;
+    std::map<std::uint64_t, Glyph> glyphs_;
+    std::vector<std::uint8_t> atlas_;
+    int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+    int dirty_first_ = -1, dirty_last_ = -1;
+    bool full_ = false;
+};
+
+struct PlacedGlyph {
+    char32_t cp;
+    int px;
+    float x, y;  // pen position, relative to the line's left end at the baseline
+};
+
+struct TextLine {
+    std::vector<PlacedGlyph> glyphs;
+    float width = 0;
+};
+
+// Breaks the text at newlines and, when max_width > 0, at spaces so that each line fits (a word
+// longer than a line stays whole).
+[[nodiscard]] std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width);
+
+}  // namespace pb_frontend
