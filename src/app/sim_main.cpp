@@ -154,6 +154,11 @@ int main(int argc, char** argv) {
             break;
         }
         pb_app::pump_services(*game);
+        // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
+        if (game->services->ads().fullscreen_up()) {
+            game->services->ads().close_fullscreen(true);
+            pb::debug_log("sim: closed a full-screen advert");
+        }
         engine.frame(static_cast<float>(dt));
         if (engine.quit_requested()) {
             outcome = "quit";

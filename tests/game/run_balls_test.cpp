@@ -11,8 +11,6 @@ namespace {
 
 constexpr float dt = 0.02f;  // one physics step per frame
 
-pb::Vec3 near_zero_check(pb::Vec3 v) { return v; }
-
 void expect_near(pb::Vec3 actual, pb::Vec3 expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
@@ -21,59 +19,54 @@ void expect_near(pb::Vec3 actual, pb::Vec3 expected, float tolerance, const std:
 
 // ---- gol_vurusu ------------------------------------------------------------------------------------
 
-struct ShotBallTest : ::testing::Test {
-    pb_test::TestWorld w;
-    pb::GameObject* ball = nullptr;
+// The shot ball, turned as given, with its sound and a shot button bound to goal().
+pb::GameObject& load_shot_ball(pb_test::TestWorld& w, pb::Vec3 rotation) {
+    const std::string r = "[" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ", " +
+                          std::to_string(rotation.z) + "]";
+    w.load_json(R"({"objects": [
+        {"name": "Ball", "tag": "Player", "position": [0, 5, 0], "rotation": )" + r + R"(,
+         "collider": {"shape": "sphere", "size": 0.7}, "body": {"mass": 0.5, "gravity": false},
+         "audio": {"clip": "kick"},
+         "components": [{"type": "gol_vurusu"}]},
+        {"name": "ShotButton", "ui": {}, "button": {"on_click": ["Ball.gol_vurusu.goal"]}}]})");
+    w.frames(1, dt);  // started
+    return w.obj("Ball");
+}
 
-    void load(pb::Vec3 rotation) {
-        const std::string r = "[" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ", " +
-                              std::to_string(rotation.z) + "]";
-        w.load_json(R"({"objects": [
-            {"name": "Ball", "tag": "Player", "position": [0, 5, 0], "rotation": )" + r + R"(,
-             "collider": {"shape": "sphere", "size": 0.7}, "body": {"mass": 0.5, "gravity": false},
-             "audio": {"clip": "kick"},
-             "components": [{"type": "gol_vurusu"}]},
-            {"name": "ShotButton", "ui": {}, "button": {"on_click": ["Ball.gol_vurusu.goal"]}}]})");
-        ball = &w.obj("Ball");
-        w.frames(1, dt);
-    }
-    void click() {
-        ASSERT_TRUE(w.engine->press(w.obj("ShotButton")));
-        ASSERT_TRUE(w.engine->release(w.obj("ShotButton")));
-    }
-};
+void click(pb_test::TestWorld& w, const std::string& button) {
+    ASSERT_TRUE(w.engine->press(w.obj(button)));
+    ASSERT_TRUE(w.engine->release(w.obj(button)));
+}
 
-TEST_F(ShotBallTest, EachPressKicksOnceAlongWorldZWhateverTheOrientation) {
+TEST(ShotBallTest, EachPressKicksOnceAlongWorldZWhateverTheOrientation) {
     for (const pb::Vec3 rotation : {pb::Vec3{0, 0, 0}, pb::Vec3{0, 90, 0}, pb::Vec3{35, -60, 20}}) {
-        pb_test::TestWorld fresh;
-        std::swap(w.engine, fresh.engine);  // the old world goes with `fresh`
-        load(rotation);
+        pb_test::TestWorld w;
+        pb::GameObject& ball = load_shot_ball(w, rotation);
         for (int presses = 1; presses <= 2; ++presses) {
-            click();
-            expect_near(ball->rigidbody()->pending_force(), {0, 0, 650.0f * presses}, 1e-3f, "pending after presses");
-            EXPECT_EQ(ball->audio()->play_count(), presses);
+            click(w, "ShotButton");
+            expect_near(ball.rigidbody()->pending_force(), {0, 0, 650.0f * presses}, 1e-3f, "pending after presses");
+            EXPECT_EQ(ball.audio()->play_count(), presses);
         }
-        const float before = ball->rigidbody()->velocity().z;
         w.frames(1, dt);  // the step integrates both kicks with the mass
-        EXPECT_NEAR(ball->rigidbody()->velocity().z - before, 1300 * dt / 0.5f, 0.5f);
-        EXPECT_NEAR(ball->rigidbody()->velocity().x, 0, 1e-3);
-        EXPECT_NEAR(ball->rigidbody()->velocity().y, 0, 1e-3);
+        expect_near(ball.rigidbody()->velocity(), {0, 0, 1300 * dt / 0.5f}, 0.01f, "after the step");
     }
 }
 
-TEST_F(ShotBallTest, HoldingBKicksAndRestartsTheSoundInEveryFrame) {
-    load({0, 0, 0});
+TEST(ShotBallTest, HoldingBKicksAndRestartsTheSoundInEveryFrame) {
+    pb_test::TestWorld w;
+    pb::GameObject& ball = load_shot_ball(w, {0, 0, 0});
+    EXPECT_EQ(ball.audio()->play_count(), 0);
     w.engine->key(pb::Key::b, true);
     for (int frame = 1; frame <= 3; ++frame) {
         w.frames(1, dt);
         // The frame's update adds the kick after the frame's physics step, so it is still pending.
-        expect_near(ball->rigidbody()->pending_force(), {0, 0, 500}, 1e-3f, "held frame");
-        EXPECT_EQ(ball->audio()->play_count(), frame);
+        expect_near(ball.rigidbody()->pending_force(), {0, 0, 500}, 1e-3f, "held frame");
+        EXPECT_EQ(ball.audio()->play_count(), frame);
     }
     w.engine->key(pb::Key::b, false);
     w.frames(1, dt);
-    expect_near(ball->rigidbody()->pending_force(), {0, 0, 0}, 1e-6f, "released");
-    EXPECT_EQ(ball->audio()->play_count(), 3);
+    expect_near(ball.rigidbody()->pending_force(), {0, 0, 0}, 1e-6f, "released");
+    EXPECT_EQ(ball.audio()->play_count(), 3);
 }
 
 // ---- top -------------------------------------------------------------------------------------------
@@ -82,21 +75,23 @@ struct CrossingBallTest : ::testing::Test {
     pb_test::TestWorld w;
     pb::GameObject* ball = nullptr;
 
-    void load(const std::string& volume_tag) {
-        w.load_json(R"({"objects": [
+    void load(const std::string& volume_tag) { load(w, volume_tag); }
+    void load(pb_test::TestWorld& world, const std::string& volume_tag) {
+        world.load_json(R"({"objects": [
             {"name": "Ball", "position": [0, 0, 0],
              "collider": {"shape": "sphere", "size": 0.5}, "body": {"mass": 2, "gravity": false},
              "components": [{"type": "top", "fields": {"atıs_hiz": 40}}]},
             {"name": "Volume", "tag": ")" + volume_tag + R"(", "position": [0, 0, 3],
              "collider": {"size": [4, 4, 0.5], "trigger": true}}]})");
-        ball = &w.obj("Ball");
+        ball = &world.obj("Ball");
     }
 };
 
 TEST_F(CrossingBallTest, PushIsSpeedTimesFrameTimeAlongWorldXAndZeroWhileTimeStands) {
     load("Untagged");
-    w.frames(1, dt);  // started: the start and the first frame each push once
-    expect_near(ball->rigidbody()->pending_force(), {2 * 40 * dt, 0, 0}, 1e-5f, "first frame");
+    w.frames(1, dt);  // the start's push went into this frame's step; the update's waits
+    expect_near(ball->rigidbody()->velocity(), {40 * dt * dt / 2, 0, 0}, 1e-6f, "the start's push");
+    expect_near(ball->rigidbody()->pending_force(), {40 * dt, 0, 0}, 1e-5f, "first frame");
     w.frames(1, dt);
     expect_near(ball->rigidbody()->pending_force(), {40 * dt, 0, 0}, 1e-5f, "later frame");
 
@@ -115,13 +110,12 @@ TEST_F(CrossingBallTest, AnEngelVolumePutsItBackAtItsWorldPointKeepingItsVelocit
     };
     for (const Case c : {Case{"engel", true}, Case{"Zemin", false}, Case{"Player", false}}) {
         pb_test::TestWorld fresh;
-        std::swap(w.engine, fresh.engine);
-        load(c.tag);
+        load(fresh, c.tag);
         ball->rigidbody()->set_velocity({0, 0, 6});
         bool reset_seen = false;
         float z_speed_at_reset = 0;
         for (int i = 0; i < 60 && !reset_seen; ++i) {
-            w.frames(1, dt);
+            fresh.frames(1, dt);
             const pb::Vec3 p = ball->transform().position();
             if (p.y < -5) {
                 reset_seen = true;
@@ -133,7 +127,7 @@ TEST_F(CrossingBallTest, AnEngelVolumePutsItBackAtItsWorldPointKeepingItsVelocit
         EXPECT_EQ(reset_seen, c.resets) << c.tag;
         if (c.resets) {
             EXPECT_NEAR(z_speed_at_reset, 6, 1e-4) << "the reset leaves the velocity alone";
-            // Its own push once more in the frame of the reset: the start's, the frame's and the reset's.
+            // Pushed once more at the reset, on top of the frame's own push.
             EXPECT_GT(ball->rigidbody()->pending_force().x, 40 * dt * 1.5f);
         } else {
             EXPECT_GT(ball->transform().position().z, 3) << c.tag << ": it crossed the volume";
@@ -166,7 +160,7 @@ std::string launcher_scene(const std::string& type, const std::string& ground_ta
         {"name": "Ground", "tag": ")" + ground_tag + R"(", "position": [0, -0.5, 0],
          "collider": {"size": [6, 1, 6], "friction": 0}},
         {"name": "Rig", "position": [10, 20, -5], "rotation": [0, 90, 0], "children": [
-            {"name": "Ball", "position": [5, -19.4, 10],
+            {"name": "Ball", "position": [-5, -19.4, -10],
              "collider": {"shape": "sphere", "size": 1, "friction": 0},
              "body": {"mass": 1, "velocity": [0, 0, 2]},
              "components": [{"type": ")" + type + R"("}]}]}]})";
@@ -178,7 +172,7 @@ TEST(LauncherTest, ZeminGroundPutsEachLauncherBackAtItsPointRelativeToItsParent)
         w.load_json(launcher_scene(c.type, "Zemin"));
         pb::GameObject& ball = w.obj("Ball");
         pb::GameObject& rig = w.obj("Rig");
-        ASSERT_NEAR(ball.transform().position().y, 0.6f, 1e-4) << c.type;
+        expect_near(ball.transform().position(), {0, 0.6f, 0}, 1e-4f, "start above the ground");
         bool reset_seen = false;
         float z_speed_before = 0;
         for (int i = 0; i < 100 && !reset_seen; ++i) {

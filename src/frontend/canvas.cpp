@@ -1,0 +1,200 @@
+#include "frontend/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/gl.h"
+#include "frontend/gl_util.h"
+
+namespace pb_frontend {
+
+using namespace gl;
+
+namespace {
+
+constexpr int floats_per_vertex = 13;  // pos 2, uv 2, colour 4, shape 4, radius 1
+
+const char* vertex_source = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
+layout(location = 4) in float a_radius;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+out float v_radius;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_shape = a_shape;
+    v_radius = a_radius;
+    gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The shape is the point's offset from the rectangle's centre and the half size: a rounded box's
+// signed distance gives the corners a smooth one-pixel edge.
+const char* fragment_source = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in float v_radius;
+uniform sampler2D u_atlas;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    c.a *= texture(u_atlas, v_uv).r;
+    if (v_radius > 0.0) {
+        vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_radius);
+        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (c.a <= 0.0) discard;
+    o_color = c;
+}
+)";
+
+}  // namespace
+
+Canvas::~Canvas() {
+    if (!glDeleteProgram) return;
+    if (program_) glDeleteProgram(program_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool Canvas::init(Font& font, std::string* error) {
+    font_ = &font;
+    program_ = build_program(vertex_source, fragment_source, error);
+    if (!program_) return false;
+    u_screen_ = glGetUniformLocation(program_, "u_screen");
+    u_atlas_ = glGetUniformLocation(program_, "u_atlas");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = floats_per_vertex * sizeof(float);
+    const int sizes[] = {2, 2, 4, 4, 1};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[i]);
+    }
+    glBindVertexArray(0);
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, Font::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    int first = 0, last = 0;
+    font.take_dirty_rows(&first, &last);
+    return true;
+}
+
+void Canvas::begin(int width, int height) {
+    width_ = width;
+    height_ = height;
+    vertices_.clear();
+    font_->begin_frame();
+}
+
+void Canvas::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, pb::Color c,
+                  const pb::Rect& shape, float radius) {
+    const float cx = shape.x + shape.w / 2, cy = shape.y + shape.h / 2;
+    const float hw = shape.w / 2, hh = shape.h / 2;
+    auto vertex = [&](float x, float y, float u, float v) {
+        const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, radius};
+        vertices_.insert(vertices_.end(), data, data + floats_per_vertex);
+    };
+    vertex(x0, y0, u0, v1);
+    vertex(x1, y0, u1, v1);
+    vertex(x1, y1, u1, v0);
+    vertex(x0, y0, u0, v1);
+    vertex(x1, y1, u1, v0);
+    vertex(x0, y1, u0, v0);
+}
+
+void Canvas::rect(const pb::Rect& r, pb::Color color, float radius, float fill) {
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (fill <= 0 || r.w <= 0 || r.h <= 0 || color.a <= 0) return;
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
+    const float white = 2.0f / Font::atlas_size;
+    // Half a pixel of slack outside, so the rounded edge's smoothing has room.
+    const float pad = radius > 0 ? 0.5f : 0.0f;
+    quad(r.x - pad, r.y - pad, r.x + r.w * fill + (fill >= 1 ? pad : 0), r.y + r.h + pad, white, white, white, white,
+         color, r, radius);
+}
+
+float Canvas::text_width(std::string_view text, float px) {
+    const int size = std::max(1, static_cast<int>(std::lround(px)));
+    float w = 0;
+    for (const TextLine& line : layout_text(*font_, text, size, 0)) w = std::max(w, line.width);
+    return w;
+}
+
+void Canvas::text(std::string_view text, const pb::Rect& box, float px, pb::Color color, TextAlign align, bool wrap) {
+    if (text.empty() || color.a <= 0 || px < 1) return;
+    const int size = std::max(1, static_cast<int>(std::lround(px)));
+    const std::vector<TextLine> lines = layout_text(*font_, text, size, wrap ? box.w : 0);
+    const float line_h = font_->line_height(size);
+    const float ascent = font_->ascent(size), descent = font_->descent(size);
+    const float block = line_h * static_cast<float>(lines.size() - 1) + (ascent - descent);
+    // Baseline of the first line, so the block of lines sits centred in the box.
+    float baseline = std::round(box.y + box.h / 2 + block / 2 - ascent);
+    const float inv = 1.0f / Font::atlas_size;
+    for (const TextLine& line : lines) {
+        float x = box.x;
+        if (align == TextAlign::center) x = box.x + (box.w - line.width) / 2;
+        else if (align == TextAlign::right) x = box.x + box.w - line.width;
+        x = std::round(x);
+        for (const PlacedGlyph& pg : line.glyphs) {
+            const Font::Glyph& g = font_->glyph(pg.cp, pg.px);
+            if (!g.in_atlas) continue;
+            const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
+            quad(gx, gy - static_cast<float>(g.h), gx + static_cast<float>(g.w), gy, static_cast<float>(g.x) * inv,
+                 static_cast<float>(g.y) * inv, static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv,
+                 color, box, 0);
+        }
+        baseline -= line_h;
+    }
+}
+
+void Canvas::upload_atlas() {
+    int first = 0, last = 0;
+    if (!font_->take_dirty_rows(&first, &last)) return;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
+                    font_->atlas().data() + static_cast<std::size_t>(first) * Font::atlas_size);
+}
+
+void Canvas::end() {
+    if (vertices_.empty()) return;
+    upload_atlas();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(u_screen_, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(u_atlas_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / floats_per_vertex));
+    glBindVertexArray(0);
+    vertices_.clear();
+}
+
+}  // namespace pb_frontend

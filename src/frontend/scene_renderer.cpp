@@ -1,0 +1,585 @@
+#include "frontend/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/gl.h"
+#include "frontend/gl_util.h"
+
+namespace pb_frontend {
+
+using namespace gl;
+
+namespace {
+
+enum Mode { lit = 0, net = 1, grass = 2, blob = 3, sky = 4, particle = 5 };
+
+const char* vertex_source = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_normal;
+uniform mat4 u_view_proj;
+uniform int u_mode;
+uniform vec3 u_cam_right;
+uniform vec3 u_cam_up;
+uniform vec3 u_cam_forward;
+out vec3 v_world;
+out vec3 v_normal;
+out vec3 v_local;
+out vec3 v_lnormal;
+void main() {
+    v_local = a_pos;
+    v_lnormal = a_normal;
+    v_normal = vec3(0.0, 1.0, 0.0);
+    if (u_mode == 4) {
+        v_world = u_cam_forward + a_pos.x * u_cam_right + a_pos.y * u_cam_up;  // a view direction
+        gl_Position = vec4(a_pos.xy, 0.0, 1.0);
+    } else if (u_mode == 5) {
+        v_world = a_pos;
+        v_local = a_normal;
+        gl_Position = u_view_proj * vec4(a_pos, 1.0);
+    } else {
+        vec4 w = u_model * vec4(a_pos, 1.0);
+        v_world = w.xyz;
+        v_normal = mat3(u_normal) * a_normal;
+        gl_Position = u_view_proj * w;
+    }
+}
+)";
+
+const char* fragment_source = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_local;
+in vec3 v_lnormal;
+uniform vec4 u_color;
+uniform int u_mode;
+uniform vec3 u_light;
+uniform vec3 u_eye;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
+uniform float u_fog_density;
+uniform vec3 u_pattern;
+out vec4 o_color;
+
+vec3 sky(vec3 d) {
+    d = normalize(d);
+    if (d.y >= 0.0) return mix(u_sky_horizon, u_sky_top, pow(d.y, 0.6));
+    return mix(u_sky_horizon, u_sky_horizon * 0.75 + vec3(0.02, 0.06, 0.02), clamp(-d.y * 3.0, 0.0, 1.0));
+}
+
+void main() {
+    if (u_mode == 4) {
+        o_color = vec4(sky(v_world), 1.0);
+        return;
+    }
+    if (u_mode == 3) {
+        float r = length(v_local.xz) * 2.0;
+        o_color = vec4(u_color.rgb, u_color.a * (1.0 - smoothstep(0.3, 1.0, r)));
+        return;
+    }
+    if (u_mode == 5) {
+        float r = length(v_local.xy) * 2.0;
+        float a = u_color.a * v_local.z * (1.0 - smoothstep(0.25, 1.0, r));
+        if (a <= 0.004) discard;
+        o_color = vec4(min(u_color.rgb * (1.25 - 0.35 * r), vec3(1.0)), a);
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 base = u_color.rgb;
+    float alpha = u_color.a;
+    if (u_mode == 2) {
+        // Mown stripes across the pitch: they show distance and speed.
+        float band = mod(floor(v_world.z / 3.0), 2.0);
+        base *= 0.93 + 0.12 * band;
+    } else if (u_mode == 1) {
+        // A see-through surface drawn as a net: opaque strings, open cells.
+        vec3 an = abs(v_lnormal);
+        vec3 p = v_local * u_pattern;
+        vec2 uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+        vec2 g = abs(fract(uv / 0.22) - 0.5);
+        float string_ = smoothstep(0.36, 0.44, max(g.x, g.y));
+        alpha = mix(alpha * 0.22, min(1.0, alpha * 1.8 + 0.2), string_);
+    }
+    float diffuse = max(dot(n, u_light), 0.0);
+    vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
+    vec3 view = normalize(u_eye - v_world);
+    float spec = pow(max(dot(reflect(-u_light, n), view), 0.0), 24.0) * 0.16;
+    vec3 c = base * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(spec);
+    float d = length(u_eye - v_world) * u_fog_density;
+    c = mix(c, u_sky_horizon, 1.0 - exp(-d * d));
+    o_color = vec4(c, alpha);
+}
+)";
+
+using Vertices = std::vector<float>;
+using Indices = std::vector<std::uint32_t>;
+
+void push(Vertices& v, pb::Vec3 p, pb::Vec3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+
+pb::Vec3 vertex_at(const Vertices& v, std::uint32_t i) { return {v[i * 6], v[i * 6 + 1], v[i * 6 + 2]}; }
+
+// Winds every triangle of a convex shape around the origin outwards (the cross product of its
+// edges points away from the centre), whatever order the generator produced.
+void wind_outwards(const Vertices& v, Indices& idx) {
+    for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const pb::Vec3 a = vertex_at(v, idx[t]), b = vertex_at(v, idx[t + 1]), c = vertex_at(v, idx[t + 2]);
+        const pb::Vec3 centre = (a + b + c) / 3.0f;
+        if ((b - a).cross(c - a).dot(centre) < 0) std::swap(idx[t + 1], idx[t + 2]);
+    }
+}
+
+void box_mesh(Vertices& v, Indices& idx) {
+    const pb::Vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const pb::Vec3& n : normals) {
+        const pb::Vec3 u = std::fabs(n.y) > 0.5f ? pb::Vec3{1, 0, 0} : pb::Vec3{0, 1, 0};
+        const pb::Vec3 w = n.cross(u);
+        const auto base = static_cast<std::uint32_t>(v.size() / 6);
+        const pb::Vec3 c = n * 0.5f;
+        push(v, c - u * 0.5f - w * 0.5f, n);
+        push(v, c + u * 0.5f - w * 0.5f, n);
+        push(v, c + u * 0.5f + w * 0.5f, n);
+        push(v, c - u * 0.5f + w * 0.5f, n);
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+void sphere_mesh(Vertices& v, Indices& idx, int rings, int segments) {
+    constexpr float pi = 3.14159265f;
+    for (int i = 0; i <= rings; ++i) {
+        const float th = pi * static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j <= segments; ++j) {
+            const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
+            const pb::Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
+            push(v, n * 0.5f, n);
+        }
+    }
+    const auto row = static_cast<std::uint32_t>(segments + 1);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(rings); ++i)
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j) {
+            const std::uint32_t a = i * row + j, b = a + row;
+            if (i != 0) idx.insert(idx.end(), {a, b, a + 1});
+            if (i + 1 != static_cast<std::uint32_t>(rings)) idx.insert(idx.end(), {a + 1, b, b + 1});
+        }
+}
+
+void cylinder_mesh(Vertices& v, Indices& idx, int segments) {
+    constexpr float pi = 3.14159265f;
+    for (int j = 0; j <= segments; ++j) {
+        const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
+        const pb::Vec3 n{std::cos(ph), 0, std::sin(ph)};
+        push(v, {n.x * 0.5f, -0.5f, n.z * 0.5f}, n);
+        push(v, {n.x * 0.5f, 0.5f, n.z * 0.5f}, n);
+    }
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j) {
+        const std::uint32_t a = j * 2;
+        idx.insert(idx.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+    }
+    for (float side : {-0.5f, 0.5f}) {
+        const pb::Vec3 n{0, side * 2, 0};
+        const auto centre = static_cast<std::uint32_t>(v.size() / 6);
+        push(v, {0, side, 0}, n);
+        for (int j = 0; j <= segments; ++j) {
+            const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
+            push(v, {std::cos(ph) * 0.5f, side, std::sin(ph) * 0.5f}, n);
+        }
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j)
+            idx.insert(idx.end(), {centre, centre + 1 + j, centre + 2 + j});
+    }
+}
+
+pb::Vec3 safe_inverse(pb::Vec3 s) {
+    auto inv = [](float x) { return std::fabs(x) > 1e-6f ? 1.0f / x : 1.0f; };
+    return {inv(s.x), inv(s.y), inv(s.z)};
+}
+
+struct Aabb {
+    pb::Vec3 lo, hi;
+};
+
+Aabb box_bounds(const Mat4& model) {
+    Aabb b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (int i = 0; i < 8; ++i) {
+        const pb::Vec3 p = model.transform_point({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+        b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
+        b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y), std::max(b.hi.z, p.z)};
+    }
+    return b;
+}
+
+bool is_grass(pb::Color c) { return c.g > c.r * 1.25f && c.g > c.b * 1.25f; }
+
+}  // namespace
+
+const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>& objects) {
+    const pb::Camera* best = nullptr;
+    for (const auto& o : objects) {
+        const pb::Camera* c = o->camera();
+        if (!c || !c->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
+        if (!best || c->depth > best->depth) best = c;
+    }
+    return best;
+}
+
+CameraView camera_view(const pb::Camera& camera, float aspect) {
+    CameraView v;
+    const pb::Transform& t = camera.object().transform();
+    v.position = t.position();
+    v.rotation = t.rotation();
+    v.background = camera.background;
+    v.fov = camera.field_of_view;
+    v.view = Mat4::camera_view(v.position, v.rotation);
+    v.projection = Mat4::perspective(camera.field_of_view, aspect > 0 ? aspect : 1, std::max(0.01f, camera.near_plane),
+                                     std::max(camera.near_plane + 0.1f, camera.far_plane));
+    v.view_projection = v.projection * v.view;
+    return v;
+}
+
+std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width, float height) {
+    const auto c = view.view_projection.apply(world);
+    if (c[3] <= 1e-6f) return std::nullopt;
+    return std::pair{(c[0] / c[3] * 0.5f + 0.5f) * width, (c[1] / c[3] * 0.5f + 0.5f) * height};
+}
+
+struct SceneRenderer::Item {
+    const Mesh* mesh;
+    Mat4 model, normal;
+    pb::Color color;
+    int mode;
+    pb::Vec3 pattern;
+    float distance;
+};
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+    if (!glDeleteProgram) return;
+    if (program_) glDeleteProgram(program_);
+    for (Mesh* m : {&box_, &sphere_, &cylinder_, &quad_, &sky_}) {
+        if (m->vao) glDeleteVertexArrays(1, &m->vao);
+        if (m->vbo) glDeleteBuffers(1, &m->vbo);
+        if (m->ibo) glDeleteBuffers(1, &m->ibo);
+    }
+    if (particle_vao_) glDeleteVertexArrays(1, &particle_vao_);
+    if (particle_vbo_) glDeleteBuffers(1, &particle_vbo_);
+}
+
+SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    m.count = static_cast<int>(indices.size());
+    return m;
+}
+
+bool SceneRenderer::init(std::string* error) {
+    program_ = build_program(vertex_source, fragment_source, error);
+    if (!program_) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+    u_model_ = loc("u_model");
+    u_normal_ = loc("u_normal");
+    u_view_proj_ = loc("u_view_proj");
+    u_color_ = loc("u_color");
+    u_mode_ = loc("u_mode");
+    u_light_ = loc("u_light");
+    u_eye_ = loc("u_eye");
+    u_sky_top_ = loc("u_sky_top");
+    u_sky_horizon_ = loc("u_sky_horizon");
+    u_fog_density_ = loc("u_fog_density");
+    u_pattern_ = loc("u_pattern");
+    u_cam_right_ = loc("u_cam_right");
+    u_cam_up_ = loc("u_cam_up");
+    u_cam_forward_ = loc("u_cam_forward");
+
+    {
+        Vertices v;
+        Indices i;
+        box_mesh(v, i);
+        wind_outwards(v, i);
+        box_ = make_mesh(v, i);
+    }
+    {
+        Vertices v;
+        Indices i;
+        sphere_mesh(v, i, 14, 22);
+        wind_outwards(v, i);
+        sphere_ = make_mesh(v, i);
+    }
+    {
+        Vertices v;
+        Indices i;
+        cylinder_mesh(v, i, 20);
+        wind_outwards(v, i);
+        cylinder_ = make_mesh(v, i);
+    }
+    {
+        Vertices v;
+        push(v, {-0.5f, 0, -0.5f}, {0, 1, 0});
+        push(v, {0.5f, 0, -0.5f}, {0, 1, 0});
+        push(v, {0.5f, 0, 0.5f}, {0, 1, 0});
+        push(v, {-0.5f, 0, 0.5f}, {0, 1, 0});
+        quad_ = make_mesh(v, {0, 1, 2, 0, 2, 3});
+    }
+    {
+        Vertices v;
+        push(v, {-1, -1, 0}, {0, 0, 1});
+        push(v, {3, -1, 0}, {0, 0, 1});
+        push(v, {-1, 3, 0}, {0, 0, 1});
+        sky_ = make_mesh(v, {0, 1, 2});
+    }
+    glGenVertexArrays(1, &particle_vao_);
+    glBindVertexArray(particle_vao_);
+    glGenBuffers(1, &particle_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
+                              pb::Vec3 pattern) {
+    glUniformMatrix4fv(u_model_, 1, GL_FALSE, model.m.data());
+    glUniformMatrix4fv(u_normal_, 1, GL_FALSE, normal.m.data());
+    glUniform4f(u_color_, color.r, color.g, color.b, color.a);
+    glUniform1i(u_mode_, mode);
+    glUniform3f(u_pattern_, pattern.x, pattern.y, pattern.z);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt) {
+    auto random = [this](float lo, float hi) {
+        random_ = random_ * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(random_ >> 8) / 16777216.0f;
+    };
+    for (auto& [id, burst] : bursts_) burst.alive = false;
+    for (const auto& o : objects) {
+        const pb::Effect* e = o->effect();
+        if (!e || o->destroyed()) continue;
+        auto it = bursts_.find(o->id());
+        if (it == bursts_.end()) {
+            if (!e->playing() || !o->active_in_hierarchy()) continue;
+            it = bursts_.emplace(o->id(), Burst{}).first;
+        }
+        Burst& b = it->second;
+        b.alive = true;
+        const bool on = e->playing() && e->enabled() && o->active_in_hierarchy();
+        if (on) {
+            if (e->play_count() != b.seen_plays) b.to_emit += 36;  // a fresh play starts with a burst
+            b.to_emit += 24 * dt;
+        }
+        b.seen_plays = e->play_count();
+        const pb::Vec3 origin = o->transform().position();
+        for (; b.to_emit >= 1; b.to_emit -= 1) {
+            if (b.particles.size() >= 400) continue;
+            b.particles.push_back({origin,
+                                   {random(-1.6f, 1.6f), random(2.0f, 5.0f), random(-1.6f, 1.6f)},
+                                   0,
+                                   random(0.7f, 1.3f),
+                                   random(0.14f, 0.3f)});
+        }
+        for (Particle& p : b.particles) {
+            p.velocity.y -= 5.5f * dt;
+            p.position += p.velocity * dt;
+            p.age += dt;
+        }
+        b.particles.erase(std::remove_if(b.particles.begin(), b.particles.end(),
+                                         [](const Particle& p) { return p.age >= p.life; }),
+                          b.particles.end());
+    }
+    for (auto it = bursts_.begin(); it != bursts_.end();)
+        it = it->second.alive ? std::next(it) : bursts_.erase(it);
+}
+
+void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt) {
+    glViewport(0, 0, width, height);
+    const pb::Camera* camera = pick_camera(objects);
+    const pb::Color fallback{0.45f, 0.68f, 0.92f, 1};
+    const pb::Color bg = camera ? camera->background : fallback;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    update_particles(objects, dt);
+    if (!camera || width <= 0 || height <= 0) {
+        last_view_.reset();
+        return;
+    }
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const CameraView view = camera_view(*camera, aspect);
+    last_view_ = view;
+
+    const pb::Vec3 sky_top{bg.r, bg.g, bg.b};
+    const pb::Vec3 horizon = sky_top * 0.45f + pb::Vec3{0.55f, 0.55f, 0.55f};
+    const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
+
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
+    glUniform3f(u_light_, light.x, light.y, light.z);
+    glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
+    glUniform3f(u_sky_top_, sky_top.x, sky_top.y, sky_top.z);
+    glUniform3f(u_sky_horizon_, horizon.x, horizon.y, horizon.z);
+    glUniform1f(u_fog_density_, 0.0065f);
+    const float tan_half = std::tan(view.fov * 3.14159265f / 360.0f);
+    const pb::Vec3 right = view.rotation.rotate({1, 0, 0}) * (tan_half * aspect);
+    const pb::Vec3 up = view.rotation.rotate({0, 1, 0}) * tan_half;
+    const pb::Vec3 forward = view.rotation.rotate({0, 0, 1});
+    glUniform3f(u_cam_right_, right.x, right.y, right.z);
+    glUniform3f(u_cam_up_, up.x, up.y, up.z);
+    glUniform3f(u_cam_forward_, forward.x, forward.y, forward.z);
+
+    // Sky behind everything.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    draw_mesh(sky_, Mat4{}, Mat4{}, {1, 1, 1, 1}, sky, {});
+
+    std::vector<Item> opaque, clear;
+    std::vector<Aabb> floors;
+    struct Mover {
+        pb::Vec3 position, extent;
+        float yaw;
+    };
+    std::vector<Mover> movers;
+    for (const auto& o : objects) {
+        const pb::Renderer* r = o->renderer();
+        if (!r || !r->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
+        const pb::Transform& t = o->transform();
+        const Mat4 pose = Mat4::translation(t.position()) * Mat4::rotation(t.rotation());
+        const pb::Vec3 s = t.lossy_scale();
+        const Mat4 turn = Mat4::rotation(t.rotation());
+        const float dist = (t.position() - view.position).length();
+        auto add = [&](const Mesh& mesh, const Mat4& local, pb::Vec3 size) {
+            const pb::Vec3 world_size = size.scaled(s);
+            Item item{&mesh, pose * Mat4::scale(s) * local, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit,
+                      world_size, dist};
+            const bool see_through = r->color.a < 0.999f;
+            if (see_through && std::min({r->color.r, r->color.g, r->color.b}) > 0.6f) item.mode = net;
+            else if (!see_through && is_grass(r->color)) item.mode = grass;
+            (see_through ? clear : opaque).push_back(item);
+            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));
+        };
+        pb::Vec3 extent{};
+        switch (r->shape) {
+            case pb::ShapeKind::box:
+                add(box_, Mat4::scale(r->size), r->size);
+                extent = r->size;
+                break;
+            case pb::ShapeKind::plane: {
+                const pb::Vec3 size{r->size.x, std::min(r->size.y, 0.02f), r->size.z};
+                add(box_, Mat4::scale(size), size);
+                extent = size;
+                break;
+            }
+            case pb::ShapeKind::sphere: {
+                const pb::Vec3 size{r->size.x, r->size.x, r->size.x};
+                add(sphere_, Mat4::scale(size), size);
+                extent = size;
+                break;
+            }
+            case pb::ShapeKind::cylinder: {
+                const pb::Vec3 size{r->size.x, r->size.y, r->size.x};
+                add(cylinder_, Mat4::scale(size), size);
+                extent = size;
+                break;
+            }
+            case pb::ShapeKind::capsule: {
+                const float d = r->size.x, body = std::max(0.0f, r->size.y - d);
+                add(cylinder_, Mat4::scale({d, body, d}), {d, body, d});
+                for (float end : {-0.5f, 0.5f})
+                    add(sphere_, Mat4::translation({0, end * body, 0}) * Mat4::scale({d, d, d}), {d, d, d});
+                extent = {d, std::max(r->size.y, d), d};
+                break;
+            }
+        }
+        if (o->rigidbody() && r->casts_shadow) {
+            const pb::Vec3 f = t.rotation().rotate({0, 0, 1});
+            movers.push_back({t.position(), extent.scaled(s), std::atan2(f.x, f.z) * 57.29578f});
+        }
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
+    for (const Item& it : opaque) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+
+    // Blob shadows on the highest floor top below each moving body.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    for (const Mover& m : movers) {
+        float top = -1e30f;
+        for (const Aabb& f : floors) {
+            if (m.position.x < f.lo.x || m.position.x > f.hi.x || m.position.z < f.lo.z || m.position.z > f.hi.z) continue;
+            if (f.hi.y <= m.position.y + 0.01f) top = std::max(top, f.hi.y);
+        }
+        if (top < -1e29f) continue;
+        const float height_above = std::max(0.0f, m.position.y - m.extent.y / 2 - top);
+        const float fade = std::clamp(1.0f - height_above / 6.0f, 0.0f, 1.0f);
+        if (fade <= 0) continue;
+        const float k = 1.25f / (1.0f + height_above * 0.25f);
+        const Mat4 model = Mat4::translation({m.position.x, top + 0.01f, m.position.z}) *
+                           Mat4::rotation(pb::Quat::axis_angle({0, 1, 0}, m.yaw)) *
+                           Mat4::scale({std::max(0.05f, m.extent.x * k), 1, std::max(0.05f, m.extent.z * k)});
+        draw_mesh(quad_, model, Mat4{}, {0.05f, 0.08f, 0.05f, 0.5f * fade}, blob, {});
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    // See-through shapes, farthest first.
+    std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    for (const Item& it : clear) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+
+    // Particles as soft camera-facing squares, one batch per effect colour.
+    const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});
+    for (const auto& [id, burst] : bursts_) {
+        if (burst.particles.empty()) continue;
+        const pb::GameObject* owner = nullptr;
+        for (const auto& o : objects)
+            if (o->id() == id) owner = o.get();
+        if (!owner || !owner->effect()) continue;
+        particle_vertices_.clear();
+        for (const Particle& p : burst.particles) {
+            const float a = 1.0f - p.age / p.life;
+            const float corners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (const auto& c : corners) {
+                const pb::Vec3 q = p.position + (pr * c[0] + pu * c[1]) * p.size;
+                particle_vertices_.insert(particle_vertices_.end(), {q.x, q.y, q.z, c[0], c[1], a});
+            }
+        }
+        glBindVertexArray(particle_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(float)),
+                     particle_vertices_.data(), GL_STREAM_DRAW);
+        const pb::Color c = owner->effect()->color;
+        glUniform4f(u_color_, c.r, c.g, c.b, c.a);
+        glUniform1i(u_mode_, particle);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particle_vertices_.size() / 6));
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace pb_frontend
