@@ -211,6 +211,14 @@ Aabb box_bounds(const Mat4& model) {
 
 bool is_grass(pb::Color c) { return c.g > c.r * 1.25f && c.g > c.b * 1.25f; }
 
+// A large, thin, light and see-through sheet reads as a goal net; a marker strip or glass does not.
+bool looks_like_net(pb::Color c, pb::Vec3 size) {
+    if (std::min({c.r, c.g, c.b}) < 0.6f) return false;
+    float d[3] = {std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)};
+    std::sort(d, d + 3);
+    return d[0] < 0.15f && d[1] >= 1.2f;
+}
+
 }  // namespace
 
 const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>& objects) {
@@ -470,7 +478,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
             Item item{&mesh, pose * Mat4::scale(s) * local, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit,
                       world_size, dist};
             const bool see_through = r->color.a < 0.999f;
-            if (see_through && std::min({r->color.r, r->color.g, r->color.b}) > 0.6f) item.mode = net;
+            if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
             (see_through ? clear : opaque).push_back(item);
             if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));

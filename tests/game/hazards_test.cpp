@@ -105,37 +105,31 @@ void set_shared_speed(const SliderCase& c, float speed) {
     if (!c.speed_field) kaleci_2::kaleci_hiz = speed;
 }
 
+// The component on "Carrier" moving "Moved", or on "Moved" itself when it has no reference field.
+std::string component_json(const SliderCase& c, const std::string& moved) {
+    return R"(, "components": [{"type": ")" + std::string(c.type) + R"(", "fields": )" + slider_fields(c, moved, 2) +
+           "}]";
+}
+
 TEST(SliderTest, MovesItsObjectAlongThatObjectsOwnXAndStandsStillWhileTimeStands) {
     for (const SliderCase& c : slider_cases) {
         set_shared_speed(c, 2);
         pb_test::TestWorld w;
-        const std::string carrier = c.moved_field ? "Carrier" : "Moved";
         w.load_json(R"({"objects": [
-            {"name": "Moved", "position": [1, 2, 3], "rotation": [0, 90, 0]},
-            {"name": "Carrier", "position": [0, 0, 0]}]})");
-        w.engine->find_any(carrier, true);
-        pb_test::TestWorld scene;
-        scene.load_json(R"({"objects": [
             {"name": "Moved", "position": [1, 2, 3], "rotation": [0, 90, 0])" +
-                        std::string(c.moved_field ? "" : R"(, "components": [{"type": ")" + std::string(c.type) +
-                                                             R"(", "fields": )" + slider_fields(c, "", 2) + "}]") +
-                        R"(},
-            {"name": "Carrier")" +
-                        std::string(c.moved_field ? R"(, "components": [{"type": ")" + std::string(c.type) +
-                                                        R"(", "fields": )" + slider_fields(c, "Moved", 2) + "}]"
-                                                  : "") +
-                        "}]}");
-        pb::GameObject& moved = scene.obj("Moved");
-        scene.frames(10, dt);
+                    (c.moved_field ? "" : component_json(c, "")) + R"(},
+            {"name": "Carrier")" + (c.moved_field ? component_json(c, "Moved") : "") + "}]}");
+        pb::GameObject& moved = w.obj("Moved");
+        w.frames(10, dt);
         // Its own x axis, turned a quarter about y, points along world -z.
         const pb::Vec3 p = moved.transform().position();
         EXPECT_NEAR(p.x, 1, 1e-4) << c.type;
         EXPECT_NEAR(p.y, 2, 1e-4) << c.type;
         EXPECT_NEAR(p.z, 3 - 10 * 2 * dt, 1e-4) << c.type;
-        EXPECT_EQ(scene.obj("Carrier").transform().position(), (pb::Vec3{0, 0, 0})) << c.type;
+        EXPECT_EQ(w.obj("Carrier").transform().position(), (pb::Vec3{0, 0, 0})) << c.type;
 
-        scene.engine->set_time_scale(0);
-        scene.frames(10, dt);
+        w.engine->set_time_scale(0);
+        w.frames(10, dt);
         EXPECT_EQ(moved.transform().position(), p) << c.type;
     }
 }

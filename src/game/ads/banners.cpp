@@ -1,23 +1,42 @@
 #include "game/ads/banners.h"
 
+#include <vector>
+
 #include "game/ads/ad_support.h"
 #include "game/progress/keys.h"
 #include "game/settings.h"
 
 namespace {
 
-// Replaces the holder's reference without destroying what it held: an earlier banner of the same
-// class stays on screen until something destroys it through the service.
+// Banners pushed out of their holder by a newer one. The game never destroys them, and the service
+// would take a released banner off the screen, so they are kept for the process.
+std::vector<std::shared_ptr<pb::Banner>>& superseded() {
+    static std::vector<std::shared_ptr<pb::Banner>> banners;
+    return banners;
+}
+
 void create_into(std::shared_ptr<pb::Banner>& holder, pb::World& world, pb::BannerPosition position) {
     if (pb_game::ad_free(world)) return;
     auto banner = pb_game::create_banner(world, pb_settings::banner_unit, position);
-    if (banner) holder = std::move(banner);
+    if (!banner) return;
+    if (holder) superseded().push_back(std::move(holder));
+    holder = std::move(banner);
 }
 
 }  // namespace
 
 namespace pb_game {
+
 void destroy_game_banner() { destroy_banner(reklam_oyoun::banner_oyun); }
+
+void reset_banner_holders() {
+    reklam::banner1.reset();
+    reklam_oyoun::banner_oyun.reset();
+    reklam_amatör::banner_amatör.reset();
+    reklam_levels::banner_levels.reset();
+    superseded().clear();
+}
+
 }  // namespace pb_game
 
 void reklam::on_start() { create_into(banner1, world(), pb::BannerPosition::top_left); }

@@ -98,4 +98,6 @@ public:
 namespace pb_game {
 // Destroys the game banner if one was created; otherwise does nothing.
 void destroy_game_banner();
+// Empties every holder, and drops the banners they replaced (tests only).
+void reset_banner_holders();
 }  // namespace pb_game

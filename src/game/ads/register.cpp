@@ -17,11 +17,6 @@ void register_ads(pb::Registry& registry) {
     reklam_kontrol::register_type(registry);
 }
 
-void reset_ads_statics() {
-    reklam::banner1.reset();
-    reklam_oyoun::banner_oyun.reset();
-    reklam_amatör::banner_amatör.reset();
-    reklam_levels::banner_levels.reset();
-}
+void reset_ads_statics() { reset_banner_holders(); }
 
 }  // namespace pb_game

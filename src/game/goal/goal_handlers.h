@@ -41,7 +41,7 @@ public:
     static constexpr std::string_view type_name = "gol_ses_lvl6";
     std::string achievementID1 = GameServiceIds::achievement_amateur_player;
 
-    gol_ses_lvl6() : amateur_goal_handler(type_name) {}
+    gol_ses_lvl6() : pb_game::amateur_goal_handler(type_name) {}
     void UnlockAchievement() { report_achievement(achievementID1); }
     static void register_type(pb::Registry& registry) { register_as<gol_ses_lvl6>(registry); }
 
@@ -61,7 +61,7 @@ public:
     static constexpr std::string_view type_name = "gol_lig1_lvl6";
     std::string achievementID2 = GameServiceIds::achievement_young_star;
 
-    gol_lig1_lvl6() : league_goal_handler(type_name) {}
+    gol_lig1_lvl6() : pb_game::league_goal_handler(type_name) {}
     void UnlockAchievement() { report_achievement(achievementID2); }
     static void register_type(pb::Registry& registry) { register_as<gol_lig1_lvl6>(registry); }
 
@@ -81,7 +81,7 @@ public:
     static constexpr std::string_view type_name = "gol_szn1_lvl6";
     std::string achievementID3 = GameServiceIds::achievement_professional_player;
 
-    gol_szn1_lvl6() : league_goal_handler(type_name) {}
+    gol_szn1_lvl6() : pb_game::league_goal_handler(type_name) {}
     void UnlockAchievement() { report_achievement(achievementID3); }
     static void register_type(pb::Registry& registry) { register_as<gol_szn1_lvl6>(registry); }
 
@@ -101,7 +101,7 @@ public:
     static constexpr std::string_view type_name = "gol_szn2_lvl6";
     std::string achievementID4 = GameServiceIds::achievement_master_foot;
 
-    gol_szn2_lvl6() : league_goal_handler(type_name) {}
+    gol_szn2_lvl6() : pb_game::league_goal_handler(type_name) {}
     void UnlockAchievement() { report_achievement(achievementID4); }
     static void register_type(pb::Registry& registry) { register_as<gol_szn2_lvl6>(registry); }
 
@@ -122,7 +122,7 @@ public:
     std::string achievementID5 = GameServiceIds::achievement_star_of_ball;
     std::string achievementID6 = GameServiceIds::achievement_big_star;
 
-    gol_szn3_lvl6() : league_goal_handler(type_name) {}
+    gol_szn3_lvl6() : pb_game::league_goal_handler(type_name) {}
     void UnlockAchievement() { report_achievement(achievementID5); }
     void UnlockAchievement2() { report_achievement(achievementID6); }
     static void register_type(pb::Registry& registry) { register_as<gol_szn3_lvl6>(registry); }

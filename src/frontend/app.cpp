@@ -1,0 +1,480 @@
+#include "frontend/app.h"
+
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/script.h"
+#include "frontend/audio_out.h"
+#include "frontend/frame_renderer.h"
+#include "frontend/input_map.h"
+#include "frontend/overlay.h"
+#include "frontend/window.h"
+#include "services/local_services.h"
+
+namespace pb_frontend {
+
+double process_age_ms() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    // After the command name: state is field 3; the start time is field 22.
+    for (int i = 3; i <= 22 && fields >> f; ++i) {
+        if (i == 22) {
+            const double ticks = std::stod(f);
+            timespec now{};
+            clock_gettime(CLOCK_BOOTTIME, &now);
+            const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+            return now_ms - ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::string timestamp_name() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "screenshot-%Y%m%d-%H%M%S.png", &tm);
+    return buf;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1), std::ceil(p * static_cast<double>(v.size())) - 1));
+    return v[i];
+}
+
+GamepadMapper::Button pad_button(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return GamepadMapper::Button::a;
+        case SDL_CONTROLLER_BUTTON_B: return GamepadMapper::Button::b;
+        case SDL_CONTROLLER_BUTTON_START: return GamepadMapper::Button::start;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadMapper::Button::dpad_left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadMapper::Button::dpad_right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadMapper::Button::dpad_up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadMapper::Button::dpad_down;
+        default: return GamepadMapper::Button::other;
+    }
+}
+
+class App {
+public:
+    App(const AppContext& c, const Options& o) : ctx_(c), opt_(o), engine_(*c.engine), services_(*c.services) {}
+    ~App() {
+        audio_.close();
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        renderer_.reset();  // GL objects go while the context is still there
+        window_.close();
+        SDL_Quit();
+    }
+
+    int run();
+
+private:
+    void handle(const SDL_Event& e);
+    void key_event(pb::Key key, bool down);
+    void pointer_down(std::int64_t id, float x, float y);
+    void pointer_up(std::int64_t id, float x, float y);
+    void apply_pad(const PadOutput& out);
+    void let_go_of_everything();
+    void to_pixels(float wx, float wy, float* x, float* y) const;
+    void collect_notices();
+    void take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
+    void start_late_subsystems();
+    void pace(Clock::time_point frame_start);
+
+    AppContext ctx_;
+    Options opt_;
+    pb_engine::Engine& engine_;
+    pb_services::LocalServices& services_;
+    GlWindow window_;
+    std::optional<FrameRenderer> renderer_;
+    AudioOut audio_;
+    PointerRouter router_;
+    GamepadMapper mapper_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<std::int64_t, OverlayAction> overlay_pointers_;
+    std::vector<pb::Key> held_keys_;
+    std::optional<pb_engine::ScriptPlayer> script_;
+
+    struct Notice {
+        std::string text;
+        double until;
+    };
+    std::deque<Notice> notices_;
+    std::size_t notices_seen_ = 0;
+
+    bool running_ = true;
+    bool focused_ = true, minimised_ = false;
+    bool want_screenshot_ = false;
+    bool late_started_ = false;
+    double clock_ = 0;            // real seconds of the run, suspended time included
+    double suspended_total_ = 0;  // of which the game's frame loop waited for an overlay
+    Clock::time_point deadline_{};
+    bool vsync_trusted_ = false, vsync_checked_ = false;
+    std::vector<double> frame_ms_, work_ms_;
+    std::string fps_text_;
+    double fps_updated_ = -1;
+};
+
+void App::to_pixels(float wx, float wy, float* x, float* y) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    window_.window_size(&ww, &wh);
+    window_.drawable_size(&dw, &dh);
+    *x = wx * static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+    *y = static_cast<float>(dh) - wy * static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+}
+
+void App::key_event(pb::Key key, bool down) {
+    const bool is_held = std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
+    if (!down) {
+        if (!is_held) return;
+        held_keys_.erase(std::find(held_keys_.begin(), held_keys_.end(), key));
+        engine_.key(key, false);
+        return;
+    }
+    int w = 0, h = 0;
+    window_.drawable_size(&w, &h);
+    const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+    if (overlay.suspends_game()) {
+        // Escape (and a pad's Start or B) is the phone's back button: it closes what covers the game.
+        if (key == pb::Key::escape || key == pb::Key::b) {
+            if (overlay.fullscreen) {
+                if (overlay.fullscreen->close.enabled) apply_overlay_action(services_, OverlayAction::close_fullscreen);
+            } else {
+                apply_overlay_action(services_, OverlayAction::close_games);
+            }
+        }
+        return;
+    }
+    if (is_held) return;
+    held_keys_.push_back(key);
+    engine_.key(key, true);
+}
+
+void App::pointer_down(std::int64_t id, float x, float y) {
+    int w = 0, h = 0;
+    window_.drawable_size(&w, &h);
+    const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+    const OverlayAction action = overlay_hit(overlay, x, y);
+    if (action != OverlayAction::none) {
+        overlay_pointers_[id] = action;
+        return;
+    }
+    router_.down(engine_, id, layout_ui(engine_.objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
+}
+
+void App::pointer_up(std::int64_t id, float x, float y) {
+    if (auto it = overlay_pointers_.find(id); it != overlay_pointers_.end()) {
+        const OverlayAction pressed = it->second;
+        overlay_pointers_.erase(it);
+        int w = 0, h = 0;
+        window_.drawable_size(&w, &h);
+        // A close takes effect when the pointer lets go on the same button.
+        if (pressed != OverlayAction::absorb &&
+            overlay_hit(describe_overlay(services_, static_cast<float>(w), static_cast<float>(h)), x, y) == pressed)
+            apply_overlay_action(services_, pressed);
+        return;
+    }
+    router_.up(engine_, id);
+}
+
+void App::apply_pad(const PadOutput& out) {
+    for (const PadOutput::KeyChange& k : out.keys) key_event(k.key, k.down);
+    if (out.vertical) engine_.set_axis("Vertical", *out.vertical);
+}
+
+void App::let_go_of_everything() {
+    router_.release_all(engine_);
+    overlay_pointers_.clear();
+    while (!held_keys_.empty()) key_event(held_keys_.back(), false);
+    apply_pad(mapper_.disconnect());
+}
+
+void App::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: running_ = false; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    let_go_of_everything();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    let_go_of_everything();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+                case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat) break;
+            if (down && e.key.keysym.sym == SDLK_F11) {
+                window_.toggle_fullscreen();
+                break;
+            }
+            if (down && e.key.keysym.sym == SDLK_F12) {
+                want_screenshot_ = true;
+                break;
+            }
+            if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            float x = 0, y = 0;
+            to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y), &x, &y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) pointer_down(-1, x, y);
+            else pointer_up(-1, x, y);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            window_.drawable_size(&w, &h);
+            const float x = e.tfinger.x * static_cast<float>(w), y = (1 - e.tfinger.y) * static_cast<float>(h);
+            // Finger ids are small non-negative numbers per touch device; keep them apart from the mouse.
+            const std::int64_t id = (static_cast<std::int64_t>(e.tfinger.touchId & 0xffff) << 32) ^ e.tfinger.fingerId;
+            if (e.type == SDL_FINGERDOWN) pointer_down(id & 0x7fffffffffffffff, x, y);
+            else pointer_up(id & 0x7fffffffffffffff, x, y);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                apply_pad(mapper_.disconnect());
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            const auto axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? GamepadMapper::Axis::left_x
+                              : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? GamepadMapper::Axis::left_y
+                                                                          : GamepadMapper::Axis::other;
+            apply_pad(mapper_.axis(axis, v));
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            apply_pad(mapper_.button(pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN));
+            break;
+        default: break;
+    }
+}
+
+void App::collect_notices() {
+    const auto& all = engine_.notices();
+    for (; notices_seen_ < all.size(); ++notices_seen_) notices_.push_back({all[notices_seen_], clock_ + 5.0});
+    while (!notices_.empty() && notices_.front().until <= clock_) notices_.pop_front();
+    while (notices_.size() > 3) notices_.pop_front();
+}
+
+void App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
+    std::string error;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (save_png(file, w, h, read_pixels(w, h), &error)) {
+        if (tell) engine_.post_notice("Screenshot saved: " + file.string());
+    } else {
+        if (tell) engine_.post_notice("Screenshot failed: " + error);
+        else std::cerr << "pitchburst: " << error << "\n";
+    }
+}
+
+// Audio and gamepads come up after the first frame is on screen: the player sees the game sooner
+// and events meanwhile wait in the audio queue.
+void App::start_late_subsystems() {
+    late_started_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        std::string why;
+        if (!audio_.open(opt_.volume, &why)) std::cerr << "pitchburst: no audio device (" << why << "); running silent\n";
+    } else {
+        std::cerr << "pitchburst: no audio (" << SDL_GetError() << "); running silent\n";
+    }
+    if (!opt_.screenshot) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void App::pace(Clock::time_point frame_start) {
+    if (opt_.screenshot) return;  // a picture run goes as fast as it can
+    const double period = 1.0 / 60.0;
+    const auto now = Clock::now();
+    // A swap interval the driver accepted may still not block (software drivers): trust it only
+    // once frames have been seen to take about a refresh period.
+    if (window_.vsync() && !vsync_checked_) {
+        if (frame_ms_.size() < 30) return;  // unthrottled for now, to see whether the swap waits
+        const double mean = std::accumulate(frame_ms_.begin(), frame_ms_.end(), 0.0) / 30.0;
+        vsync_trusted_ = mean > 0.85 * period * 1000.0;
+        vsync_checked_ = true;
+    }
+    if (vsync_trusted_) return;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    if (deadline_ == Clock::time_point{} || now > deadline_ + step) deadline_ = frame_start;
+    deadline_ += step;
+    if (deadline_ > now) std::this_thread::sleep_until(deadline_);
+}
+
+int App::run() {
+    const auto main_start = Clock::now();
+    if (opt_.script) {
+        std::string error;
+        auto script = pb_engine::Script::parse_file(opt_.script->string(), &error);
+        if (!script) {
+            std::cerr << "pitchburst: " << error << "\n";
+            return 2;
+        }
+        script_.emplace(std::move(*script));
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << no_display_message(SDL_GetError()) << "\n";
+        return 3;
+    }
+    GlWindow::Config config;
+    config.width = opt_.width;
+    config.height = opt_.height;
+    config.fullscreen = opt_.fullscreen;
+    std::string error;
+    if (!window_.open(config, &error)) {
+        std::cerr << "pitchburst: " << error << "\n";
+        return 3;
+    }
+    renderer_.emplace();
+    if (!renderer_->init(default_font_path, &error)) {
+        std::cerr << "pitchburst: " << error << "\n";
+        return 3;
+    }
+    if (!ctx_.start_notice.empty()) notices_.push_back({ctx_.start_notice, 6.0});
+    notices_seen_ = 0;
+
+    const bool interactive = !opt_.screenshot;
+    auto last = Clock::now();
+    bool first_frame = true;
+    while (running_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (interactive && running_ && (minimised_ || !focused_)) {
+            // A phone pauses an app in the background: wait for the window instead of spinning.
+            audio_.pause(true);
+            while (running_ && (minimised_ || !focused_) && SDL_WaitEvent(&e)) handle(e);
+            audio_.pause(false);
+            last = Clock::now();
+            deadline_ = {};
+            continue;
+        }
+        if (!running_) break;
+
+        const auto frame_start = Clock::now();
+        double dt = opt_.fixed_dt ? *opt_.fixed_dt : seconds_between(last, frame_start);
+        if (first_frame && !opt_.fixed_dt) dt = 1.0 / 60.0;
+        last = frame_start;
+        clock_ += dt;
+
+        int w = 0, h = 0;
+        window_.drawable_size(&w, &h);
+        const bool suspended =
+            describe_overlay(services_, static_cast<float>(w), static_cast<float>(h)).suspends_game();
+        if (suspended) suspended_total_ += std::min(dt, 0.25);
+        if (!suspended && script_ && !script_->apply(engine_, engine_.real_time())) script_.reset();
+        // The services see every second of real time, also while the frame loop waits for them.
+        services_.pump(engine_.real_time() + suspended_total_);
+        if (!suspended) engine_.frame(static_cast<float>(dt));
+        audio_.submit(engine_.audio_events());
+        collect_notices();
+        if (engine_.quit_requested()) break;
+
+        window_.drawable_size(&w, &h);
+        const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+        HudInfo hud;
+        for (const Notice& n : notices_) hud.notices.push_back(n.text);
+        if (opt_.fps) {
+            if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
+                const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
+                const double mean = std::accumulate(frame_ms_.end() - static_cast<std::ptrdiff_t>(n), frame_ms_.end(), 0.0) / static_cast<double>(n);
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps", mean, mean > 0 ? 1000.0 / mean : 0.0);
+                fps_text_ = buf;
+                fps_updated_ = clock_;
+            }
+            hud.fps = fps_text_.empty() ? "-" : fps_text_;
+        }
+        renderer_->draw(engine_.objects(), overlay, hud, w, h, suspended ? 0.0f : engine_.frame_time());
+
+        if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
+            take_screenshot(*opt_.screenshot, w, h, false);
+            break;
+        }
+        if (want_screenshot_) {
+            want_screenshot_ = false;
+            take_screenshot(ctx_.data_dir / timestamp_name(), w, h, true);
+        }
+        window_.swap();
+        const auto frame_end = Clock::now();
+        if (first_frame) {
+            first_frame = false;
+            if (opt_.fps) {
+                std::fprintf(stderr, "first frame after %.0f ms (%.0f ms after main; %s)\n", process_age_ms(),
+                             seconds_between(main_start, frame_end) * 1000.0, window_.renderer_name().c_str());
+            }
+            start_late_subsystems();
+        }
+        work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
+        pace(frame_start);
+        frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+    }
+    engine_.shut_down();
+    if (opt_.fps && !frame_ms_.empty()) {
+        std::fprintf(stderr, "frames: %zu; frame time median %.2f ms, p99 %.2f ms; work median %.2f ms, p99 %.2f ms\n",
+                     frame_ms_.size(), percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
+                     percentile(work_ms_, 0.99));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_app(const AppContext& context, const Options& options) {
+    App app(context, options);
+    return app.run();
+}
+
+}  // namespace pb_frontend

@@ -1,0 +1,48 @@
+// One whole frame on screen: the 3D view, the scene's UI, the services' overlay, notices and the
+// frame-time readout. The window, the screenshot tool and the tests all draw through this.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/canvas.h"
+#include "frontend/font.h"
+#include "frontend/overlay.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/ui_layout.h"
+
+namespace pb_frontend {
+
+inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct HudInfo {
+    std::vector<std::string> notices;  // newest last
+    std::string fps;                   // empty: hidden
+};
+
+class FrameRenderer {
+public:
+    FrameRenderer() = default;
+    // Needs the GL context current; loads the font and builds the shaders.
+    bool init(const std::string& font_path, std::string* error);
+    void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, const OverlayView& overlay,
+              const HudInfo& hud, int width, int height, float dt);
+    [[nodiscard]] const SceneRenderer& scene() const { return scene_; }
+    [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
+
+private:
+    Font font_;
+    Canvas canvas_;
+    SceneRenderer scene_;
+    std::vector<UiItem> layout_;
+};
+
+// The current read framebuffer as RGB rows, top row first.
+[[nodiscard]] std::vector<std::uint8_t> read_pixels(int width, int height);
+bool save_png(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgb,
+              std::string* error);
+
+}  // namespace pb_frontend

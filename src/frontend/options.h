@@ -1,0 +1,31 @@
+// The command line of the windowed game.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pb_frontend {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::optional<std::filesystem::path> data_dir;  // none: the player's default
+    std::optional<int> scene;
+    bool offline = false;
+    float volume = 0.8f;
+    std::optional<std::filesystem::path> screenshot;
+    double after = 0;
+    std::optional<std::filesystem::path> script;
+    std::optional<double> fixed_dt;  // set by --dt; a screenshot run uses 1/60 unless told otherwise
+    bool fps = false;
+};
+
+// False, with the reason in `error`, on an unknown option or a bad value.
+bool parse_options(int argc, const char* const* argv, Options& out, std::string* error);
+
+[[nodiscard]] const char* usage_text();
+
+}  // namespace pb_frontend

@@ -1,0 +1,81 @@
+#include "frontend/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "frontend/gl.h"
+
+namespace pb_frontend {
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+std::string no_display_message(const std::string& detail) {
+    return "pitchburst: no display found" + (detail.empty() ? std::string() : " (" + detail + ")") +
+           "; run it under a virtual display with `xvfb-run -s \"-screen 0 1280x720x24\" pitchburst`, or without a "
+           "window with `pitchburst-sim`";
+}
+
+GlWindow::~GlWindow() { close(); }
+
+bool GlWindow::open(const Config& c, std::string* error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (c.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (c.hidden) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
+    if (!window_) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        if (error) *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    const char* missing = nullptr;
+    if (!gl::load(&missing)) {
+        if (error) *error = std::string("the OpenGL driver lacks ") + (missing ? missing : "an entry point");
+        close();
+        return false;
+    }
+    vsync_ = c.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!c.vsync) SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void GlWindow::close() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+void GlWindow::drawable_size(int* w, int* h) const { SDL_GL_GetDrawableSize(window_, w, h); }
+void GlWindow::window_size(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
+void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+void GlWindow::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+std::string GlWindow::renderer_name() const {
+    const auto* s = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
+    return s ? s : "?";
+}
+
+}  // namespace pb_frontend

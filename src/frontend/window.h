@@ -1,0 +1,50 @@
+// An SDL window with an OpenGL 3.3 core context.
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace pb_frontend {
+
+// Whether the environment names an X11 or Wayland display to open a window on.
+[[nodiscard]] bool display_named();
+
+// The one line said when there is no display to draw on.
+[[nodiscard]] std::string no_display_message(const std::string& detail);
+
+class GlWindow {
+public:
+    struct Config {
+        std::string title = "Pitchburst";
+        int width = 1280, height = 720;
+        bool fullscreen = false;
+        bool hidden = false;
+        bool vsync = true;
+    };
+
+    GlWindow() = default;
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // SDL's video subsystem must be up. Loads the GL entry points.
+    bool open(const Config& config, std::string* error);
+    void close();
+
+    [[nodiscard]] SDL_Window* sdl() const { return window_; }
+    void drawable_size(int* w, int* h) const;
+    void window_size(int* w, int* h) const;
+    void swap();
+    // Whether the driver accepted a swap interval of 1.
+    [[nodiscard]] bool vsync() const { return vsync_; }
+    void toggle_fullscreen();
+    [[nodiscard]] std::string renderer_name() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool vsync_ = false;
+};
+
+}  // namespace pb_frontend

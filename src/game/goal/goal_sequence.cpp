@@ -1,0 +1,122 @@
+#include "game/goal/goal_sequence.h"
+
+#include "game/ads/ad_support.h"
+#include "game/ads/banners.h"
+#include "game/hazards/kaleci.h"
+#include "game/online/games.h"
+#include "game/progress/coins.h"
+#include "game/progress/keys.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace pb_game {
+
+namespace {
+
+constexpr double achievement_done = 180.0;
+constexpr double young_star_share = 40.0;
+
+// Made the first time a report needs it and reused after: the results are never looked at.
+const pb::ResultCallback& ignore_result() {
+    static const pb::ResultCallback callback = [](bool) {};
+    return callback;
+}
+
+void show(pb::GameObject* o, bool on) {
+    if (o) o->set_active(on);
+}
+
+void enable(pb::Animator* a, bool on) {
+    if (a) a->set_enabled(on);
+}
+
+}  // namespace
+
+void goal_handler::on_start() {
+    para_miktar = world().prefs().get_int(keys::coins);
+    if (skor_text) skor_text->text = std::to_string(para_miktar);
+    gol_sesi = object().audio();
+    if (rules_.keeper == keeper_stop::shared_speed) kaleci_2::kaleci_hiz = keeper_speed;
+    enable(goal, false);
+    show(tekrar_oyna_bt, false);
+    // Loaded whether or not adverts are off; only the showing asks.
+    if (rules_.ad_unit) gecis = create_interstitial(world(), rules_.ad_unit);
+}
+
+void goal_handler::on_trigger_enter(pb::GameObject& other) {
+    if (other.tag() != "Player") return;
+    pb::PrefStore& prefs = world().prefs();
+    if (prefs.get_int(keys::level_done) < levelnumber) prefs.set_int(keys::level_done, levelnumber);
+    show(zaman, false);
+    if (shoot) shoot->interactable = false;
+    if (rules_.keeper == keeper_stop::shared_speed) kaleci_2::kaleci_hiz = 0;
+    else enable(keeper_animation(), false);
+    enable(goal, true);
+    if (gol_sesi) gol_sesi->play();
+    if (rules_.ad_unit && !ad_free(world())) invoke(&goal_handler::reklam, advert_delay);
+    invoke(&goal_handler::bitti, completion_delay);
+}
+
+void goal_handler::reklam() { show_interstitial(gecis); }
+
+void goal_handler::bitti() {
+    for (goal_step step : rules_.order) run(step);
+}
+
+void goal_handler::run(goal_step step) {
+    switch (step) {
+        case goal_step::pay_reward:
+            para_miktar = change_coins(world().prefs(), rules_.reward);
+            break;
+        case goal_step::show_balance:
+            if (skor_text) skor_text->text = std::to_string(para_miktar);
+            break;
+        case goal_step::freeze:
+            world().set_time_scale(0);
+            break;
+        case goal_step::celebration_off:
+            enable(goal, false);
+            break;
+        case goal_step::show_replay:
+            show(tekrar_oyna_bt, true);
+            break;
+        case goal_step::set_flag:
+            if (rules_.flag) *rules_.flag = true;
+            break;
+        case goal_step::set_second_flag:
+            if (rules_.second_flag) *rules_.second_flag = true;
+            break;
+        case goal_step::destroy_banner:
+            destroy_game_banner();
+            break;
+        case goal_step::report_score:
+            if (signed_in()) {
+                oyun_servisi::platform->report_score(rules_.score, leaderboardID, ignore_result());
+                pb::debug_log("skor=10");
+            }
+            break;
+        case goal_step::load_next_scene:
+            if (rules_.next_scene >= 0) world().load_scene(rules_.next_scene);
+            break;
+        case goal_step::unlock_achievement:
+            unlock_achievement(1);
+            break;
+        case goal_step::unlock_achievement2:
+            unlock_achievement(2);
+            break;
+        case goal_step::young_star_progress:
+            // Made signed in or not; the service decides what a signed-out report is worth.
+            if (oyun_servisi::platform)
+                oyun_servisi::platform->report_progress(GameServiceIds::achievement_young_star, young_star_share, nullptr);
+            break;
+        case goal_step::log_score_added:
+            pb::debug_log("scoreeklendi");
+            break;
+    }
+}
+
+void goal_handler::report_achievement(const std::string& id) const {
+    if (signed_in()) oyun_servisi::platform->report_progress(id, achievement_done, ignore_result());
+}
+
+}  // namespace pb_game

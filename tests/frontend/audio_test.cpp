@@ -1,0 +1,124 @@
+// The mixer rendered offline: no audio device is involved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frontend/audio_mixer.h"
+#include "frontend/synth.h"
+
+namespace {
+
+using pb_frontend::AudioClip;
+using pb_frontend::AudioMixer;
+
+// A clip whose samples tell where they came from: value + index * step.
+AudioClip ramp(std::size_t n, float value, float step) {
+    AudioClip c;
+    for (std::size_t i = 0; i < n; ++i) c.samples.push_back(value + static_cast<float>(i) * step);
+    return c;
+}
+
+std::vector<float> render(AudioMixer& m, std::size_t frames) {
+    std::vector<float> out(frames * static_cast<std::size_t>(m.channels()), 99.0f);
+    m.render(out.data(), frames);
+    return out;
+}
+
+constexpr std::uintptr_t music = 1, player = 2;
+
+TEST(AudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
+    AudioMixer m(1000, 2);
+    m.add_clip("loop", ramp(10, 0.1f, 0.001f));  // 0.100, 0.101, ... 0.109, then again
+    m.add_clip("kick", ramp(4, 0.5f, 0.0f));
+    m.play(music, "loop", true, 1.0f);
+    const auto first = render(m, 3);
+    m.one_shot(player, "kick", 0.5f);
+    const auto rest = render(m, 20);
+    for (std::size_t f = 0; f < 3; ++f) {
+        EXPECT_FLOAT_EQ(first[f * 2], 0.1f + 0.001f * static_cast<float>(f));
+        EXPECT_FLOAT_EQ(first[f * 2 + 1], first[f * 2]) << "both channels carry the mono clip";
+    }
+    for (std::size_t f = 0; f < 20; ++f) {
+        const float loop = 0.1f + 0.001f * static_cast<float>((f + 3) % 10);
+        const float shot = f < 4 ? 0.25f : 0.0f;
+        EXPECT_NEAR(rest[f * 2], loop + shot, 1e-6f) << "frame " << f;
+    }
+    EXPECT_EQ(m.voice_count(), 1u);  // the one-shot has ended, the loop plays on
+}
+
+TEST(AudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
+    AudioMixer m(1000, 1);
+    m.add_clip("tone", ramp(100, 0.0f, 0.001f));
+    m.add_clip("blip", ramp(50, 0.2f, 0.0f));
+    m.play(player, "tone", false, 1.0f);
+    render(m, 10);
+    m.play(player, "tone", false, 1.0f);  // from the beginning again, not a second voice
+    auto out = render(m, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    EXPECT_FLOAT_EQ(out[1], 0.001f);
+    EXPECT_EQ(m.voice_count(), 1u);
+
+    m.one_shot(player, "blip", 1.0f);
+    m.stop(player);
+    out = render(m, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.2f);  // the tone stopped, the one-shot plays out
+    EXPECT_EQ(m.voice_count(), 1u);
+}
+
+TEST(AudioMixer, VolumesMultiplyAndTheMixIsClamped) {
+    struct Case {
+        float source, master, sample, expected;
+    } cases[] = {
+        {1.0f, 1.0f, 0.5f, 0.5f}, {0.5f, 0.8f, 0.5f, 0.2f}, {1.0f, 0.0f, 0.9f, 0.0f},
+        {1.0f, 1.0f, 3.0f, 1.0f}, {1.0f, 1.0f, -3.0f, -1.0f}, {2.0f, 5.0f, 0.25f, 0.5f},  // master caps at 1
+    };
+    for (const Case& c : cases) {
+        AudioMixer m(1000, 1);
+        m.add_clip("c", ramp(4, c.sample, 0.0f));
+        m.set_master_volume(c.master);
+        m.play(music, "c", false, c.source);
+        EXPECT_NEAR(render(m, 1)[0], c.expected, 1e-6f) << c.source << " " << c.master << " " << c.sample;
+    }
+}
+
+TEST(AudioMixer, EventsFromTheEngineDriveTheVoices) {
+    AudioMixer m(1000, 1);
+    m.add_clip("music", ramp(5, 0.1f, 0.0f));
+    m.add_clip("kick", ramp(2, 0.3f, 0.0f));
+    const pb::GameObject* source = reinterpret_cast<const pb::GameObject*>(0x1000);
+    using K = pb::AudioEvent::Kind;
+    m.apply({K::play, source, "music", true, 1.0f});
+    m.apply({K::one_shot, source, "kick", false, 1.0f});
+    m.apply({K::one_shot, source, "no-such-clip", false, 1.0f});
+    EXPECT_EQ(m.voice_count(), 2u);
+    EXPECT_EQ(m.missing_clips(), (std::vector<std::string>{"no-such-clip"}));
+    auto out = render(m, 3);
+    EXPECT_NEAR(out[0], 0.4f, 1e-6f);
+    EXPECT_NEAR(out[2], 0.1f, 1e-6f);
+    m.apply({K::stop, source, "music", true, 1.0f});
+    out = render(m, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    EXPECT_EQ(m.voice_count(), 0u);
+}
+
+TEST(Synth, EveryGameSoundIsMadeAudibleAndWithinRange) {
+    const auto clips = pb_frontend::synthesize_clips(8000);
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : clips) {
+        names.push_back(name);
+        ASSERT_FALSE(clip.samples.empty()) << name;
+        float peak = 0;
+        for (float s : clip.samples) {
+            ASSERT_TRUE(std::isfinite(s)) << name;
+            peak = std::max(peak, std::fabs(s));
+        }
+        EXPECT_GT(peak, 0.2f) << name;
+        EXPECT_LE(peak, 1.0f) << name;
+        // No click at either end: the clip starts and stops near silence (the music loops on it).
+        EXPECT_LT(std::fabs(clip.samples.front()), 0.02f) << name;
+        EXPECT_LT(std::fabs(clip.samples.back()), 0.02f) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"whistle", "kick", "goal", "hit", "warning", "timeup", "miss", "music"}));
+}
+
+}  // namespace

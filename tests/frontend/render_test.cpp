@@ -1,0 +1,204 @@
+// The sample course drawn in a real window on a virtual display, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/common.h"
+#include "frontend/frame_renderer.h"
+#include "frontend/window.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts Xvfb on a free display number when no display is set, and stops it at the end.
+class VirtualDisplay {
+public:
+    bool start(std::string* why) {
+        if (const char* d = std::getenv("DISPLAY"); d && *d) return true;
+        for (int n = 90; n <= 120; ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
+            const std::string display = ":" + std::to_string(n);
+            const char* argv[] = {"Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x720x24", nullptr};
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+            const int rc = posix_spawnp(&pid_, "Xvfb", &files, nullptr, const_cast<char* const*>(argv), environ);
+            posix_spawn_file_actions_destroy(&files);
+            if (rc != 0) {
+                *why = "cannot start Xvfb";
+                pid_ = 0;
+                return false;
+            }
+            // Up to ten seconds for the server to listen; a server that exits lost a race for n.
+            for (int i = 0; i < 1000; ++i) {
+                if (std::filesystem::exists(socket)) {
+                    setenv("DISPLAY", display.c_str(), 1);
+                    return true;
+                }
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            stop();
+        }
+        *why = "no free display number for Xvfb in :90..:120";
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    ~VirtualDisplay() { stop(); }
+
+private:
+    pid_t pid_ = 0;
+};
+
+struct Rgb {
+    int r, g, b;
+    [[nodiscard]] int distance(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+class Render : public ::testing::Test {
+protected:
+    static constexpr int w = 640, h = 360;
+
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(display_.start(&why)) << why;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        pb_frontend::GlWindow::Config config;
+        config.width = w;
+        config.height = h;
+        config.vsync = false;
+        ASSERT_TRUE(window_.open(config, &why)) << why;
+        int dw = 0, dh = 0;
+        window_.drawable_size(&dw, &dh);
+        ASSERT_EQ(dw, w);
+        ASSERT_EQ(dh, h);
+        ASSERT_TRUE(renderer_.init(pb_frontend::default_font_path, &why)) << why;
+        game_ = pb_app::make_game({}, &why);
+        ASSERT_TRUE(game_) << why;
+        ASSERT_TRUE(game_->engine->load_now(pb_app::sample_course_index, &why)) << why;
+        for (int i = 0; i < 3; ++i) game_->engine->frame(1.0f / 60);
+    }
+    void TearDown() override {
+        // The window and context stay until exit: the driver keeps its allocations for the life of
+        // the process, and unloading it here would hide whose they are from the leak checker.
+        game_.reset();
+    }
+
+    pb::GameObject& obj(const char* name) {
+        pb::GameObject* o = game_->engine->find_any(name, true);
+        if (!o) throw std::runtime_error(std::string("no object ") + name);
+        return *o;
+    }
+    void draw() {
+        renderer_.draw(game_->engine->objects(), {}, {}, w, h, 0);
+        pixels_ = pb_frontend::read_pixels(w, h);
+    }
+    // (x, y) from the bottom-left corner, as the UI and the projection count.
+    [[nodiscard]] Rgb at(float x, float y) const {
+        const int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(static_cast<int>(y), 0, h - 1);
+        const std::size_t i = (static_cast<std::size_t>(h - 1 - py) * w + static_cast<std::size_t>(px)) * 3;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    // A point inside an element, in fractions of its rectangle.
+    [[nodiscard]] Rgb in(const char* name, float fx, float fy) {
+        const pb::Rect r = pb_frontend::element_rect(obj(name), w, h);
+        return at(r.x + r.w * fx, r.y + r.h * fy);
+    }
+
+    VirtualDisplay display_;
+    pb_frontend::GlWindow window_;
+    pb_frontend::FrameRenderer renderer_;
+    std::unique_ptr<pb_app::Game> game_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(Render, AGreyedButtonAndAPressedButtonLookDifferentFromANormalOne) {
+    draw();
+    // Beside the label, clear of the rounded corners.
+    const Rgb back_normal = in("BackButton", 0.15f, 0.5f), forward_normal = in("ForwardButton", 0.15f, 0.5f);
+    obj("BackButton").button()->interactable = false;
+    draw();
+    const Rgb back_greyed = in("BackButton", 0.15f, 0.5f);
+    EXPECT_GT(back_greyed.distance(back_normal), 30) << back_normal << " vs " << back_greyed;
+    EXPECT_LE(in("ForwardButton", 0.15f, 0.5f).distance(forward_normal), 3);
+    // The jump button is a strong colour: greyed, it loses it.
+    const Rgb jump = in("JumpButton", 0.15f, 0.5f);
+    obj("JumpButton").button()->interactable = false;
+    draw();
+    const Rgb jump_greyed = in("JumpButton", 0.15f, 0.5f);
+    EXPECT_GT(jump.r - jump.b, 100) << jump;
+    EXPECT_LT(std::abs(jump_greyed.r - jump_greyed.b), 40) << jump_greyed;
+
+    ASSERT_TRUE(game_->engine->press(obj("ForwardButton")));
+    draw();
+    EXPECT_GT(in("ForwardButton", 0.15f, 0.5f).distance(forward_normal), 30);
+}
+
+TEST_F(Render, AnImagesFillShowsOnItsLeftPartOnly) {
+    pb::Image& image = *obj("PauseButton").image();
+    image.set_enabled(false);
+    draw();
+    const Rgb left_bare = in("PauseButton", 0.25f, 0.25f), right_bare = in("PauseButton", 0.75f, 0.25f);
+    image.set_enabled(true);
+    draw();
+    const Rgb left_full = in("PauseButton", 0.25f, 0.25f), right_full = in("PauseButton", 0.75f, 0.25f);
+    ASSERT_GT(left_full.distance(left_bare), 60) << "the image must show against the sky";
+    ASSERT_GT(right_full.distance(right_bare), 60);
+    image.fill_amount = 0.5f;
+    draw();
+    EXPECT_LE(in("PauseButton", 0.25f, 0.25f).distance(left_full), 3);
+    EXPECT_LE(in("PauseButton", 0.75f, 0.25f).distance(right_bare), 3);
+}
+
+TEST_F(Render, TheRunnerIsInViewOnTheGreenCourse) {
+    draw();
+    const auto& view = renderer_.scene().last_view();
+    ASSERT_TRUE(view.has_value());
+    const pb::Vec3 runner = obj("Runner").transform().position();
+    const auto centre = pb_frontend::project(*view, runner, w, h);
+    ASSERT_TRUE(centre.has_value());
+    ASSERT_GT(centre->first, 0);
+    ASSERT_LT(centre->first, w);
+    ASSERT_GT(centre->second, 0);
+    ASSERT_LT(centre->second, h);
+    // The runner is light grey-white (#e8e8e8, lit): bright and without a tint.
+    const Rgb ball = at(centre->first, centre->second + 2);
+    EXPECT_GT(ball.r, 150) << ball;
+    EXPECT_LT(std::max({ball.r, ball.g, ball.b}) - std::min({ball.r, ball.g, ball.b}), 25) << ball;
+    // Beside it on the ground the course is green.
+    const auto beside = pb_frontend::project(*view, runner + pb::Vec3{1.5f, -0.5f, 0}, w, h);
+    ASSERT_TRUE(beside.has_value());
+    const Rgb ground = at(beside->first, beside->second);
+    EXPECT_GT(ground.g, ground.r + 40) << ground;
+    EXPECT_GT(ground.g, ground.b + 40) << ground;
+    // Moving the runner off to the side takes its colour away from that spot.
+    obj("Runner").transform().set_position(runner + pb::Vec3{3, 0, 0});
+    draw();
+    EXPECT_GT(at(centre->first, centre->second + 2).distance(ball), 60);
+}
+
+}  // namespace
