@@ -142,6 +142,9 @@ private:
     std::vector<double> frame_ms_, work_ms_;
     std::string fps_text_;
     double fps_updated_ = -1;
+    std::uint64_t shown_ = 0;  // signature of the frame on screen
+    bool redraw_ = true;       // the window lost its contents (exposed, resized)
+    std::size_t drawn_ = 0;
 };
 
 void App::to_pixels(float wx, float wy, float* x, float* y) const {
@@ -236,6 +239,8 @@ void App::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
                 case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
                 default: break;
             }
             break;
@@ -363,7 +368,6 @@ int App::run() {
         }
         script_.emplace(std::move(*script));
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << no_display_message(SDL_GetError()) << "\n";
@@ -437,7 +441,14 @@ int App::run() {
             }
             hud.fps = fps_text_.empty() ? "-" : fps_text_;
         }
-        renderer_->draw(engine_.objects(), overlay, hud, w, h, suspended ? 0.0f : engine_.frame_time());
+        // An unchanged world keeps the frame on screen: idling costs next to nothing.
+        const std::uint64_t signature = renderer_->signature(engine_.objects(), overlay, hud, w, h);
+        const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
+        if (draw) {
+            renderer_->draw(engine_.objects(), overlay, hud, w, h, suspended ? 0.0f : engine_.frame_time());
+            shown_ = signature;
+            redraw_ = false;
+        }
 
         if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
             take_screenshot(*opt_.screenshot, w, h, false);
@@ -447,7 +458,10 @@ int App::run() {
             want_screenshot_ = false;
             take_screenshot(ctx_.data_dir / timestamp_name(), w, h, true);
         }
-        window_.swap();
+        if (draw) {
+            window_.swap();
+            ++drawn_;
+        }
         const auto frame_end = Clock::now();
         if (first_frame) {
             first_frame = false;
@@ -463,8 +477,8 @@ int App::run() {
     }
     engine_.shut_down();
     if (opt_.fps && !frame_ms_.empty()) {
-        std::fprintf(stderr, "frames: %zu; frame time median %.2f ms, p99 %.2f ms; work median %.2f ms, p99 %.2f ms\n",
-                     frame_ms_.size(), percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
+        std::fprintf(stderr, "frames: %zu (%zu drawn); frame time median %.2f ms, p99 %.2f ms; work median %.2f ms, p99 %.2f ms\n",
+                     frame_ms_.size(), drawn_, percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
                      percentile(work_ms_, 0.99));
     }
     return 0;

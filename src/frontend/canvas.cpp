@@ -51,7 +51,6 @@ void main() {
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
-    if (c.a <= 0.0) discard;
     o_color = c;
 }
 )";
@@ -90,8 +89,9 @@ bool Canvas::init(Font& font, std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, Font::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
                  font.atlas().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     int first = 0, last = 0;

@@ -4,6 +4,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <cstdlib>
 
 #include "frontend/gl.h"
 #include "frontend/ui_draw.h"
@@ -40,6 +43,136 @@ void FrameRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         canvas_.text(hud.fps, box, 16 * s, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
     }
     canvas_.end();
+}
+
+namespace {
+
+class Digest {
+public:
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(&v, sizeof v);
+    }
+    void add(const std::string& s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+    // Tiny physics jitter of a body at rest must not count as a change; 0.1 mm cannot be seen.
+    void add_fine(float v) { add(static_cast<std::int64_t>(std::lround(static_cast<double>(v) * 1e4))); }
+    void add_fine(pb::Vec3 v) {
+        add_fine(v.x);
+        add_fine(v.y);
+        add_fine(v.z);
+    }
+    void add_fine(pb::Quat q) {
+        add_fine(q.x);
+        add_fine(q.y);
+        add_fine(q.z);
+        add_fine(q.w);
+    }
+    [[nodiscard]] std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+}  // namespace
+
+std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::GameObject>>& objects,
+                                       const OverlayView& overlay, const HudInfo& hud, int width, int height) const {
+    Digest d;
+    d.add(width);
+    d.add(height);
+    for (const auto& op : objects) {
+        const pb::GameObject& o = *op;
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
+        d.add(o.id());
+        const pb::Transform& t = o.transform();
+        if (const pb::Renderer* r = o.renderer(); r && r->enabled()) {
+            d.add_fine(t.position());
+            d.add_fine(t.rotation());
+            d.add_fine(t.lossy_scale());
+            d.add(r->shape);
+            d.add(r->size);
+            d.add(r->color);
+            d.add(r->casts_shadow);
+            d.add(o.rigidbody() != nullptr);
+        }
+        if (const pb::Camera* c = o.camera(); c && c->enabled()) {
+            d.add_fine(t.position());
+            d.add_fine(t.rotation());
+            d.add(c->depth);
+            d.add(c->field_of_view);
+            d.add(c->near_plane);
+            d.add(c->far_plane);
+            d.add(c->background);
+        }
+        if (const pb::UIElement* u = o.ui()) {
+            d.add(t.parent() ? t.parent()->object().id() : 0u);
+            d.add(u->anchor_x);
+            d.add(u->anchor_y);
+            d.add(u->offset_x);
+            d.add(u->offset_y);
+            d.add(u->width);
+            d.add(u->height);
+            d.add(u->stretch);
+            d.add(u->order);
+        }
+        if (const pb::Image* i = o.image()) {
+            d.add(i->enabled());
+            d.add(i->color);
+            d.add(i->fill_amount);
+        }
+        if (const pb::Text* x = o.text()) {
+            d.add(x->enabled());
+            d.add(x->text);
+            d.add(x->font_size);
+            d.add(x->color);
+            d.add(x->align);
+        }
+        if (const pb::Button* b = o.button()) {
+            d.add(b->enabled());
+            d.add(b->interactable);
+            d.add(b->pressed());
+        }
+        if (const pb::Effect* e = o.effect()) {
+            d.add(e->enabled());
+            d.add(e->playing());
+            d.add(e->play_count());
+            d.add_fine(t.position());
+        }
+    }
+    if (scene_.has_particles()) d.add(++particle_frames_);  // particles move every frame
+    for (const BannerView& b : overlay.banners) {
+        d.add(b.rect);
+        d.add(b.is_test);
+    }
+    if (overlay.fullscreen) {
+        const FullscreenView& f = *overlay.fullscreen;
+        d.add(f.kind);
+        d.add(f.is_test);
+        d.add(f.close.enabled);
+        d.add(f.card);
+        d.add(static_cast<int>(std::ceil(f.closable_after - f.seconds_up)));
+        d.add(static_cast<int>(f.seconds_up * 100));  // the reward bar moves
+    }
+    if (overlay.games) {
+        d.add(overlay.games->achievements);
+        d.add(overlay.games->panel);
+        for (const GamesRow& r : overlay.games->rows) {
+            d.add(r.name);
+            d.add(r.value);
+            d.add(r.progress);
+        }
+    }
+    for (const std::string& n : hud.notices) d.add(n);
+    d.add(hud.fps);
+    return d.value();
 }
 
 std::vector<std::uint8_t> read_pixels(int width, int height) {

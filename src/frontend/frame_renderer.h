@@ -31,6 +31,10 @@ public:
     void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, const OverlayView& overlay,
               const HudInfo& hud, int width, int height, float dt);
     [[nodiscard]] const SceneRenderer& scene() const { return scene_; }
+    // A digest of everything a draw would show: equal digests draw equal frames, so the window
+    // can keep the frame it has instead of drawing it again.
+    [[nodiscard]] std::uint64_t signature(const std::vector<std::unique_ptr<pb::GameObject>>& objects,
+                                          const OverlayView& overlay, const HudInfo& hud, int width, int height) const;
     [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
 
 private:
@@ -38,6 +42,7 @@ private:
     Canvas canvas_;
     SceneRenderer scene_;
     std::vector<UiItem> layout_;
+    mutable std::uint64_t particle_frames_ = 0;
 };
 
 // The current read framebuffer as RGB rows, top row first.

@@ -12,107 +12,94 @@ using namespace gl;
 
 namespace {
 
-enum Mode { lit = 0, net = 1, grass = 2, blob = 3, sky = 4, particle = 5 };
+enum Mode { lit = 0, net = 1, grass = 2 };
 
-const char* vertex_source = R"(#version 330 core
+const char* lit_vertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
 uniform mat4 u_normal;
 uniform mat4 u_view_proj;
-uniform int u_mode;
-uniform vec3 u_cam_right;
-uniform vec3 u_cam_up;
-uniform vec3 u_cam_forward;
-out vec3 v_world;
-out vec3 v_normal;
-out vec3 v_local;
-out vec3 v_lnormal;
-void main() {
-    v_local = a_pos;
-    v_lnormal = a_normal;
-    v_normal = vec3(0.0, 1.0, 0.0);
-    if (u_mode == 4) {
-        v_world = u_cam_forward + a_pos.x * u_cam_right + a_pos.y * u_cam_up;  // a view direction
-        gl_Position = vec4(a_pos.xy, 0.0, 1.0);
-    } else if (u_mode == 5) {
-        v_world = a_pos;
-        v_local = a_normal;
-        gl_Position = u_view_proj * vec4(a_pos, 1.0);
-    } else {
-        vec4 w = u_model * vec4(a_pos, 1.0);
-        v_world = w.xyz;
-        v_normal = mat3(u_normal) * a_normal;
-        gl_Position = u_view_proj * w;
-    }
-}
-)";
-
-const char* fragment_source = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec3 v_local;
-in vec3 v_lnormal;
 uniform vec4 u_color;
-uniform int u_mode;
 uniform vec3 u_light;
 uniform vec3 u_eye;
 uniform vec3 u_sky_top;
-uniform vec3 u_sky_horizon;
 uniform float u_fog_density;
 uniform vec3 u_pattern;
-out vec4 o_color;
-
-vec3 sky(vec3 d) {
-    d = normalize(d);
-    if (d.y >= 0.0) return mix(u_sky_horizon, u_sky_top, pow(d.y, 0.6));
-    return mix(u_sky_horizon, u_sky_horizon * 0.75 + vec3(0.02, 0.06, 0.02), clamp(-d.y * 3.0, 0.0, 1.0));
-}
-
+out vec3 v_color;
+out float v_fog;
+out float v_z;
+out vec2 v_uv;
 void main() {
-    if (u_mode == 4) {
-        o_color = vec4(sky(v_world), 1.0);
-        return;
-    }
-    if (u_mode == 3) {
-        float r = length(v_local.xz) * 2.0;
-        o_color = vec4(u_color.rgb, u_color.a * (1.0 - smoothstep(0.3, 1.0, r)));
-        return;
-    }
-    if (u_mode == 5) {
-        float r = length(v_local.xy) * 2.0;
-        float a = u_color.a * v_local.z * (1.0 - smoothstep(0.25, 1.0, r));
-        if (a <= 0.004) discard;
-        o_color = vec4(min(u_color.rgb * (1.25 - 0.35 * r), vec3(1.0)), a);
-        return;
-    }
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 base = u_color.rgb;
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(mat3(u_normal) * a_normal);
+    vec3 to_eye = u_eye - w.xyz;
+    if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
+    float diffuse = max(dot(n, u_light), 0.0);
+    vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
+    float spec = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
+    v_color = u_color.rgb * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(spec);
+    float d = length(to_eye) * u_fog_density;
+    v_fog = 1.0 - exp(-d * d);
+    v_z = w.z;
+    vec3 an = abs(a_normal);
+    vec3 p = a_pos * u_pattern;
+    v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* lit_fragment = R"(#version 330 core
+in vec3 v_color;
+in float v_fog;
+in float v_z;
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform int u_mode;
+uniform vec3 u_sky_horizon;
+out vec4 o_color;
+void main() {
+    vec3 c = v_color;
     float alpha = u_color.a;
     if (u_mode == 2) {
         // Mown stripes across the pitch: they show distance and speed.
-        float band = mod(floor(v_world.z / 3.0), 2.0);
-        base *= 0.93 + 0.12 * band;
+        c *= 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
     } else if (u_mode == 1) {
-        // A see-through surface drawn as a net: opaque strings, open cells.
-        vec3 an = abs(v_lnormal);
-        vec3 p = v_local * u_pattern;
-        vec2 uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
-        vec2 g = abs(fract(uv / 0.22) - 0.5);
-        float string_ = smoothstep(0.36, 0.44, max(g.x, g.y));
-        alpha = mix(alpha * 0.22, min(1.0, alpha * 1.8 + 0.2), string_);
+        // A see-through sheet drawn as a net: opaque strings, open cells.
+        vec2 g = abs(fract(v_uv / 0.22) - 0.5);
+        alpha = mix(alpha * 0.22, min(1.0, alpha * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
     }
-    float diffuse = max(dot(n, u_light), 0.0);
-    vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
-    vec3 view = normalize(u_eye - v_world);
-    float spec = pow(max(dot(reflect(-u_light, n), view), 0.0), 24.0) * 0.16;
-    vec3 c = base * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(spec);
-    float d = length(u_eye - v_world) * u_fog_density;
-    c = mix(c, u_sky_horizon, 1.0 - exp(-d * d));
-    o_color = vec4(c, alpha);
+    o_color = vec4(mix(c, u_sky_horizon, v_fog), alpha);
 }
 )";
+
+const char* simple_vertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_local;
+uniform mat4 u_view_proj;
+out vec4 v_color;
+out vec2 v_local;
+void main() {
+    v_color = a_color;
+    v_local = a_local;
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* simple_fragment = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_local;
+uniform int u_round;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (u_round != 0) c.a *= 1.0 - smoothstep(0.3, 1.0, length(v_local) * 2.0);
+    o_color = c;
+}
+)";
+
+constexpr int simple_floats = 9;  // position 3, colour 4, local 2
 
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
@@ -262,16 +249,21 @@ struct SceneRenderer::Item {
 
 SceneRenderer::SceneRenderer() = default;
 
+bool SceneRenderer::has_particles() const {
+    return std::any_of(bursts_.begin(), bursts_.end(), [](const auto& b) { return !b.second.particles.empty(); });
+}
+
 SceneRenderer::~SceneRenderer() {
     if (!glDeleteProgram) return;
-    if (program_) glDeleteProgram(program_);
-    for (Mesh* m : {&box_, &sphere_, &cylinder_, &quad_, &sky_}) {
+    if (lit_) glDeleteProgram(lit_);
+    if (simple_) glDeleteProgram(simple_);
+    for (Mesh* m : {&box_, &sphere_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
     }
-    if (particle_vao_) glDeleteVertexArrays(1, &particle_vao_);
-    if (particle_vbo_) glDeleteBuffers(1, &particle_vbo_);
+    if (simple_vao_) glDeleteVertexArrays(1, &simple_vao_);
+    if (simple_vbo_) glDeleteBuffers(1, &simple_vbo_);
 }
 
 SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
@@ -295,9 +287,11 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
 }
 
 bool SceneRenderer::init(std::string* error) {
-    program_ = build_program(vertex_source, fragment_source, error);
-    if (!program_) return false;
-    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+    lit_ = build_program(lit_vertex, lit_fragment, error);
+    if (!lit_) return false;
+    simple_ = build_program(simple_vertex, simple_fragment, error);
+    if (!simple_) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(lit_, n); };
     u_model_ = loc("u_model");
     u_normal_ = loc("u_normal");
     u_view_proj_ = loc("u_view_proj");
@@ -309,9 +303,8 @@ bool SceneRenderer::init(std::string* error) {
     u_sky_horizon_ = loc("u_sky_horizon");
     u_fog_density_ = loc("u_fog_density");
     u_pattern_ = loc("u_pattern");
-    u_cam_right_ = loc("u_cam_right");
-    u_cam_up_ = loc("u_cam_up");
-    u_cam_forward_ = loc("u_cam_forward");
+    s_view_proj_ = glGetUniformLocation(simple_, "u_view_proj");
+    s_round_ = glGetUniformLocation(simple_, "u_round");
 
     {
         Vertices v;
@@ -334,29 +327,17 @@ bool SceneRenderer::init(std::string* error) {
         wind_outwards(v, i);
         cylinder_ = make_mesh(v, i);
     }
-    {
-        Vertices v;
-        push(v, {-0.5f, 0, -0.5f}, {0, 1, 0});
-        push(v, {0.5f, 0, -0.5f}, {0, 1, 0});
-        push(v, {0.5f, 0, 0.5f}, {0, 1, 0});
-        push(v, {-0.5f, 0, 0.5f}, {0, 1, 0});
-        quad_ = make_mesh(v, {0, 1, 2, 0, 2, 3});
-    }
-    {
-        Vertices v;
-        push(v, {-1, -1, 0}, {0, 0, 1});
-        push(v, {3, -1, 0}, {0, 0, 1});
-        push(v, {-1, 3, 0}, {0, 0, 1});
-        sky_ = make_mesh(v, {0, 1, 2});
-    }
-    glGenVertexArrays(1, &particle_vao_);
-    glBindVertexArray(particle_vao_);
-    glGenBuffers(1, &particle_vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    glGenVertexArrays(1, &simple_vao_);
+    glBindVertexArray(simple_vao_);
+    glGenBuffers(1, &simple_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, simple_vbo_);
+    const GLsizei stride = simple_floats * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(7 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -370,6 +351,17 @@ void SceneRenderer::draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& n
     glUniform3f(u_pattern_, pattern.x, pattern.y, pattern.z);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
+    if (vertices.empty()) return;
+    glUseProgram(simple_);
+    glUniformMatrix4fv(s_view_proj_, 1, GL_FALSE, view_projection.m.data());
+    glUniform1i(s_round_, round ? 1 : 0);
+    glBindVertexArray(simple_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, simple_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / simple_floats));
 }
 
 void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt) {
@@ -421,42 +413,23 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     const pb::Camera* camera = pick_camera(objects);
     const pb::Color fallback{0.45f, 0.68f, 0.92f, 1};
     const pb::Color bg = camera ? camera->background : fallback;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    const pb::Vec3 sky_top{bg.r, bg.g, bg.b};
+    const pb::Vec3 horizon = sky_top * 0.45f + pb::Vec3{0.55f, 0.55f, 0.55f};
+    const pb::Vec3 deep = horizon * 0.75f + pb::Vec3{0.02f, 0.06f, 0.02f};
+    glClearColor(deep.x, deep.y, deep.z, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     update_particles(objects, dt);
     if (!camera || width <= 0 || height <= 0) {
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         last_view_.reset();
         return;
     }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const CameraView view = camera_view(*camera, aspect);
     last_view_ = view;
-
-    const pb::Vec3 sky_top{bg.r, bg.g, bg.b};
-    const pb::Vec3 horizon = sky_top * 0.45f + pb::Vec3{0.55f, 0.55f, 0.55f};
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
-
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
-    glUniform3f(u_light_, light.x, light.y, light.z);
-    glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
-    glUniform3f(u_sky_top_, sky_top.x, sky_top.y, sky_top.z);
-    glUniform3f(u_sky_horizon_, horizon.x, horizon.y, horizon.z);
-    glUniform1f(u_fog_density_, 0.0065f);
-    const float tan_half = std::tan(view.fov * 3.14159265f / 360.0f);
-    const pb::Vec3 right = view.rotation.rotate({1, 0, 0}) * (tan_half * aspect);
-    const pb::Vec3 up = view.rotation.rotate({0, 1, 0}) * tan_half;
-    const pb::Vec3 forward = view.rotation.rotate({0, 0, 1});
-    glUniform3f(u_cam_right_, right.x, right.y, right.z);
-    glUniform3f(u_cam_up_, up.x, up.y, up.z);
-    glUniform3f(u_cam_forward_, forward.x, forward.y, forward.z);
-
-    // Sky behind everything.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    draw_mesh(sky_, Mat4{}, Mat4{}, {1, 1, 1, 1}, sky, {});
 
     std::vector<Item> opaque, clear;
     std::vector<Aabb> floors;
@@ -518,25 +491,98 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         }
         if (o->rigidbody() && r->casts_shadow) {
             const pb::Vec3 f = t.rotation().rotate({0, 0, 1});
-            movers.push_back({t.position(), extent.scaled(s), std::atan2(f.x, f.z) * 57.29578f});
+            movers.push_back({t.position(), extent.scaled(s), std::atan2(f.x, f.z)});
         }
     }
 
+    // The clear colour is the deep haze below the horizon; the sky above it and a band of haze
+    // just under it are drawn as a coarse strip coloured on the CPU. A software rasteriser pays
+    // for every pixel of a pass, so the pass covers no more than the gradients do.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    {
+        const float tan_half = std::tan(view.fov * 3.14159265f / 360.0f);
+        const pb::Vec3 right = view.rotation.rotate({1, 0, 0}) * (tan_half * aspect);
+        const pb::Vec3 up = view.rotation.rotate({0, 1, 0}) * tan_half;
+        const pb::Vec3 forward = view.rotation.rotate({0, 0, 1});
+        auto sky_at = [&](float nx, float ny) {
+            const pb::Vec3 d = forward + right * nx + up * ny;
+            const float y = d.y / d.length();
+            if (y >= 0) {
+                const float k = std::pow(y, 0.6f);
+                return horizon * (1 - k) + sky_top * k;
+            }
+            const float k = std::min(1.0f, -y * 7.0f);
+            return horizon * (1 - k) + deep * k;
+        };
+        // Where the horizon crosses the left and right edges of the screen (d.y = 0).
+        auto horizon_y = [&](float nx) {
+            if (std::fabs(up.y) < 1e-5f) return forward.y + right.y * nx > 0 ? -1.0f : 1.0f;
+            return -(forward.y + right.y * nx) / up.y;
+        };
+        scratch_.clear();
+        auto strip = [&](float left_from, float left_to, float right_from, float right_to, int rows, bool bunch_at_start) {
+            for (int j = 0; j < rows; ++j) {
+                float a = static_cast<float>(j) / static_cast<float>(rows), b = static_cast<float>(j + 1) / static_cast<float>(rows);
+                if (bunch_at_start) {
+                    a *= a;
+                    b *= b;
+                }
+                const float l0 = left_from + (left_to - left_from) * a, l1 = left_from + (left_to - left_from) * b;
+                const float r0 = right_from + (right_to - right_from) * a, r1 = right_from + (right_to - right_from) * b;
+                const std::pair<float, float> corners[6] = {{-1, l0}, {1, r0}, {1, r1}, {-1, l0}, {1, r1}, {-1, l1}};
+                for (auto [x, y] : corners) {
+                    const pb::Vec3 c = sky_at(x, std::clamp(y, -1.0f, 1.0f));
+                    scratch_.insert(scratch_.end(), {x, std::clamp(y, -1.0f, 1.0f), 1.0f, c.x, c.y, c.z, 1.0f, 0.0f, 0.0f});
+                }
+            }
+        };
+        if (up.y > 0) {
+            const float hl = horizon_y(-1), hr = horizon_y(1);
+            // The haze under the horizon darkens until the view points about eight degrees down.
+            auto band_end = [&](float nx, float from) {
+                float lo = from - 8, hi = from;
+                for (int i = 0; i < 40; ++i) {
+                    const float mid = (lo + hi) / 2;
+                    const pb::Vec3 d = forward + right * nx + up * mid;
+                    (d.y / d.length() > -1.0f / 7 ? hi : lo) = mid;
+                }
+                return lo;
+            };
+            if (std::min(hl, hr) < 1) strip(hl, 1, hr, 1, 14, true);
+            if (std::max(hl, hr) > -1) strip(band_end(-1, hl), hl, band_end(1, hr), hr, 6, false);
+        }
+        draw_simple(scratch_, Mat4{}, false);
+    }
+
+
+    glUseProgram(lit_);
+    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
+    glUniform3f(u_light_, light.x, light.y, light.z);
+    glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
+    glUniform3f(u_sky_top_, sky_top.x, sky_top.y, sky_top.z);
+    glUniform3f(u_sky_horizon_, horizon.x, horizon.y, horizon.z);
+    glUniform1f(u_fog_density_, 0.0065f);
+
+    // Opaque shapes nearest first, so hidden pixels fail the depth test before they are shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
     for (const Item& it : opaque) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
-
-    // Blob shadows on the highest floor top below each moving body.
     glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2, -2);
+
+    // Blob shadows on the highest floor top below each moving body.
+    scratch_.clear();
     for (const Mover& m : movers) {
         float top = -1e30f;
         for (const Aabb& f : floors) {
@@ -548,43 +594,43 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         const float fade = std::clamp(1.0f - height_above / 6.0f, 0.0f, 1.0f);
         if (fade <= 0) continue;
         const float k = 1.25f / (1.0f + height_above * 0.25f);
-        const Mat4 model = Mat4::translation({m.position.x, top + 0.01f, m.position.z}) *
-                           Mat4::rotation(pb::Quat::axis_angle({0, 1, 0}, m.yaw)) *
-                           Mat4::scale({std::max(0.05f, m.extent.x * k), 1, std::max(0.05f, m.extent.z * k)});
-        draw_mesh(quad_, model, Mat4{}, {0.05f, 0.08f, 0.05f, 0.5f * fade}, blob, {});
+        const float hx = std::max(0.05f, m.extent.x * k) / 2, hz = std::max(0.05f, m.extent.z * k) / 2;
+        const float cs = std::cos(m.yaw), sn = std::sin(m.yaw);
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            const float lx = c[0] * hx, lz = c[1] * hz;
+            const pb::Vec3 p{m.position.x + lx * cs + lz * sn, top + 0.015f, m.position.z - lx * sn + lz * cs};
+            scratch_.insert(scratch_.end(), {p.x, p.y, p.z, 0.05f, 0.08f, 0.05f, 0.5f * fade, c[0] * 0.5f, c[1] * 0.5f});
+        }
     }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    draw_simple(scratch_, view.view_projection, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // See-through shapes, farthest first.
+    glUseProgram(lit_);
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     for (const Item& it : clear) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
 
-    // Particles as soft camera-facing squares, one batch per effect colour.
+    // Particles as soft camera-facing squares.
     const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});
-    for (const auto& [id, burst] : bursts_) {
-        if (burst.particles.empty()) continue;
-        const pb::GameObject* owner = nullptr;
-        for (const auto& o : objects)
-            if (o->id() == id) owner = o.get();
-        if (!owner || !owner->effect()) continue;
-        particle_vertices_.clear();
-        for (const Particle& p : burst.particles) {
-            const float a = 1.0f - p.age / p.life;
+    scratch_.clear();
+    for (const auto& o : objects) {
+        const pb::Effect* e = o->effect();
+        auto it = e ? bursts_.find(o->id()) : bursts_.end();
+        if (it == bursts_.end()) continue;
+        const pb::Color c = e->color;
+        for (const Particle& p : it->second.particles) {
+            const float a = c.a * (1.0f - p.age / p.life);
             const float corners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-            for (const auto& c : corners) {
-                const pb::Vec3 q = p.position + (pr * c[0] + pu * c[1]) * p.size;
-                particle_vertices_.insert(particle_vertices_.end(), {q.x, q.y, q.z, c[0], c[1], a});
+            for (const auto& k : corners) {
+                const pb::Vec3 q = p.position + (pr * k[0] + pu * k[1]) * p.size;
+                scratch_.insert(scratch_.end(), {q.x, q.y, q.z, c.r, c.g, c.b, a, k[0], k[1]});
             }
         }
-        glBindVertexArray(particle_vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(float)),
-                     particle_vertices_.data(), GL_STREAM_DRAW);
-        const pb::Color c = owner->effect()->color;
-        glUniform4f(u_color_, c.r, c.g, c.b, c.a);
-        glUniform1i(u_mode_, particle);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particle_vertices_.size() / 6));
     }
+    draw_simple(scratch_, view.view_projection, true);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

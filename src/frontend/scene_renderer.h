@@ -45,6 +45,8 @@ public:
     void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt);
     // The camera used by the last draw.
     [[nodiscard]] const std::optional<CameraView>& last_view() const { return last_view_; }
+    // Whether particles are still flying (they move with every frame drawn).
+    [[nodiscard]] bool has_particles() const;
 
 private:
     struct Mesh {
@@ -66,15 +68,20 @@ private:
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     void draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
                    pb::Vec3 pattern);
+    // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
+    void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
 
-    unsigned program_ = 0;
+    // Lighting and fog run per vertex: a software rasteriser pays per pixel, and flat faces and
+    // fine spheres look the same either way.
+    unsigned lit_ = 0;
     int u_model_ = -1, u_normal_ = -1, u_view_proj_ = -1, u_color_ = -1, u_mode_ = -1, u_light_ = -1, u_eye_ = -1,
-        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1, u_cam_right_ = -1,
-        u_cam_up_ = -1, u_cam_forward_ = -1;
-    Mesh box_, sphere_, cylinder_, quad_, sky_;
-    unsigned particle_vao_ = 0, particle_vbo_ = 0;
-    std::vector<float> particle_vertices_;
+        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1;
+    unsigned simple_ = 0;
+    int s_view_proj_ = -1, s_round_ = -1;
+    Mesh box_, sphere_, cylinder_;
+    unsigned simple_vao_ = 0, simple_vbo_ = 0;
+    std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
     std::uint32_t random_ = 12345;
     std::optional<CameraView> last_view_;

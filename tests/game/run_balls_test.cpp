@@ -142,7 +142,7 @@ struct LauncherCase {
     pb::Vec3 reset;  // local
 };
 
-// The reset points as the rules of the game give them.
+// The eight launchers and their reset points, written out independently of the code.
 const LauncherCase launcher_cases[] = {
     {"top_fırlatma", {4.09218f, -7.535168f, 23.24f}},
     {"top_firlatma_2", {4.09218f, -7.535168f, 33}},

@@ -41,9 +41,6 @@ public:
     void on_update() override;
     void on_collision_begin(pb::GameObject& other) override;
 
-    [[nodiscard]] float hit_amount() const { return hasar_; }
-    [[nodiscard]] float restored_amount() const { return devam_can_; }
-
 protected:
     can_sistemi(float hasar, float devam_can) : hasar_(hasar), devam_can_(devam_can) {}
 

@@ -64,7 +64,7 @@ void register_rows(pb::Registry& registry, std::index_sequence<Rows...>) {
 }  // namespace
 
 void register_launchers(pb::Registry& registry) {
-    register_rows(registry, std::make_index_sequence<std::size(launcher_specs)>{});
+    register_rows(registry, std::make_index_sequence<std::size(launcher_rows)>{});
 }
 
 }  // namespace pb_game

@@ -42,13 +42,13 @@ private:
 
 namespace pb_game {
 
-struct launcher_spec {
+struct launcher_row {
     const char* type_name;
     pb::Vec3 reset_point;  // local, relative to the ball's parent
 };
 
 // One row per launcher class. The x values 4.09218 and 4.093418 really differ between rows.
-inline constexpr launcher_spec launcher_specs[] = {
+inline constexpr launcher_row launcher_rows[] = {
     {"top_fırlatma", {4.09218f, -7.535168f, 23.24f}},
     {"top_firlatma_2", {4.09218f, -7.535168f, 33.0f}},
     {"topatis_4", {4.093418f, -7.535168f, 34.35467f}},
@@ -64,13 +64,13 @@ inline constexpr launcher_spec launcher_specs[] = {
 template <std::size_t Row>
 class launcher_ball : public pb::Behaviour {
 public:
-    static constexpr const launcher_spec& spec = launcher_specs[Row];
+    static constexpr const launcher_row& row = launcher_rows[Row];
 
     void on_collision_begin(pb::GameObject& other) override {
-        if (other.tag() == "Zemin") object().transform().set_local_position(spec.reset_point);
+        if (other.tag() == "Zemin") object().transform().set_local_position(row.reset_point);
     }
 
-    static void register_type(pb::Registry& registry) { registry.add<launcher_ball>(spec.type_name); }
+    static void register_type(pb::Registry& registry) { registry.add<launcher_ball>(row.type_name); }
 };
 
 }  // namespace pb_game
