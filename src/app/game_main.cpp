@@ -1,5 +1,7 @@
 // pitchburst: the game in a window.
-#include <cstdio>
+#include <dlfcn.h>
+#include <thread>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -9,7 +11,27 @@
 #include "frontend/options.h"
 #include "frontend/window.h"
 
+namespace {
+
+struct Loaded {
+    std::unique_ptr<pb_app::Game> game;
+    std::string error;
+};
+
+Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Options& options) {
+    Loaded out;
+    out.game = pb_app::make_game(game_options, &out.error);
+    if (!out.game) return out;
+    if (options.offline) pb_services::apply_service_flag(*out.game->services, "--offline");
+    const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
+    if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
+    return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (getenv("PRELOAD")) std::thread([] { dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL); }).detach();
     pb_frontend::Options options;
     std::string error;
     if (!pb_frontend::parse_options(argc, argv, options, &error)) {
@@ -32,22 +54,31 @@ int main(int argc, char** argv) {
 
     pb_app::GameOptions game_options;
     game_options.data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
-    auto game = pb_app::make_game(game_options, &error);
-    if (!game) {
+    // A second game on the same data directory leaves before any window appears.
+    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
         std::cerr << "pitchburst: " << error << "\n";
         return 1;
     }
-    if (options.offline) pb_services::apply_service_flag(*game->services, "--offline");
-    const int scene = options.scene.value_or(pb_app::first_scene(*game->engine));
-    if (!game->engine->load_now(scene, &error)) {
-        std::cerr << "pitchburst: " << error << "\n";
+    // The game (saved state, services, first scene) loads while the window and its GL context
+    // come up: both take tens of milliseconds and need nothing from each other.
+    auto loading = std::async(std::launch::async, load_game, game_options, options);
+    pb_frontend::GameWindow window(options);
+    int code = 0;
+    const bool opened = window.open(&error, &code);
+    Loaded loaded = loading.get();
+    if (!opened) {
+        std::cerr << error << "\n";
+        return code;
+    }
+    if (!loaded.game) {
+        std::cerr << "pitchburst: " << loaded.error << "\n";
         return 1;
     }
 
     pb_frontend::AppContext context;
-    context.engine = game->engine.get();
-    context.services = game->services.get();
+    context.engine = loaded.game->engine.get();
+    context.services = loaded.game->services.get();
     context.data_dir = *game_options.data_dir;
-    context.start_notice = game->notice;
-    return pb_frontend::run_app(context, options);
+    context.start_notice = loaded.game->notice;
+    return window.run(context);
 }

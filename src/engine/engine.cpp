@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <regex>
 
@@ -243,10 +244,30 @@ void Engine::frame(float dt) {
         }
     }
 
+    advance_animators();
+
     if (time_scale_ > 0) scheduler_.run_due();
 
     end_of_frame();
     input_.end_frame();
+}
+
+void Engine::advance_animators() {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        pb::GameObject& o = *objects_[i];
+        pb::Animator* a = o.animator();
+        if (!a || !a->enabled() || a->sway_distance == 0 || a->sway_period <= 0) continue;
+        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        if (!a->sway_started_) {
+            a->sway_started_ = true;
+            a->sway_origin_ = o.transform().local_position();
+        }
+        a->sway_time_ += frame_time_;
+        const double phase = 2 * 3.14159265358979 * a->sway_time_ / a->sway_period;
+        const pb::Vec3 offset = o.transform().local_rotation().rotate(a->sway_axis) *
+                                (a->sway_distance * static_cast<float>(std::sin(phase)));
+        o.transform().set_local_position(a->sway_origin_ + offset);
+    }
 }
 
 void Engine::remove_object(pb::GameObject& o) {

@@ -7,7 +7,8 @@
 //   2. Physics: scaled time accumulates; for each full 0.02 s: every active behaviour's physics
 //      step, one Bullet step, then the contact events of that step (collision begins, trigger
 //      entries), pair by pair in a stable order, each to both objects.
-//   3. Frame update of every active, enabled, started behaviour, in scene order.
+//   3. Frame update of every active, enabled, started behaviour, in scene order; then enabled
+//      animators advance their sway.
 //   4. Delayed calls that have come due on the scaled clock (none while the time scale is 0).
 //   5. End of frame: destroyed objects leave the world; then a requested scene load replaces the
 //      scene. The time scale, survivors and class statics carry over.
@@ -113,6 +114,7 @@ private:
     void run_creation_and_start();
     void create_object(pb::GameObject& object);
     void dispatch_contacts(const std::vector<NewContact>& contacts);
+    void advance_animators();
     void end_of_frame();
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);

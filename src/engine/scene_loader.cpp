@@ -225,7 +225,16 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
     }
     if (const json* c = r.get("animator")) {
         Reader ar(*c, r.where() + ".animator");
-        o.add<pb::Animator>().set_enabled(ar.boolean("enabled", true));
+        auto& anim = o.add<pb::Animator>();
+        anim.set_enabled(ar.boolean("enabled", true));
+        if (const json* sway = ar.get("sway")) {
+            Reader sr(*sway, ar.where() + ".sway");
+            anim.sway_axis = sr.vec3("axis", anim.sway_axis);
+            anim.sway_distance = sr.number("distance", 1);
+            anim.sway_period = sr.number("period", anim.sway_period);
+            if (anim.sway_period <= 0) fail(sr.where(), "\"period\" must be above 0");
+            sr.finish();
+        }
         ar.finish();
     }
     if (const json* c = r.get("effect")) {

@@ -84,9 +84,11 @@ GamepadMapper::Button pad_button(Uint8 b) {
     }
 }
 
+}  // namespace
+
 class App {
 public:
-    App(const AppContext& c, const Options& o) : ctx_(c), opt_(o), engine_(*c.engine), services_(*c.services) {}
+    explicit App(const Options& o) : opt_(o) {}
     ~App() {
         audio_.close();
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -95,7 +97,8 @@ public:
         SDL_Quit();
     }
 
-    int run();
+    bool open(std::string* error, int* exit_code);
+    int run(const AppContext& context);
 
 private:
     void handle(const SDL_Event& e);
@@ -112,8 +115,8 @@ private:
 
     AppContext ctx_;
     Options opt_;
-    pb_engine::Engine& engine_;
-    pb_services::LocalServices& services_;
+    pb_engine::Engine* engine_ = nullptr;            // set by run()
+    pb_services::LocalServices* services_ = nullptr;
     GlWindow window_;
     std::optional<FrameRenderer> renderer_;
     AudioOut audio_;
@@ -160,38 +163,38 @@ void App::key_event(pb::Key key, bool down) {
     if (!down) {
         if (!is_held) return;
         held_keys_.erase(std::find(held_keys_.begin(), held_keys_.end(), key));
-        engine_.key(key, false);
+        engine_->key(key, false);
         return;
     }
     int w = 0, h = 0;
     window_.drawable_size(&w, &h);
-    const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+    const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
     if (overlay.suspends_game()) {
         // Escape (and a pad's Start or B) is the phone's back button: it closes what covers the game.
         if (key == pb::Key::escape || key == pb::Key::b) {
             if (overlay.fullscreen) {
-                if (overlay.fullscreen->close.enabled) apply_overlay_action(services_, OverlayAction::close_fullscreen);
+                if (overlay.fullscreen->close.enabled) apply_overlay_action(*services_, OverlayAction::close_fullscreen);
             } else {
-                apply_overlay_action(services_, OverlayAction::close_games);
+                apply_overlay_action(*services_, OverlayAction::close_games);
             }
         }
         return;
     }
     if (is_held) return;
     held_keys_.push_back(key);
-    engine_.key(key, true);
+    engine_->key(key, true);
 }
 
 void App::pointer_down(std::int64_t id, float x, float y) {
     int w = 0, h = 0;
     window_.drawable_size(&w, &h);
-    const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+    const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
     const OverlayAction action = overlay_hit(overlay, x, y);
     if (action != OverlayAction::none) {
         overlay_pointers_[id] = action;
         return;
     }
-    router_.down(engine_, id, layout_ui(engine_.objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
+    router_.down(*engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
 }
 
 void App::pointer_up(std::int64_t id, float x, float y) {
@@ -202,20 +205,20 @@ void App::pointer_up(std::int64_t id, float x, float y) {
         window_.drawable_size(&w, &h);
         // A close takes effect when the pointer lets go on the same button.
         if (pressed != OverlayAction::absorb &&
-            overlay_hit(describe_overlay(services_, static_cast<float>(w), static_cast<float>(h)), x, y) == pressed)
-            apply_overlay_action(services_, pressed);
+            overlay_hit(describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h)), x, y) == pressed)
+            apply_overlay_action(*services_, pressed);
         return;
     }
-    router_.up(engine_, id);
+    router_.up(*engine_, id);
 }
 
 void App::apply_pad(const PadOutput& out) {
     for (const PadOutput::KeyChange& k : out.keys) key_event(k.key, k.down);
-    if (out.vertical) engine_.set_axis("Vertical", *out.vertical);
+    if (out.vertical) engine_->set_axis("Vertical", *out.vertical);
 }
 
 void App::let_go_of_everything() {
-    router_.release_all(engine_);
+    router_.release_all(*engine_);
     overlay_pointers_.clear();
     while (!held_keys_.empty()) key_event(held_keys_.back(), false);
     apply_pad(mapper_.disconnect());
@@ -307,7 +310,7 @@ void App::handle(const SDL_Event& e) {
 }
 
 void App::collect_notices() {
-    const auto& all = engine_.notices();
+    const auto& all = engine_->notices();
     for (; notices_seen_ < all.size(); ++notices_seen_) notices_.push_back({all[notices_seen_], clock_ + 5.0});
     while (!notices_.empty() && notices_.front().until <= clock_) notices_.pop_front();
     while (notices_.size() > 3) notices_.pop_front();
@@ -318,9 +321,9 @@ void App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_.post_notice("Screenshot saved: " + file.string());
+        if (tell) engine_->post_notice("Screenshot saved: " + file.string());
     } else {
-        if (tell) engine_.post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice("Screenshot failed: " + error);
         else std::cerr << "pitchburst: " << error << "\n";
     }
 }
@@ -357,36 +360,35 @@ void App::pace(Clock::time_point frame_start) {
     if (deadline_ > now) std::this_thread::sleep_until(deadline_);
 }
 
-int App::run() {
-    const auto main_start = Clock::now();
+bool App::open(std::string* error, int* exit_code) {
+    auto fail = [&](const std::string& why, int code) {
+        *error = why;
+        *exit_code = code;
+        return false;
+    };
     if (opt_.script) {
-        std::string error;
-        auto script = pb_engine::Script::parse_file(opt_.script->string(), &error);
-        if (!script) {
-            std::cerr << "pitchburst: " << error << "\n";
-            return 2;
-        }
+        std::string why;
+        auto script = pb_engine::Script::parse_file(opt_.script->string(), &why);
+        if (!script) return fail("pitchburst: " + why, 2);
         script_.emplace(std::move(*script));
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << no_display_message(SDL_GetError()) << "\n";
-        return 3;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(no_display_message(SDL_GetError()), 3);
     GlWindow::Config config;
     config.width = opt_.width;
     config.height = opt_.height;
     config.fullscreen = opt_.fullscreen;
-    std::string error;
-    if (!window_.open(config, &error)) {
-        std::cerr << "pitchburst: " << error << "\n";
-        return 3;
-    }
+    std::string why;
+    if (!window_.open(config, &why)) return fail("pitchburst: " + why, 3);
     renderer_.emplace();
-    if (!renderer_->init(default_font_path, &error)) {
-        std::cerr << "pitchburst: " << error << "\n";
-        return 3;
-    }
+    if (!renderer_->init(default_font_path, &why)) return fail("pitchburst: " + why, 3);
+    return true;
+}
+
+int App::run(const AppContext& context) {
+    ctx_ = context;
+    engine_ = context.engine;
+    services_ = context.services;
     if (!ctx_.start_notice.empty()) notices_.push_back({ctx_.start_notice, 6.0});
     notices_seen_ = 0;
 
@@ -416,18 +418,18 @@ int App::run() {
         int w = 0, h = 0;
         window_.drawable_size(&w, &h);
         const bool suspended =
-            describe_overlay(services_, static_cast<float>(w), static_cast<float>(h)).suspends_game();
+            describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h)).suspends_game();
         if (suspended) suspended_total_ += std::min(dt, 0.25);
-        if (!suspended && script_ && !script_->apply(engine_, engine_.real_time())) script_.reset();
+        if (!suspended && script_ && !script_->apply(*engine_, engine_->real_time())) script_.reset();
         // The services see every second of real time, also while the frame loop waits for them.
-        services_.pump(engine_.real_time() + suspended_total_);
-        if (!suspended) engine_.frame(static_cast<float>(dt));
-        audio_.submit(engine_.audio_events());
+        services_->pump(engine_->real_time() + suspended_total_);
+        if (!suspended) engine_->frame(static_cast<float>(dt));
+        audio_.submit(engine_->audio_events());
         collect_notices();
-        if (engine_.quit_requested()) break;
+        if (engine_->quit_requested()) break;
 
         window_.drawable_size(&w, &h);
-        const OverlayView overlay = describe_overlay(services_, static_cast<float>(w), static_cast<float>(h));
+        const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
         HudInfo hud;
         for (const Notice& n : notices_) hud.notices.push_back(n.text);
         if (opt_.fps) {
@@ -442,10 +444,10 @@ int App::run() {
             hud.fps = fps_text_.empty() ? "-" : fps_text_;
         }
         // An unchanged world keeps the frame on screen: idling costs next to nothing.
-        const std::uint64_t signature = renderer_->signature(engine_.objects(), overlay, hud, w, h);
+        const std::uint64_t signature = renderer_->signature(engine_->objects(), overlay, hud, w, h);
         const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
         if (draw) {
-            renderer_->draw(engine_.objects(), overlay, hud, w, h, suspended ? 0.0f : engine_.frame_time());
+            renderer_->draw(engine_->objects(), overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
             shown_ = signature;
             redraw_ = false;
         }
@@ -465,17 +467,15 @@ int App::run() {
         const auto frame_end = Clock::now();
         if (first_frame) {
             first_frame = false;
-            if (opt_.fps) {
-                std::fprintf(stderr, "first frame after %.0f ms (%.0f ms after main; %s)\n", process_age_ms(),
-                             seconds_between(main_start, frame_end) * 1000.0, window_.renderer_name().c_str());
-            }
+            if (opt_.fps)
+                std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
             start_late_subsystems();
         }
         work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
         pace(frame_start);
         frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
     }
-    engine_.shut_down();
+    engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {
         std::fprintf(stderr, "frames: %zu (%zu drawn); frame time median %.2f ms, p99 %.2f ms; work median %.2f ms, p99 %.2f ms\n",
                      frame_ms_.size(), drawn_, percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
@@ -484,11 +484,9 @@ int App::run() {
     return 0;
 }
 
-}  // namespace
-
-int run_app(const AppContext& context, const Options& options) {
-    App app(context, options);
-    return app.run();
-}
+GameWindow::GameWindow(const Options& options) : app_(std::make_unique<App>(options)) {}
+GameWindow::~GameWindow() = default;
+bool GameWindow::open(std::string* error, int* exit_code) { return app_->open(error, exit_code); }
+int GameWindow::run(const AppContext& context) { return app_->run(context); }
 
 }  // namespace pb_frontend

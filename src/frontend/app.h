@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "frontend/options.h"
@@ -23,9 +24,26 @@ struct AppContext {
     std::string start_notice;        // shown for a few seconds at start
 };
 
-// Runs until the game quits or the window closes; returns the process exit code (0, or non-zero
-// when no display or GL context could be had, with one line on stderr).
-int run_app(const AppContext& context, const Options& options);
+class App;
+
+// The window of the game. Opening it (display, window, GL context, shaders, font) does not need
+// the game, so the two can be made at the same time.
+class GameWindow {
+public:
+    explicit GameWindow(const Options& options);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // False with one line to print and the exit code (3: no display or no GL context, 2: a bad
+    // input script).
+    bool open(std::string* error, int* exit_code);
+    // Runs until the game quits or the window closes; returns the process exit code.
+    int run(const AppContext& context);
+
+private:
+    std::unique_ptr<App> app_;
+};
 
 // Milliseconds since this process started (from /proc, to 10 ms), or since `fallback` if unknown.
 [[nodiscard]] double process_age_ms();

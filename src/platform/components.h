@@ -133,16 +133,26 @@ public:
     std::string name;
 };
 
+// Animator parameters, and one built-in clip: while enabled, a sway moves the object to and fro
+// along a local axis around where it started, on scaled time (a keeper, a walking figure).
 class Animator : public Component {
 public:
+    Vec3 sway_axis{1, 0, 0};
+    float sway_distance = 0;  // 0: no sway
+    float sway_period = 2;    // seconds for a full to-and-fro
+
     void set_integer(const std::string& name, int value);
     [[nodiscard]] int integer(const std::string& name) const;
     void set_trigger(const std::string& name);
     [[nodiscard]] int trigger_count(const std::string& name) const;
 
 private:
+    friend class pb_engine::Engine;
     std::vector<std::pair<std::string, int>> integers_;
     std::vector<std::pair<std::string, int>> triggers_;
+    double sway_time_ = 0;
+    Vec3 sway_origin_{};
+    bool sway_started_ = false;
 };
 
 // A particle burst the front end draws while playing.
