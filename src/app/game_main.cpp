@@ -1,9 +1,8 @@
 // pitchburst: the game in a window.
-#include <dlfcn.h>
-#include <thread>
 #include <future>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "app/common.h"
 #include "engine/pref_store.h"
@@ -31,7 +30,6 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (getenv("PRELOAD")) std::thread([] { dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL); }).detach();
     pb_frontend::Options options;
     std::string error;
     if (!pb_frontend::parse_options(argc, argv, options, &error)) {
@@ -52,11 +50,14 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    std::thread warming = pb_frontend::warm_software_gl_driver();
+
     pb_app::GameOptions game_options;
     game_options.data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
     // A second game on the same data directory leaves before any window appears.
     if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
         std::cerr << "pitchburst: " << error << "\n";
+        if (warming.joinable()) warming.join();
         return 1;
     }
     // The game (saved state, services, first scene) loads while the window and its GL context
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     auto loading = std::async(std::launch::async, load_game, game_options, options);
     pb_frontend::GameWindow window(options);
     int code = 0;
-    const bool opened = window.open(&error, &code);
+    const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
+    if (warming.joinable()) warming.join();
     Loaded loaded = loading.get();
     if (!opened) {
         std::cerr << error << "\n";

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "frontend/gl.h"
 
@@ -12,6 +17,31 @@ bool display_named() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
     return false;
+}
+
+std::thread warm_software_gl_driver() {
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    const bool software = (forced && *forced && std::string(forced) != "0") ||
+                          !std::filesystem::exists("/dev/dri/renderD128");
+    if (!software) return {};
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) {
+        std::string list = env;
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(':', start), list.size());
+            if (end > start) dirs.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri"})
+        dirs.emplace_back(d);
+    for (const std::string& dir : dirs) {
+        std::string path = dir + "/swrast_dri.so";
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return std::thread([path] { dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL); });  // kept for the GL context
+    }
+    return {};
 }
 
 std::string no_display_message(const std::string& detail) {

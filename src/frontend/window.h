@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 
@@ -9,6 +10,13 @@ namespace pb_frontend {
 
 // Whether the environment names an X11 or Wayland display to open a window on.
 [[nodiscard]] bool display_named();
+
+// Where no GPU is there to render, Mesa's software driver (and the compiler it links) takes tens
+// of milliseconds to load when the first window opens. This starts loading it on a thread, to run
+// alongside the rest of start-up (the window's own load of it simply waits); join the thread at any
+// time after. Returns an empty
+// thread when a GPU driver will be used or the driver is not found.
+[[nodiscard]] std::thread warm_software_gl_driver();
 
 // The one line said when there is no display to draw on.
 [[nodiscard]] std::string no_display_message(const std::string& detail);

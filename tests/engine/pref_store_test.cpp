@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -29,6 +31,8 @@
 
 namespace {
 
+using pb_test::TempDir;
+
 namespace fs = std::filesystem;
 using pb_engine::DataDirLock;
 using pb_engine::SqlitePrefStore;
@@ -38,25 +42,6 @@ constexpr uid_t nobody_uid = 65534;
 constexpr gid_t nobody_gid = 65534;
 constexpr int skip_exit_code = 77;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pb-prefs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Collects the log while alive.
 class LogCapture {

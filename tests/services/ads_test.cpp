@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,19 +12,14 @@
 
 namespace {
 
+using pb_test::LogCapture;
+
 using pb_services::AdKind;
 using pb_services::LocalAdService;
 
 constexpr const char* good_unit = "ad-1234567890123456/1234567890";
 constexpr const char* other_unit = "ad-6543210987654321/0987654321";
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        pb::set_log_sink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { pb::reset_log_sink(); }
-};
 
 pb::AdRequest request(std::vector<std::pair<std::string, std::string>> extras = {}) {
     pb::AdRequestBuilder builder;
@@ -135,9 +132,9 @@ TEST(ServicesAds, MalformedUnitFailsToLoadWithAMessage) {
             EXPECT_EQ(failure.message, message);
         }
         // One line each for the banner and the interstitial; the rewarded one reports to its handler.
-        ASSERT_EQ(log.lines.size(), 2U);
-        EXPECT_NE(log.lines[0].find(pb::escape_log_line(message)), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[1].find(pb::escape_log_line(message)), std::string::npos) << log.lines[1];
+        ASSERT_EQ(log.lines().size(), 2U);
+        EXPECT_NE(log.lines()[0].find(pb::escape_log_line(message)), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[1].find(pb::escape_log_line(message)), std::string::npos) << log.lines()[1];
     }
 }
 

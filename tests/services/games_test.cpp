@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,32 +13,14 @@
 
 namespace {
 
+using pb_test::LogCapture;
+
+using pb_test::TempDir;
+
 using pb_services::LocalGamesService;
 using pb_services::ReportKind;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        pb::set_log_sink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { pb::reset_log_sink(); }
-};
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pb-games-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A callback that remembers its result.
 struct Result {
@@ -216,8 +200,8 @@ TEST(ServicesGames, DebugLinesHaveTheirOwnPrefixAndNeverTheGamesPhrases) {
         games.pump(1);
         client->report_score(1, "lb.distance", nullptr);
 
-        ASSERT_GE(log.lines.size(), 3U);
-        for (const std::string& line : log.lines) {
+        ASSERT_GE(log.lines().size(), 3U);
+        for (const std::string& line : log.lines()) {
             EXPECT_EQ(line.rfind("games: ", 0), 0U) << line;
             EXPECT_EQ(line.find("Logged in successfully"), std::string::npos) << line;
             EXPECT_EQ(line.find("Login Failed"), std::string::npos) << line;
@@ -232,7 +216,7 @@ TEST(ServicesGames, WritesNothingToTheLogWithoutDebugLogging) {
     client->report_score(1, "lb.distance", nullptr);
     client->show_achievements();
     games.pump(1);
-    EXPECT_EQ(log.lines, std::vector<std::string>{});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
 TEST(ServicesGames, OverlaysOpenForTheFrontEndAndClose) {

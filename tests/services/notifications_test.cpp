@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -10,23 +12,10 @@
 
 namespace {
 
+using pb_test::TempDir;
+
 using pb_services::LocalNotificationScheduler;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pb-reminders-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 pb::Notification reminder(std::string title, std::string text, pb::LocalDateTime at) {
     return pb::Notification{std::move(title), std::move(text), "icon_large", at};

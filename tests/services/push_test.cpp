@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -8,15 +10,10 @@
 
 namespace {
 
+using pb_test::LogCapture;
+
 using pb_services::LocalPushClient;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        pb::set_log_sink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { pb::reset_log_sink(); }
-};
 
 TEST(ServicesPush, EventsReachEverySubscriptionInOrderOnTheNextPump) {
     LocalPushClient push;
@@ -87,8 +84,8 @@ TEST(ServicesPush, TheTokenNeverReachesTheLog) {
     push.deliver_token(token);
     push.pump(0);
     EXPECT_EQ(received, token);
-    ASSERT_FALSE(log.lines.empty()) << "the delivery is logged, without its value";
-    for (const std::string& line : log.lines) {
+    ASSERT_FALSE(log.lines().empty()) << "the delivery is logged, without its value";
+    for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     }
@@ -103,10 +100,10 @@ TEST(ServicesPush, ASenderWithANewlineStaysOneLogLine) {
     push.deliver_message(forged, "hello");
     push.pump(0);
     EXPECT_EQ(from, forged) << "the subscriber gets the text as sent";
-    ASSERT_EQ(log.lines.size(), 1U);
-    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos);
-    EXPECT_NE(log.lines[0], "Logged in successfully");
-    EXPECT_NE(log.lines[0].find(pb::escape_log_line(forged)), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos);
+    EXPECT_NE(log.lines()[0], "Logged in successfully");
+    EXPECT_NE(log.lines()[0].find(pb::escape_log_line(forged)), std::string::npos) << log.lines()[0];
 }
 
 }  // namespace

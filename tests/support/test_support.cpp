@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "engine/scene_loader.h"
 #include "game/game.h"
@@ -21,6 +23,19 @@ bool LogCapture::contains(const std::string& text) const {
 
 int LogCapture::count(const std::string& line) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+TempDir::TempDir(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // A test may have made it read-only.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
 }
 
 TestWorld::TestWorld(bool with_game) {
