@@ -26,7 +26,7 @@ std::vector<float> render(AudioMixer& m, std::size_t frames) {
 
 constexpr std::uintptr_t music = 1, player = 2;
 
-TEST(AudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
+TEST(FrontendAudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
     AudioMixer m(1000, 2);
     m.add_clip("loop", ramp(10, 0.1f, 0.001f));  // 0.100, 0.101, ... 0.109, then again
     m.add_clip("kick", ramp(4, 0.5f, 0.0f));
@@ -46,7 +46,7 @@ TEST(AudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
     EXPECT_EQ(m.voice_count(), 1u);  // the one-shot has ended, the loop plays on
 }
 
-TEST(AudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
+TEST(FrontendAudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
     AudioMixer m(1000, 1);
     m.add_clip("tone", ramp(100, 0.0f, 0.001f));
     m.add_clip("blip", ramp(50, 0.2f, 0.0f));
@@ -65,7 +65,7 @@ TEST(AudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
     EXPECT_EQ(m.voice_count(), 1u);
 }
 
-TEST(AudioMixer, VolumesMultiplyAndTheMixIsClamped) {
+TEST(FrontendAudioMixer, VolumesMultiplyAndTheMixIsClamped) {
     struct Case {
         float source, master, sample, expected;
     } cases[] = {
@@ -81,7 +81,7 @@ TEST(AudioMixer, VolumesMultiplyAndTheMixIsClamped) {
     }
 }
 
-TEST(AudioMixer, EventsFromTheEngineDriveTheVoices) {
+TEST(FrontendAudioMixer, EventsFromTheEngineDriveTheVoices) {
     AudioMixer m(1000, 1);
     m.add_clip("music", ramp(5, 0.1f, 0.0f));
     m.add_clip("kick", ramp(2, 0.3f, 0.0f));
@@ -101,7 +101,7 @@ TEST(AudioMixer, EventsFromTheEngineDriveTheVoices) {
     EXPECT_EQ(m.voice_count(), 0u);
 }
 
-TEST(Synth, EveryGameSoundIsMadeAudibleAndWithinRange) {
+TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
     const auto clips = pb_frontend::synthesize_clips(8000);
     std::vector<std::string> names;
     for (const auto& [name, clip] : clips) {

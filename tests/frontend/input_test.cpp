@@ -26,7 +26,7 @@ constexpr const char* scene = R"({"name": "input", "objects": [
      "button": {"interactable": false, "keys": ["J"], "on_press": ["Rec.Recorder.down"], "on_release": ["Rec.Recorder.up"]}}
 ]})";
 
-class Input : public ::testing::Test {
+class FrontendInput : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
@@ -45,7 +45,7 @@ protected:
     pb_frontend::PointerRouter router;
 };
 
-TEST_F(Input, APointerPressOnAButtonRunsItsPressAndItsReleaseTheRelease) {
+TEST_F(FrontendInput, APointerPressOnAButtonRunsItsPressAndItsReleaseTheRelease) {
     auto [x, y] = centre_of("Go");
     ASSERT_TRUE(router.down(*world.engine, 1, layout(), x, y));
     EXPECT_EQ(journal, (std::vector<std::string>{"Rec:down"}));
@@ -55,7 +55,7 @@ TEST_F(Input, APointerPressOnAButtonRunsItsPressAndItsReleaseTheRelease) {
     EXPECT_FALSE(world.obj("Go").button()->pressed());
 }
 
-TEST_F(Input, TheReleaseGoesToThePressedButtonWhateverTheLayoutBecame) {
+TEST_F(FrontendInput, TheReleaseGoesToThePressedButtonWhateverTheLayoutBecame) {
     auto [x, y] = centre_of("Go");
     ASSERT_TRUE(router.down(*world.engine, 7, layout(), x, y));
     EXPECT_FALSE(router.down(*world.engine, 8, layout(), 640, 360));  // a second finger on nothing
@@ -65,7 +65,7 @@ TEST_F(Input, TheReleaseGoesToThePressedButtonWhateverTheLayoutBecame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"Rec:down", "Rec:up"}));
 }
 
-TEST_F(Input, ANonInteractableButtonIgnoresPressAndRelease) {
+TEST_F(FrontendInput, ANonInteractableButtonIgnoresPressAndRelease) {
     auto [x, y] = centre_of("Locked");
     EXPECT_FALSE(router.down(*world.engine, 1, layout(), x, y));
     EXPECT_FALSE(router.up(*world.engine, 1));
@@ -75,7 +75,7 @@ TEST_F(Input, ANonInteractableButtonIgnoresPressAndRelease) {
     EXPECT_FALSE(world.obj("Locked").button()->pressed());
 }
 
-TEST_F(Input, KeyShortcutsDriveTheSameBindingsAsThePointer) {
+TEST_F(FrontendInput, KeyShortcutsDriveTheSameBindingsAsThePointer) {
     for (std::int32_t code : {SDLK_RIGHT, SDLK_d}) {
         journal.clear();
         const auto key = pb_frontend::key_for_keycode(code);
@@ -87,7 +87,7 @@ TEST_F(Input, KeyShortcutsDriveTheSameBindingsAsThePointer) {
     }
 }
 
-TEST_F(Input, AReleaseAfterTheSceneWentAwayIsDropped) {
+TEST_F(FrontendInput, AReleaseAfterTheSceneWentAwayIsDropped) {
     auto [x, y] = centre_of("Go");
     ASSERT_TRUE(router.down(*world.engine, 1, layout(), x, y));
     world.load_json(R"({"name": "next", "objects": [{"name": "Other"}]})");
@@ -95,7 +95,7 @@ TEST_F(Input, AReleaseAfterTheSceneWentAwayIsDropped) {
     EXPECT_EQ(journal, (std::vector<std::string>{"Rec:down"}));
 }
 
-TEST(KeyMap, EveryGameKeyHasItsKeycodeAndOthersAreIgnored) {
+TEST(FrontendKeyMap, EveryGameKeyHasItsKeycodeAndOthersAreIgnored) {
     struct Case {
         std::int32_t code;
         std::optional<pb::Key> key;
@@ -112,7 +112,7 @@ TEST(KeyMap, EveryGameKeyHasItsKeycodeAndOthersAreIgnored) {
 using Pad = pb_frontend::GamepadMapper;
 using Change = pb_frontend::PadOutput::KeyChange;
 
-TEST(Gamepad, StickYDrivesVerticalThroughADeadZone) {
+TEST(FrontendGamepad, StickYDrivesVerticalThroughADeadZone) {
     struct Case {
         float in, out;
     } cases[] = {{0.0f, 0.0f}, {0.2f, 0.0f}, {-0.25f, 0.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {-0.625f, 0.5f}};
@@ -127,7 +127,7 @@ TEST(Gamepad, StickYDrivesVerticalThroughADeadZone) {
     EXPECT_FLOAT_EQ(*rest.vertical, 0.0f);
 }
 
-TEST(Gamepad, ButtonsAndStickXBecomeKeysAndSharedKeysWaitForBothSources) {
+TEST(FrontendGamepad, ButtonsAndStickXBecomeKeysAndSharedKeysWaitForBothSources) {
     Pad pad;
     EXPECT_EQ(pad.button(Pad::Button::a, true).keys, (std::vector<Change>{{pb::Key::space, true}}));
     EXPECT_EQ(pad.button(Pad::Button::a, false).keys, (std::vector<Change>{{pb::Key::space, false}}));

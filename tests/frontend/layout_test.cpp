@@ -25,7 +25,7 @@ void expect_rect(const pb::Rect& got, const pb::Rect& want, const std::string& w
     EXPECT_NEAR(got.h, want.h, 0.01f) << what;
 }
 
-TEST(UiLayout, RectanglesFollowAnchorsOffsetsAndParentsAtEveryAspect) {
+TEST(FrontendUiLayout, RectanglesFollowAnchorsOffsetsAndParentsAtEveryAspect) {
     pb_test::TestWorld world(false);
     world.load_json(R"({"name": "layout", "objects": [
         {"name": "Corner", "ui": {"anchor": [1, 1], "offset": [-60, -50], "size": [80, 80]}},
@@ -56,7 +56,7 @@ TEST(UiLayout, RectanglesFollowAnchorsOffsetsAndParentsAtEveryAspect) {
     }
 }
 
-TEST(UiLayout, DrawOrderIsByOrderThenSceneOrderAndSkipsInactive) {
+TEST(FrontendUiLayout, DrawOrderIsByOrderThenSceneOrderAndSkipsInactive) {
     pb_test::TestWorld world(false);
     world.load_json(R"({"name": "order", "objects": [
         {"name": "Top", "ui": {"order": 5}},
@@ -71,7 +71,7 @@ TEST(UiLayout, DrawOrderIsByOrderThenSceneOrderAndSkipsInactive) {
     EXPECT_EQ(names, (std::vector<std::string>{"LowA", "LowB", "Top"}));
 }
 
-class HitTest : public ::testing::Test {
+class FrontendHitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world.load_json(R"({"name": "hits", "objects": [
@@ -92,7 +92,7 @@ protected:
     pb_test::TestWorld world{false};
 };
 
-TEST_F(HitTest, TheTopmostElementUnderThePointerDecides) {
+TEST_F(FrontendHitTest, TheTopmostElementUnderThePointerDecides) {
     struct Case {
         float x, y;
         const char* expected;  // nullptr: no button
@@ -113,7 +113,7 @@ TEST_F(HitTest, TheTopmostElementUnderThePointerDecides) {
     }
 }
 
-TEST_F(HitTest, InactiveButtonsAreNotHit) {
+TEST_F(FrontendHitTest, InactiveButtonsAreNotHit) {
     world.obj("High").set_active(false);
     ASSERT_NE(at(700, 360), nullptr);
     EXPECT_EQ(at(700, 360)->name(), "Low");
@@ -121,7 +121,7 @@ TEST_F(HitTest, InactiveButtonsAreNotHit) {
     EXPECT_EQ(at(560, 360), nullptr);
 }
 
-TEST(Camera, TheEnabledCameraOfHighestDepthOnAnActiveObjectDraws) {
+TEST(FrontendCamera, TheEnabledCameraOfHighestDepthOnAnActiveObjectDraws) {
     pb_test::TestWorld world(false);
     world.load_json(R"({"name": "cams", "objects": [
         {"name": "Follow", "camera": {"depth": 0}},
@@ -139,7 +139,7 @@ TEST(Camera, TheEnabledCameraOfHighestDepthOnAnActiveObjectDraws) {
     EXPECT_EQ(pb_frontend::pick_camera(objects), nullptr);
 }
 
-TEST(Camera, ProjectionKeepsTheWorldsHandedness) {
+TEST(FrontendCamera, ProjectionKeepsTheWorldsHandedness) {
     pb_test::TestWorld world(false);
     // Looks along +z from above, pitched down 20 degrees, turned 30 degrees to the right.
     world.load_json(R"({"name": "cam", "objects": [

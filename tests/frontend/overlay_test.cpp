@@ -10,7 +10,7 @@ using pb_frontend::OverlayAction;
 
 constexpr const char* unit = "ad-1234567890123456/1234567890";
 
-class Overlay : public ::testing::Test {
+class FrontendOverlay : public ::testing::Test {
 protected:
     pb_frontend::OverlayView view() { return pb_frontend::describe_overlay(services, 1280, 720); }
     std::pair<float, float> centre(const pb::Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
@@ -18,7 +18,7 @@ protected:
     pb_services::LocalServices services{std::filesystem::path{}};
 };
 
-TEST_F(Overlay, BannersSitInTheirCornerAndOnlyTestUnitsSayTest) {
+TEST_F(FrontendOverlay, BannersSitInTheirCornerAndOnlyTestUnitsSayTest) {
     services.ads().set_test_unit(unit);
     services.pump(0);
     auto bottom = services.ads().create_banner(unit, pb::BannerSize::standard, pb::BannerPosition::bottom);
@@ -48,7 +48,7 @@ TEST_F(Overlay, BannersSitInTheirCornerAndOnlyTestUnitsSayTest) {
     EXPECT_EQ(view().banners.size(), 1u);
 }
 
-TEST_F(Overlay, TheFullScreenAdvertClosesOnlyOnceItsWaitIsOver) {
+TEST_F(FrontendOverlay, TheFullScreenAdvertClosesOnlyOnceItsWaitIsOver) {
     services.ads().set_closable_after(3.0);
     services.pump(0);
     auto ad = services.ads().create_interstitial(unit);
@@ -80,7 +80,7 @@ TEST_F(Overlay, TheFullScreenAdvertClosesOnlyOnceItsWaitIsOver) {
     EXPECT_FALSE(view().suspends_game());
 }
 
-TEST_F(Overlay, TheGamesScreensListScoresOrAchievementsAndClose) {
+TEST_F(FrontendOverlay, TheGamesScreensListScoresOrAchievementsAndClose) {
     auto& games = services.games();
     bool signed_in = false;
     games.client().sign_in([&](bool ok) { signed_in = ok; });

@@ -88,7 +88,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-class Render : public ::testing::Test {
+class FrontendRender : public ::testing::Test {
 protected:
     static constexpr int w = 640, h = 360;
 
@@ -146,7 +146,7 @@ protected:
     std::vector<std::uint8_t> pixels_;
 };
 
-TEST_F(Render, AGreyedButtonAndAPressedButtonLookDifferentFromANormalOne) {
+TEST_F(FrontendRender, AGreyedButtonAndAPressedButtonLookDifferentFromANormalOne) {
     draw();
     // Beside the label, clear of the rounded corners.
     const Rgb back_normal = in("BackButton", 0.15f, 0.5f), forward_normal = in("ForwardButton", 0.15f, 0.5f);
@@ -168,7 +168,7 @@ TEST_F(Render, AGreyedButtonAndAPressedButtonLookDifferentFromANormalOne) {
     EXPECT_GT(in("ForwardButton", 0.15f, 0.5f).distance(forward_normal), 30);
 }
 
-TEST_F(Render, AnImagesFillShowsOnItsLeftPartOnly) {
+TEST_F(FrontendRender, AnImagesFillShowsOnItsLeftPartOnly) {
     pb::Image& image = *obj("PauseButton").image();
     image.set_enabled(false);
     draw();
@@ -184,7 +184,7 @@ TEST_F(Render, AnImagesFillShowsOnItsLeftPartOnly) {
     EXPECT_LE(in("PauseButton", 0.75f, 0.25f).distance(right_bare), 3);
 }
 
-TEST_F(Render, TheRunnerIsInViewOnTheGreenCourse) {
+TEST_F(FrontendRender, TheRunnerIsInViewOnTheGreenCourse) {
     draw();
     const auto& view = renderer_.scene().last_view();
     ASSERT_TRUE(view.has_value());

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Utf8, TurkishLettersAndArrowsDecodeAndBadBytesDoNotDerail) {
+TEST(FrontendUtf8, TurkishLettersAndArrowsDecodeAndBadBytesDoNotDerail) {
     EXPECT_EQ(pb_frontend::decode_utf8("ıİşŞğĞüÜöÖçÇ▶◀"),
               (std::vector<char32_t>{0x131, 0x130, 0x15f, 0x15e, 0x11f, 0x11e, 0xfc, 0xdc, 0xf6, 0xd6, 0xe7, 0xc7, 0x25b6,
                                      0x25c0}));
@@ -16,7 +16,7 @@ TEST(Utf8, TurkishLettersAndArrowsDecodeAndBadBytesDoNotDerail) {
               (std::vector<char32_t>{'a', 0xfffd, 'b', 0xfffd, 0xfffd, 'c', 0xfffd, 0xfffd, 'd'}));
 }
 
-TEST(Font, TheBundledFontHasEveryLetterTheGameShows) {
+TEST(FrontendFont, TheBundledFontHasEveryLetterTheGameShows) {
     pb_frontend::Font font;
     std::string error;
     ASSERT_TRUE(font.load(pb_frontend::default_font_path, &error)) << error;
@@ -29,7 +29,7 @@ TEST(Font, TheBundledFontHasEveryLetterTheGameShows) {
     EXPECT_LT(g.top - static_cast<float>(g.h), 0.0f);
 }
 
-TEST(Font, LinesWrapAtSpacesToFitAndKeepLongWordsWhole) {
+TEST(FrontendFont, LinesWrapAtSpacesToFitAndKeepLongWordsWhole) {
     pb_frontend::Font font;
     ASSERT_TRUE(font.load(pb_frontend::default_font_path, nullptr));
     const float word = pb_frontend::layout_text(font, "Zıpla", 20, 0)[0].width;
@@ -43,7 +43,7 @@ TEST(Font, LinesWrapAtSpacesToFitAndKeepLongWordsWhole) {
     EXPECT_EQ(pb_frontend::layout_text(font, "Zıplaaaaaaaaaaa", 20, word).size(), 1u);
 }
 
-TEST(Options, FlagsParseAndBadValuesAreRefused) {
+TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
     auto parse = [](std::vector<const char*> args, pb_frontend::Options& o, std::string* error) {
         args.insert(args.begin(), "pitchburst");
         return pb_frontend::parse_options(static_cast<int>(args.size()), args.data(), o, error);
