@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -373,7 +374,21 @@ bool App::open(std::string* error, int* exit_code) {
         script_.emplace(std::move(*script));
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Only the displays the environment names: no probing of others (which prints its own
+    // complaints) and no silent fallback to a driver that shows nothing.
+    if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); !(wanted && *wanted)) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* x11 = std::getenv("DISPLAY");
+        const bool has_wayland = wayland && *wayland, has_x11 = x11 && *x11;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, has_wayland ? (has_x11 ? "wayland,x11" : "wayland") : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(no_display_message(SDL_GetError()), 3);
+    // When the named display cannot be reached SDL falls back to a driver that shows nothing;
+    // unless the player asked for it, that is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(wanted && *wanted))
+        return fail(no_display_message(std::string("cannot connect to the display named in the environment")), 3);
     GlWindow::Config config;
     config.width = opt_.width;
     config.height = opt_.height;
@@ -435,9 +450,12 @@ int App::run(const AppContext& context) {
         if (opt_.fps) {
             if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
                 const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
-                const double mean = std::accumulate(frame_ms_.end() - static_cast<std::ptrdiff_t>(n), frame_ms_.end(), 0.0) / static_cast<double>(n);
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps", mean, mean > 0 ? 1000.0 / mean : 0.0);
+                const auto last_n = [n](const std::vector<double>& v) {
+                    return std::accumulate(v.end() - static_cast<std::ptrdiff_t>(n), v.end(), 0.0) / static_cast<double>(n);
+                };
+                const double mean = last_n(frame_ms_), work = last_n(work_ms_);
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  (busy %.1f ms)", mean, mean > 0 ? 1000.0 / mean : 0.0, work);
                 fps_text_ = buf;
                 fps_updated_ = clock_;
             }
@@ -471,9 +489,11 @@ int App::run(const AppContext& context) {
                 std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
             start_late_subsystems();
         }
-        work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
+        // Kept for the readout and the vsync check only, so a long game does not grow them.
+        const bool keep = opt_.fps || frame_ms_.size() < 60;
+        if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
         pace(frame_start);
-        frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+        if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
     }
     engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {

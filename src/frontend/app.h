@@ -45,7 +45,7 @@ private:
     std::unique_ptr<App> app_;
 };
 
-// Milliseconds since this process started (from /proc, to 10 ms), or since `fallback` if unknown.
+// Milliseconds since this process started (from /proc, to 10 ms), or -1 when unknown.
 [[nodiscard]] double process_age_ms();
 
 }  // namespace pb_frontend

@@ -37,8 +37,8 @@ void main() {
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
     float diffuse = max(dot(n, u_light), 0.0);
     vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
-    float spec = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
-    v_color = u_color.rgb * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(spec);
+    float shine = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
+    v_color = u_color.rgb * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(shine);
     float d = length(to_eye) * u_fog_density;
     v_fog = 1.0 - exp(-d * d);
     v_z = w.z;
