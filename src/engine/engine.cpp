@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
-#include <regex>
 
 #include "engine/scene_loader.h"
 #include "platform/log.h"
@@ -31,11 +30,19 @@ void Engine::set_scene_dir(const std::filesystem::path& dir) {
     scene_dir_ = dir;
     catalogue_.clear();
     std::error_code ec;
-    static const std::regex pattern(R"(^(\d\d)_[A-Za-z0-9_]+\.json$)");
+    // NN_role.json: two digits, an underscore, a role of letters, digits and underscores.
+    auto index_of = [](const std::string& file) -> int {
+        if (file.size() < 9 || file.compare(file.size() - 5, 5, ".json") != 0) return -1;
+        if (!std::isdigit(static_cast<unsigned char>(file[0])) || !std::isdigit(static_cast<unsigned char>(file[1])) ||
+            file[2] != '_')
+            return -1;
+        for (std::size_t i = 3; i + 5 < file.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(file[i])) && file[i] != '_') return -1;
+        return (file[0] - '0') * 10 + (file[1] - '0');
+    };
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::smatch m;
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && std::regex_match(file, m, pattern)) catalogue_[std::stoi(m[1])] = entry.path();
+        const int index = index_of(entry.path().filename().string());
+        if (entry.is_regular_file() && index >= 0) catalogue_[index] = entry.path();
     }
 }
 

@@ -583,7 +583,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load(const std::filesystem::path& file
         // Parse again with exceptions for the position of the fault.
         std::ifstream again(file);
         try {
-            (void)json::parse(again);
+            [[maybe_unused]] const json reparsed = json::parse(again);
         } catch (const json::parse_error& e) {
             if (error) *error = label + ": not valid JSON: " + e.what();
             return nullptr;

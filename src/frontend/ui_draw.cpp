@@ -40,7 +40,9 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale) {
                 canvas.rect({r.x, r.y - 3 * scale, r.w, r.h}, {0, 0, 0, 0.22f * c.a}, radius, img->fill_amount);
             canvas.rect(r, c, radius, img->fill_amount);
         }
-        if (const pb::Text* t = o.text(); t && t->enabled() && !t->text.empty()) {
+        // A text on the same object as an image is that image's caption and hides with it.
+        const pb::Image* own_image = o.image();
+        if (const pb::Text* t = o.text(); t && t->enabled() && !t->text.empty() && (!own_image || own_image->enabled())) {
             pb::Color c = t->color;
             if (const pb::Button* b = owning_button(o); b && !usable(*b)) c.a *= 0.45f;
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left

@@ -196,6 +196,8 @@ struct Image : Component {
     float fill_amount = 1;  // 0..1, fills from the left
 };
 
+// A text label. On an object that also has an image, it is the image's caption: drawn on top of it,
+// and hidden while the image is disabled.
 struct Text : Component {
     std::string text;
     float font_size = 28;
