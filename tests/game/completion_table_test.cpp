@@ -163,22 +163,6 @@ std::vector<std::pair<std::string, State>> expected_calls(const Row& row, bool s
     return calls;
 }
 
-std::string scene_for(const Row& row, int levelnumber) {
-    return R"({"objects": [
-      {"name": "GoalTrigger", "audio": {"clip": "goal"}, "components": [{"type": ")" + std::string(row.type) + R"(",
-       "fields": {"skor_text": "para_text", "zaman": "zaman", "nesne": "Nesne", "tekrar_oyna_bt": "tekrar_oyna_bt",
-         "shoot": "sut_bt", "kaleci": "Kaleci", "levelnumber": )" + std::to_string(levelnumber) + R"(,
-         "goal": "GolKutlama"}}]},
-      {"name": "Ball", "tag": "Player"},
-      {"name": "para_text", "ui": {}, "text": {}},
-      {"name": "zaman", "ui": {}},
-      {"name": "Nesne"},
-      {"name": "tekrar_oyna_bt", "ui": {}, "button": {}},
-      {"name": "sut_bt", "ui": {}, "button": {}},
-      {"name": "Kaleci", "animator": {}},
-      {"name": "GolKutlama", "animator": {}}
-    ]})";
-}
 
 TEST(CompletionTableTest, EveryHandlerCompletesItsLevelAsTheTableSays) {
     const std::vector<Row> rows = table();
@@ -208,7 +192,7 @@ TEST(CompletionTableTest, EveryHandlerCompletesItsLevelAsTheTableSays) {
                 }
                 kaleci_2::kaleci_hiz = 1.25f;
 
-                w.load_json(scene_for(row, levelnumber));
+                w.load_json(pb_level_test::goal_scene(row.type, levelnumber));
                 // Kept across loads, so that the follow-up scene can be checked against them.
                 for (const auto& o : w.engine->objects()) w.engine->keep_across_loads(*o);
                 auto obj = [&](const char* name) -> pb::GameObject& { return w.obj(name); };

@@ -16,25 +16,10 @@
 
 namespace {
 
+using pb_level_test::goal_scene;
+
 constexpr float dt = 0.02f;
 
-std::string goal_scene(const std::string& type, int levelnumber) {
-    return R"({"objects": [
-      {"name": "GoalTrigger", "audio": {"clip": "goal"}, "components": [{"type": ")" + type + R"(", "fields": {
-         "skor_text": "para_text", "zaman": "zaman", "nesne": "Nesne", "tekrar_oyna_bt": "tekrar_oyna_bt",
-         "shoot": "sut_bt", "kaleci": "Kaleci", "levelnumber": )" + std::to_string(levelnumber) + R"(,
-         "goal": "GolKutlama"}}]},
-      {"name": "Ball", "tag": "Player"},
-      {"name": "Hazard", "tag": "engel"},
-      {"name": "para_text", "ui": {}, "text": {}},
-      {"name": "zaman", "ui": {}},
-      {"name": "Nesne"},
-      {"name": "tekrar_oyna_bt", "ui": {}, "button": {}},
-      {"name": "sut_bt", "ui": {}, "button": {}},
-      {"name": "Kaleci", "animator": {}},
-      {"name": "GolKutlama", "animator": {}}
-    ]})";
-}
 
 struct Level {
     pb_test::TestWorld w;
