@@ -100,6 +100,18 @@ struct AdCore {
     }
 };
 
+// Starts a load whose outcome is decided now and delivered after the load delay; a later load of
+// the same advert supersedes it, since its generation no longer matches.
+template <class Ad>
+void post_load(detail::AdCore& core, Ad& ad, AdKind kind, const std::string& unit, const pb::AdRequest& request,
+               std::uint64_t& generation) {
+    auto error = core.start_load(kind, unit, request);
+    const std::uint64_t current = ++generation;
+    core.queue.post(core.load_delay, [weak = ad.weak_from_this(), current, error = std::move(error)] {
+        if (auto self = weak.lock()) self->finish_load(current, error);
+    });
+}
+
 }  // namespace detail
 
 namespace {
@@ -119,12 +131,7 @@ public:
     void load(const pb::AdRequest& request) override {
         auto core = core_.lock();
         if (!core || info(*core).destroyed) return;
-        const std::string unit = info(*core).unit;
-        auto error = core->start_load(AdKind::banner, unit, request);
-        const std::uint64_t generation = ++generation_;
-        core->queue.post(core->load_delay, [weak = weak_from_this(), generation, error = std::move(error)] {
-            if (auto self = weak.lock()) self->finish_load(generation, error);
-        });
+        detail::post_load(*core, *this, AdKind::banner, info(*core).unit, request, generation_);
     }
 
     void show() override {
@@ -140,6 +147,8 @@ public:
     }
 
 private:
+    template <class Ad>
+    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
     BannerInfo& info(detail::AdCore& core) const { return core.banners[id_]; }
 
     void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
@@ -169,12 +178,8 @@ public:
     void load(const pb::AdRequest& request) override {
         auto core = core_.lock();
         if (!core) return;
-        auto error = core->start_load(AdKind::interstitial, unit_, request);
         loaded_ = false;
-        const std::uint64_t generation = ++generation_;
-        core->queue.post(core->load_delay, [weak = weak_from_this(), generation, error = std::move(error)] {
-            if (auto self = weak.lock()) self->finish_load(generation, error);
-        });
+        detail::post_load(*core, *this, AdKind::interstitial, unit_, request, generation_);
     }
 
     [[nodiscard]] bool is_loaded() const override { return loaded_; }
@@ -189,6 +194,8 @@ public:
     }
 
 private:
+    template <class Ad>
+    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
     void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
         auto core = core_.lock();
         if (!core || generation != generation_) return;
@@ -222,12 +229,8 @@ public:
     void load(const pb::AdRequest& request) override {
         auto core = core_.lock();
         if (!core) return;
-        auto error = core->start_load(AdKind::rewarded, unit_, request);
         loaded_ = false;
-        const std::uint64_t generation = ++generation_;
-        core->queue.post(core->load_delay, [weak = weak_from_this(), generation, error = std::move(error)] {
-            if (auto self = weak.lock()) self->finish_load(generation, error);
-        });
+        detail::post_load(*core, *this, AdKind::rewarded, unit_, request, generation_);
     }
 
     [[nodiscard]] bool is_loaded() const override { return loaded_; }
@@ -258,6 +261,8 @@ public:
     }
 
 private:
+    template <class Ad>
+    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
     void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
         auto core = core_.lock();
         if (!core || generation != generation_) return;
