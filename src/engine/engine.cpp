@@ -230,6 +230,7 @@ void Engine::frame(float dt) {
     physics_accumulator_ += frame_time_;
     while (physics_accumulator_ >= PhysicsWorld::step_seconds - 1e-9) {
         physics_accumulator_ -= PhysicsWorld::step_seconds;
+        note_step_poses(false);  // before the physics-step behaviours, which move followers
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             pb::GameObject& o = *objects_[i];
             if (o.destroyed_ || !o.active_in_hierarchy()) continue;
@@ -239,6 +240,7 @@ void Engine::frame(float dt) {
             }
         }
         dispatch_contacts(physics_.step());
+        note_step_poses(true);
     }
 
     for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -257,6 +259,32 @@ void Engine::frame(float dt) {
 
     end_of_frame();
     input_.end_frame();
+}
+
+void Engine::note_step_poses(bool after) {
+    for (const auto& op : objects_) {
+        pb::GameObject& o = *op;
+        if (!o.renderer() && !o.camera()) continue;
+        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        const pb::Vec3 p = o.transform().position();
+        if (after) {
+            o.step_to_ = p;
+            o.step_known_ = true;
+        } else {
+            o.step_from_ = p;
+        }
+    }
+}
+
+pb::Vec3 Engine::drawn_position(const pb::GameObject& o) const {
+    const pb::Vec3 now = o.transform().position();
+    if (!o.step_known_) return now;
+    const pb::Vec3 travel = o.step_to_ - o.step_from_;
+    // A reset, or a placement since the step, is drawn where it is.
+    if (travel.length() > 2.0f || (now - o.step_to_).length() > 2.0f) return now;
+    const float alpha = static_cast<float>(std::clamp(physics_accumulator_ / PhysicsWorld::step_seconds, 0.0, 1.0));
+    // Behind by the part of the last step's travel that the clock has not reached yet.
+    return now - travel * (1.0f - alpha);
 }
 
 void Engine::advance_animators() {

@@ -89,6 +89,11 @@ public:
     // The active object of that name, or any object of that name when include_inactive is set.
     [[nodiscard]] pb::GameObject* find_any(std::string_view name, bool include_inactive) const;
 
+    // Where to draw an object: between its poses of the last two physics steps, by how far the
+    // scaled clock has run into the next step, so a 60 Hz screen shows 50 Hz physics smoothly.
+    // Motion outside the physics steps is drawn as it is; a teleport is drawn where it lands.
+    [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const;
+
     // Called by GameObject::set_active.
     void on_became_active(pb::GameObject& object);
 
@@ -115,6 +120,7 @@ private:
     void create_object(pb::GameObject& object);
     void dispatch_contacts(const std::vector<NewContact>& contacts);
     void advance_animators();
+    void note_step_poses(bool after);
     void end_of_frame();
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);

@@ -1,5 +1,7 @@
 #include "frontend/frame_renderer.h"
 
+#include "engine/engine.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -94,8 +96,10 @@ std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::Gam
         if (o.destroyed() || !o.active_in_hierarchy()) continue;
         d.add(o.id());
         const pb::Transform& t = o.transform();
+        // What is drawn moves between physics steps too.
+        const pb::Vec3 drawn = static_cast<const pb_engine::Engine&>(o.world()).drawn_position(o);
         if (const pb::Renderer* r = o.renderer(); r && r->enabled()) {
-            d.add_fine(t.position());
+            d.add_fine(drawn);
             d.add_fine(t.rotation());
             d.add_fine(t.lossy_scale());
             d.add(r->shape);
@@ -105,7 +109,7 @@ std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::Gam
             d.add(o.rigidbody() != nullptr);
         }
         if (const pb::Camera* c = o.camera(); c && c->enabled()) {
-            d.add_fine(t.position());
+            d.add_fine(drawn);
             d.add_fine(t.rotation());
             d.add(c->depth);
             d.add(c->field_of_view);

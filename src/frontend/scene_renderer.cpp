@@ -5,6 +5,7 @@
 
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
+#include "engine/engine.h"
 
 namespace pb_frontend {
 
@@ -218,10 +219,16 @@ const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>
     return best;
 }
 
+namespace {
+pb::Vec3 drawn_position(const pb::GameObject& o) {
+    return static_cast<const pb_engine::Engine&>(o.world()).drawn_position(o);
+}
+}  // namespace
+
 CameraView camera_view(const pb::Camera& camera, float aspect) {
     CameraView v;
     const pb::Transform& t = camera.object().transform();
-    v.position = t.position();
+    v.position = drawn_position(camera.object());
     v.rotation = t.rotation();
     v.background = camera.background;
     v.fov = camera.field_of_view;
@@ -442,10 +449,11 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         const pb::Renderer* r = o->renderer();
         if (!r || !r->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
         const pb::Transform& t = o->transform();
-        const Mat4 pose = Mat4::translation(t.position()) * Mat4::rotation(t.rotation());
+        const pb::Vec3 at = drawn_position(*o);
+        const Mat4 pose = Mat4::translation(at) * Mat4::rotation(t.rotation());
         const pb::Vec3 s = t.lossy_scale();
         const Mat4 turn = Mat4::rotation(t.rotation());
-        const float dist = (t.position() - view.position).length();
+        const float dist = (at - view.position).length();
         auto add = [&](const Mesh& mesh, const Mat4& local, pb::Vec3 size) {
             const pb::Vec3 world_size = size.scaled(s);
             Item item{&mesh, pose * Mat4::scale(s) * local, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit,
@@ -491,7 +499,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         }
         if (o->rigidbody() && r->casts_shadow) {
             const pb::Vec3 f = t.rotation().rotate({0, 0, 1});
-            movers.push_back({t.position(), extent.scaled(s), std::atan2(f.x, f.z)});
+            movers.push_back({at, extent.scaled(s), std::atan2(f.x, f.z)});
         }
     }
 

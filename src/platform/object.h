@@ -180,6 +180,9 @@ private:
     bool keep_across_loads_ = false;
     bool created_ = false;
     std::uint32_t id_ = 0;
+    // Where the object stood before and after the latest physics step, for drawing in between.
+    Vec3 step_from_{}, step_to_{};
+    bool step_known_ = false;
     World* world_;
     Transform transform_;
     std::unique_ptr<Collider> collider_;

@@ -135,3 +135,27 @@ TEST_F(PhysicsTest, AnInactiveObjectLeavesThePhysicsWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawnPosition, LiesBetweenTheLastTwoStepsByTheTimeRunIntoTheNextOne) {
+    pb_test::TestWorld w{false};
+    auto& ball = w.engine->create("Ball");
+    ball.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+    ball.add<pb::Renderer>();
+    auto& rb = ball.add<pb::Rigidbody>();
+    rb.use_gravity = false;
+    w.frames(1);
+    rb.set_velocity({0, 0, 10});
+    w.engine->frame(0.02f);  // one step: 0.2 forward
+    const float after_step = ball.transform().position().z;
+    w.engine->frame(0.01f);  // half a step: no physics, drawn half way through the last step
+    EXPECT_EQ(ball.transform().position().z, after_step);
+    EXPECT_NEAR(w.engine->drawn_position(ball).z, after_step - 0.1f, 1e-4);
+
+    // Placed far away by game code since the step: drawn where it is.
+    ball.transform().set_position({0, 0, 50});
+    EXPECT_EQ(w.engine->drawn_position(ball).z, 50.0f);
+}
+
+}  // namespace

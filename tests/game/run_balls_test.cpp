@@ -21,8 +21,13 @@ void expect_near(pb::Vec3 actual, pb::Vec3 expected, float tolerance, const std:
 
 // The shot ball, turned as given, with its sound and a shot button bound to goal().
 pb::GameObject& load_shot_ball(pb_test::TestWorld& w, pb::Vec3 rotation) {
-    const std::string r = "[" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) + ", " +
-                          std::to_string(rotation.z) + "]";
+    std::string r = "[";  // built step by step: GCC 12 warns wrongly on "[" + std::string
+    r += std::to_string(rotation.x);
+    r += ", ";
+    r += std::to_string(rotation.y);
+    r += ", ";
+    r += std::to_string(rotation.z);
+    r += "]";
     w.load_json(R"({"objects": [
         {"name": "Ball", "tag": "Player", "position": [0, 5, 0], "rotation": )" + r + R"(,
          "collider": {"shape": "sphere", "size": 0.7}, "body": {"mass": 0.5, "gravity": false},
