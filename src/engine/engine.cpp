@@ -262,6 +262,7 @@ void Engine::frame(float dt) {
 }
 
 void Engine::note_step_poses(bool after) {
+    if (!records_drawn_poses_) return;
     for (const auto& op : objects_) {
         pb::GameObject& o = *op;
         if (!o.renderer() && !o.camera()) continue;

@@ -92,7 +92,9 @@ public:
     // Where to draw an object: between its poses of the last two physics steps, by how far the
     // scaled clock has run into the next step, so a 60 Hz screen shows 50 Hz physics smoothly.
     // Motion outside the physics steps is drawn as it is; a teleport is drawn where it lands.
+    // Only a front end that draws needs the poses; headless runs skip recording them.
     [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const;
+    void set_records_drawn_poses(bool on) { records_drawn_poses_ = on; }
 
     // Called by GameObject::set_active.
     void on_became_active(pb::GameObject& object);
@@ -153,6 +155,7 @@ private:
     double physics_accumulator_ = 0;
     std::uint64_t frame_count_ = 0;
     bool pending_creation_ = false;
+    bool records_drawn_poses_ = false;
 
     bool quit_requested_ = false;
     bool shut_down_ = false;

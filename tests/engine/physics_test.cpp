@@ -140,6 +140,7 @@ namespace {
 
 TEST(DrawnPosition, LiesBetweenTheLastTwoStepsByTheTimeRunIntoTheNextOne) {
     pb_test::TestWorld w{false};
+    w.engine->set_records_drawn_poses(true);
     auto& ball = w.engine->create("Ball");
     ball.add<pb::Collider>().shape = pb::ShapeKind::sphere;
     ball.add<pb::Renderer>();
