@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error, pb_cli::exit_busy);
+    bool busy = false;
+    auto game = pb_app::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
     if (offline) pb_services::apply_service_flag(*game->services, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/pref_salvage.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -26,34 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using RowMap = std::map<std::string, std::int32_t, std::less<>>;
+using RowMap = PrefRows;
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// Creates missing components with mode 0700: the data directory holds the player's own files.
-bool make_dirs(const fs::path& dir, std::string* why) {
-    if (dir.empty()) {
-        *why = "no data directory was given";
-        return false;
-    }
-    fs::path partial;
-    for (const fs::path& part : dir) {
-        partial /= part;
-        if (part.empty() || ::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        *why = "cannot create " + partial.string() + ": " + errno_text(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-        *why = "cannot reach " + dir.string() + ": " + errno_text(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        *why = dir.string() + " is not a directory";
-        return false;
-    }
-    return true;
-}
 
 // SQLite gives new -wal and -shm files the mode of the database file, so this covers all three.
 void prepare_file(const fs::path& file) {
@@ -99,20 +75,6 @@ std::string sqlite_why(sqlite3* db, int rc) {
 
 std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
-// ---- reading a damaged file byte by byte ----------------------------------------------------
-// When SQLite cannot read the file (a smashed header, a broken schema page) the rows may still sit
-// intact in the table's leaf pages and in the write-ahead log.
-
-std::uint32_t be16(const unsigned char* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-std::uint32_t be32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint32_t le32(const unsigned char* p) {
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-}
-
-bool valid_page_size(std::uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
-
 // Reads at most `limit` bytes; preference files are small and a huge file is not ours.
 std::string read_file(const fs::path& path, std::size_t limit = std::size_t{64} << 20) {
     std::string data;
@@ -129,164 +91,6 @@ std::string read_file(const fs::path& path, std::size_t limit = std::size_t{64} 
     return data;
 }
 
-// A SQLite varint: up to 9 bytes, big-endian, 7 bits a byte, all 8 bits of the ninth.
-bool read_varint(const unsigned char* p, const unsigned char* end, std::uint64_t* value, const unsigned char** next) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (p + i >= end) return false;
-        if (i == 8) {
-            v = (v << 8) | p[i];
-            *value = v;
-            *next = p + 9;
-            return true;
-        }
-        v = (v << 7) | (p[i] & 0x7f);
-        if ((p[i] & 0x80) == 0) {
-            *value = v;
-            *next = p + i + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-int serial_int_size(std::uint64_t type) {
-    switch (type) {
-        case 1: return 1;
-        case 2: return 2;
-        case 3: return 3;
-        case 4: return 4;
-        case 5: return 6;
-        case 6: return 8;
-        case 8:
-        case 9: return 0;
-        default: return -1;
-    }
-}
-
-// One table leaf page. All of its cells must read as (text, 32-bit integer) records, else the page is
-// taken for something else and left out: a wrong value is worse than a missing one.
-void scan_leaf(const unsigned char* page, std::size_t usable, RowMap* out) {
-    if (usable < 8 || page[0] != 0x0d) return;
-    const std::size_t cells = be16(page + 3);
-    const std::size_t pointers_end = 8 + 2 * cells;
-    if (cells == 0 || pointers_end > usable) return;
-    const std::size_t max_local = usable - 35;
-    const unsigned char* end = page + usable;
-    RowMap found;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::size_t offset = be16(page + 8 + 2 * i);
-        if (offset < pointers_end || offset >= usable) return;
-        const unsigned char* p = page + offset;
-        std::uint64_t payload = 0;
-        std::uint64_t rowid = 0;
-        if (!read_varint(p, end, &payload, &p) || !read_varint(p, end, &rowid, &p)) return;
-        if (payload > max_local) continue;  // a long key spilling to overflow pages: not worth chasing
-        if (payload > static_cast<std::uint64_t>(end - p)) return;
-        const unsigned char* record = p;
-        const unsigned char* record_end = p + payload;
-        std::uint64_t header_size = 0;
-        std::uint64_t key_type = 0;
-        std::uint64_t value_type = 0;
-        if (!read_varint(p, record_end, &header_size, &p) || !read_varint(p, record_end, &key_type, &p) ||
-            !read_varint(p, record_end, &value_type, &p)) {
-            return;
-        }
-        if (static_cast<std::uint64_t>(p - record) != header_size) return;
-        const int value_size = serial_int_size(value_type);
-        if (key_type < 13 || key_type % 2 == 0 || value_size < 0) return;
-        const std::uint64_t key_size = (key_type - 13) / 2;
-        if (header_size + key_size + static_cast<std::uint64_t>(value_size) != payload) return;
-        std::string key(reinterpret_cast<const char*>(p), key_size);
-        p += key_size;
-        std::int64_t value = value_type == 9 ? 1 : 0;
-        if (value_size > 0) {
-            value = static_cast<std::int8_t>(p[0]);  // sign of the big-endian number
-            for (int b = 1; b < value_size; ++b) value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 8) | p[b];
-        }
-        if (value < INT32_MIN || value > INT32_MAX) return;
-        if (!found.emplace(std::move(key), static_cast<std::int32_t>(value)).second) return;
-    }
-    out->merge(found);
-}
-
-void wal_checksum(bool big_endian, const unsigned char* data, std::size_t size, std::uint32_t* s0, std::uint32_t* s1) {
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const std::uint32_t x0 = big_endian ? be32(data + i) : le32(data + i);
-        const std::uint32_t x1 = big_endian ? be32(data + i + 4) : le32(data + i + 4);
-        *s0 += x0 + *s1;
-        *s1 += x1 + *s0;
-    }
-}
-
-// The newest committed image of each page in the write-ahead log.
-std::map<std::uint32_t, const unsigned char*> committed_wal_pages(const std::string& wal, std::uint32_t* page_size) {
-    std::map<std::uint32_t, const unsigned char*> committed;
-    *page_size = 0;
-    if (wal.size() < 32) return committed;
-    const auto* w = reinterpret_cast<const unsigned char*>(wal.data());
-    const std::uint32_t magic = be32(w);
-    if ((magic & 0xfffffffe) != 0x377f0682 || be32(w + 4) != 3007000 || !valid_page_size(be32(w + 8))) return committed;
-    const bool big_endian = (magic & 1) != 0;
-    std::uint32_t s0 = 0;
-    std::uint32_t s1 = 0;
-    wal_checksum(big_endian, w, 24, &s0, &s1);
-    if (s0 != be32(w + 24) || s1 != be32(w + 28)) return committed;
-    const std::size_t size = be32(w + 8);
-    std::map<std::uint32_t, const unsigned char*> pending;
-    for (std::size_t offset = 32; offset + 24 + size <= wal.size(); offset += 24 + size) {
-        const unsigned char* frame = w + offset;
-        if (be32(frame + 8) != be32(w + 16) || be32(frame + 12) != be32(w + 20)) break;  // an older log
-        wal_checksum(big_endian, frame, 8, &s0, &s1);
-        wal_checksum(big_endian, frame + 24, size, &s0, &s1);
-        if (s0 != be32(frame + 16) || s1 != be32(frame + 20)) break;
-        pending[be32(frame)] = frame + 24;
-        if (be32(frame + 4) != 0) {  // a commit frame: the transaction is whole
-            for (const auto& [number, image] : pending) committed[number] = image;
-            pending.clear();
-        }
-    }
-    *page_size = static_cast<std::uint32_t>(size);
-    return committed;
-}
-
-RowMap scan_file_bytes(const fs::path& file) {
-    const std::string main = read_file(file);
-    const std::string wal = read_file(fs::path(file.string() + "-wal"));
-    std::uint32_t wal_page_size = 0;
-    const auto wal_pages = committed_wal_pages(wal, &wal_page_size);
-    const auto* m = reinterpret_cast<const unsigned char*>(main.data());
-    const bool header_intact = main.size() >= 100 && std::memcmp(m, "SQLite format 3", 16) == 0;
-    const std::size_t reserved = header_intact ? m[20] : 0;
-
-    // The log knows the page size; without it, try every size and keep the one that reads most.
-    std::vector<std::uint32_t> sizes;
-    if (wal_page_size != 0) {
-        sizes.push_back(wal_page_size);
-    } else {
-        if (header_intact) {
-            const std::uint32_t stored = be16(m + 16) == 1 ? 65536 : be16(m + 16);
-            if (valid_page_size(stored)) sizes.push_back(stored);
-        }
-        for (std::uint32_t s = 512; s <= 65536; s *= 2) sizes.push_back(s);
-    }
-    RowMap best;
-    for (const std::uint32_t size : sizes) {
-        if (size <= reserved + 35) continue;
-        const std::size_t usable = size - reserved;
-        std::map<std::uint32_t, const unsigned char*> pages;
-        for (std::size_t i = 0; (i + 1) * size <= main.size(); ++i) pages[static_cast<std::uint32_t>(i + 1)] = m + i * size;
-        if (size == wal_page_size) {
-            for (const auto& [number, image] : wal_pages) pages[number] = image;
-        }
-        RowMap rows;
-        for (const auto& [number, image] : pages) {
-            if (number != 1) scan_leaf(image, usable, &rows);  // page 1 is the schema
-        }
-        if (rows.size() > best.size()) best = std::move(rows);
-    }
-    return best;
-}
 
 // ---- reading through SQLite ------------------------------------------------------------------
 
@@ -337,7 +141,7 @@ bool read_rows_read_only(const fs::path& file, RowMap* out) {
 RowMap salvage(const fs::path& file, bool always_scan_bytes) {
     RowMap rows;
     const bool complete = read_rows_read_only(file, &rows);
-    if (!complete || always_scan_bytes) rows.merge(scan_file_bytes(file));
+    if (!complete || always_scan_bytes) rows.merge(salvage_rows(read_file(file), read_file(fs::path(file.string() + "-wal"))));
     return rows;
 }
 
@@ -557,7 +361,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& data_dir,
 
 std::string SqlitePrefStore::attach(bool first) {
     std::string why;
-    if (!make_dirs(dir_, &why)) {
+    if (!make_private_dirs(dir_, &why)) {
         return "Saved data cannot be kept in " + dir_.string() + " (" + why +
                "); changes will last only until the game closes";
     }
@@ -668,65 +472,6 @@ void SqlitePrefStore::report(const std::string& line) {
         // The value is already kept; a failing notice must not turn a lost write into a crash.
         pb::debug_log("The save-error handler threw");
     }
-}
-
-// ---- the data directory -----------------------------------------------------------------------
-
-fs::path default_data_dir() {
-    // Relative values are ignored, as the XDG base-directory rules ask.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return fs::path(xdg) / "pitchburst";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        return fs::path(home) / ".local" / "share" / "pitchburst";
-    }
-    std::array<char, 4096> buffer{};
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
-        return fs::path(found->pw_dir) / ".local" / "share" / "pitchburst";
-    }
-    return fs::path("pitchburst-data");
-}
-
-std::optional<DataDirLock> DataDirLock::acquire(const fs::path& data_dir, std::string* why) {
-    auto refuse = [&](std::string reason) -> std::optional<DataDirLock> {
-        if (why != nullptr) *why = std::move(reason);
-        return std::nullopt;
-    };
-    std::string reason;
-    if (!make_dirs(data_dir, &reason)) return refuse("Cannot use data directory " + data_dir.string() + ": " + reason);
-    const fs::path path = data_dir / "pitchburst.lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // flock needs no write access: a read-only lock file will do, and in a read-only directory that
-    // has none, so will the directory itself (every game there falls back the same way).
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return refuse("Cannot lock data directory " + data_dir.string() + ": " + errno_text(errno));
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) return refuse("Another Pitchburst is already running with data directory " + data_dir.string());
-        return refuse("Cannot lock data directory " + data_dir.string() + ": " + errno_text(error));
-    }
-    return DataDirLock(fd);
-}
-
-DataDirLock::DataDirLock(DataDirLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-// Closing the only descriptor of the open file releases the flock.
-DataDirLock::~DataDirLock() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace pb_engine
