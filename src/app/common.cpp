@@ -35,7 +35,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {
-            engine->post_notice("Progress could not be saved: " + why);
+            engine->post_logged_notice("Progress could not be saved: " + why);
         });
     }
     game->engine->set_scene_dir(scenes_dir());

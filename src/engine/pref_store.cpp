@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/pref_salvage.h"
+#include "engine/store_files.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -30,32 +31,6 @@ namespace {
 using RowMap = PrefRows;
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// SQLite gives new -wal and -shm files the mode of the database file, so this covers all three.
-void prepare_file(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;  // opening the database reports the reason
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if ((st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
-        // Companions left behind while the file was read-only would keep it read-only.
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const std::string companion = file.string() + suffix;
-            struct stat cst {};
-            if (::lstat(companion.c_str(), &cst) == 0 && S_ISREG(cst.st_mode) && (cst.st_mode & 0600) != 0600) {
-                (void)::chmod(companion.c_str(), 0600);
-            }
-        }
-    }
-    ::close(fd);
-}
-
-void sync_dir(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
 
 bool is_damage(int rc) {
     const int primary = rc & 0xff;
@@ -74,23 +49,6 @@ std::string sqlite_why(sqlite3* db, int rc) {
 }
 
 std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
-
-// Reads at most `limit` bytes; preference files are small and a huge file is not ours.
-std::string read_file(const fs::path& path, std::size_t limit = std::size_t{64} << 20) {
-    std::string data;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return data;
-    std::array<char, 65536> buffer{};
-    while (data.size() < limit) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
-
 
 // ---- reading through SQLite ------------------------------------------------------------------
 
@@ -118,7 +76,9 @@ bool read_rows_read_only(const fs::path& file, RowMap* out) {
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
+        // Rows of a store from before the check column have nothing to check.
+        const bool checked = sqlite3_prepare_v2(db, "SELECT key, value, crc FROM prefs", -1, &select, nullptr) == SQLITE_OK;
+        if (checked || sqlite3_prepare_v2(db, "SELECT key, value, 0 FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
                 if (sqlite3_column_type(select, 0) != SQLITE_TEXT || sqlite3_column_type(select, 1) != SQLITE_INTEGER) continue;
@@ -126,8 +86,10 @@ bool read_rows_read_only(const fs::path& file, RowMap* out) {
                 if (value < INT32_MIN || value > INT32_MAX) continue;
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
                 const int size = sqlite3_column_bytes(select, 0);
-                out->emplace(std::string(text != nullptr ? text : "", static_cast<std::size_t>(size)),
-                             static_cast<std::int32_t>(value));
+                std::string key(text != nullptr ? text : "", static_cast<std::size_t>(size));
+                if (checked && sqlite3_column_int64(select, 2) != pref_row_check(key, static_cast<std::int32_t>(value)))
+                    continue;
+                out->emplace(std::move(key), static_cast<std::int32_t>(value));
             }
             complete = rc == SQLITE_DONE;
         }
@@ -141,44 +103,81 @@ bool read_rows_read_only(const fs::path& file, RowMap* out) {
 RowMap salvage(const fs::path& file, bool always_scan_bytes) {
     RowMap rows;
     const bool complete = read_rows_read_only(file, &rows);
-    if (!complete || always_scan_bytes) rows.merge(salvage_rows(read_file(file), read_file(fs::path(file.string() + "-wal"))));
+    if (!complete || always_scan_bytes) rows.merge(salvage_rows(read_file_bytes(file), read_file_bytes(fs::path(file.string() + "-wal"))));
     return rows;
 }
 
-// Moves the damaged file and its companions to <file>.damaged-YYYYMMDD-HHMMSS[-N].
-bool move_aside(const fs::path& file, fs::path* aside, std::string* why) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 32> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
-    const std::string base = file.string() + ".damaged-" + stamp.data();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
-        if (n > 1000) {
-            *why = "too many damaged copies already";
-            return false;
-        }
-        target = base + "-" + std::to_string(n);
+constexpr const char* table_sql =
+    "CREATE TABLE prefs("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647),"
+    " crc INTEGER NOT NULL"
+    ") STRICT";
+
+// Columns of the prefs table: 0 when there is none (or `rc` says why not).
+int column_count(sqlite3* db, int* rc) {
+    sqlite3_stmt* info = nullptr;
+    *rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('prefs')", -1, &info, nullptr);
+    int count = 0;
+    if (*rc == SQLITE_OK && (*rc = sqlite3_step(info)) == SQLITE_ROW) {
+        count = sqlite3_column_int(info, 0);
+        *rc = SQLITE_OK;
     }
-    if (std::rename(file.c_str(), target.c_str()) != 0) {
-        *why = errno_text(errno);
-        return false;
+    sqlite3_finalize(info);
+    return count;
+}
+
+bool add_checks(sqlite3* db, int* rc) {
+    std::vector<std::pair<std::string, std::int32_t>> rows;
+    sqlite3_stmt* select = nullptr;
+    *rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ALTER TABLE prefs ADD COLUMN crc INTEGER NOT NULL DEFAULT 0", nullptr, nullptr,
+                       nullptr);
+    if (*rc == SQLITE_OK) *rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr);
+    while (*rc == SQLITE_OK && sqlite3_step(select) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        rows.emplace_back(std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0))),
+                          sqlite3_column_int(select, 1));
     }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::string from = file.string() + suffix;
-        if (!fs::exists(from, ec)) continue;
-        // A log left beside a fresh file would be replayed into it.
-        if (std::rename(from.c_str(), (target + suffix).c_str()) != 0 && ::unlink(from.c_str()) != 0) {
-            *why = "cannot move " + from + ": " + errno_text(errno);
-            (void)std::rename(target.c_str(), file.c_str());
-            return false;
-        }
+    sqlite3_finalize(select);
+    sqlite3_stmt* update = nullptr;
+    if (*rc == SQLITE_OK) *rc = sqlite3_prepare_v2(db, "UPDATE prefs SET crc = ?2 WHERE key = ?1", -1, &update, nullptr);
+    for (const auto& [key, value] : rows) {
+        if (*rc != SQLITE_OK) break;
+        sqlite3_bind_text(update, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(update, 2, pref_row_check(key, value));
+        *rc = sqlite3_step(update) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        sqlite3_reset(update);
     }
-    sync_dir(file.parent_path());
-    *aside = target;
-    return true;
+    sqlite3_finalize(update);
+    if (*rc == SQLITE_OK) *rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (*rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return *rc == SQLITE_OK;
+}
+
+// A complete store holding `rows`, written with a rollback journal so that the one file is all of it
+// when it is renamed into place.
+bool build_store(const fs::path& fresh, const RowMap& rows, std::string* why) {
+    prepare_private_file(fresh);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, table_sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value, crc) VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+    for (const auto& [key, value] : rows) {
+        if (rc != SQLITE_OK) break;
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, value);
+        sqlite3_bind_int64(insert, 3, pref_row_check(key, value));
+        rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) *why = sqlite_why(db, rc);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
 }
 
 }  // namespace
@@ -217,7 +216,8 @@ public:
             database->checkpoint_on_close_ = false;
             return std::move(out);
         };
-        prepare_file(file);
+        if (const std::string seen = damage_seen_in_bytes(file); !seen.empty()) return fail(SQLITE_CORRUPT, seen);
+        prepare_private_file(file);
         sqlite3*& db = database->db_;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
@@ -236,7 +236,9 @@ public:
         }
 
         sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        // The full check, not the quick one: it also finds an index that no longer matches its rows.
+        // With 300 keys an open takes 444 us against 396 us with the quick check (bench/pref_bench).
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
         rc = sqlite3_step(check);
         std::string verdict;
@@ -247,20 +249,27 @@ public:
             verdict = sqlite_why(db, rc);
         }
         sqlite3_finalize(check);
+        // The verdict lists one problem a line; the player's notice is one line.
+        for (std::size_t at = verdict.find('\n'); at != std::string::npos; at = verdict.find('\n', at)) verdict.replace(at, 1, "; ");
         if (rc == SQLITE_ROW && verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
         if (rc != SQLITE_ROW) return fail(rc, verdict);
 
-        rc = sqlite3_exec(db,
-                          "CREATE TABLE IF NOT EXISTS prefs("
-                          " key TEXT PRIMARY KEY NOT NULL,"
-                          " value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
-                          ") STRICT",
-                          nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+        // Every store is created with its table (see build_store), so a file without one lost it.
+        switch (column_count(db, &rc)) {
+            case 0:
+                if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+                return fail(SQLITE_CORRUPT, "the table of saved values is missing");
+            case 2:  // a store from before the check column: every row gets its check once
+                if (!add_checks(db, &rc)) return fail(rc, sqlite_why(db, rc));
+                break;
+            case 3: break;
+            default: return fail(SQLITE_CORRUPT, "the table of saved values has another shape");
+        }
 
         const std::pair<sqlite3_stmt**, const char*> statements[] = {
             {&database->upsert_,
-             "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+             "INSERT INTO prefs(key, value, crc) VALUES(?1, ?2, ?3)"
+             " ON CONFLICT(key) DO UPDATE SET value = excluded.value, crc = excluded.crc"},
             {&database->begin_, "BEGIN IMMEDIATE"},
             {&database->commit_, "COMMIT"},
             {&database->rollback_, "ROLLBACK"},
@@ -273,18 +282,29 @@ public:
         }
 
         sqlite3_stmt* select = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr);
+        rc = sqlite3_prepare_v2(db, "SELECT key, value, crc FROM prefs", -1, &select, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+        std::size_t failing = 0;
         while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
             const int size = sqlite3_column_bytes(select, 0);
-            out.rows.insert_or_assign(std::string(text != nullptr ? text : "", static_cast<std::size_t>(size)),
-                                      static_cast<std::int32_t>(sqlite3_column_int(select, 1)));
+            std::string key(text != nullptr ? text : "", static_cast<std::size_t>(size));
+            const auto value = static_cast<std::int32_t>(sqlite3_column_int(select, 1));
+            if (sqlite3_column_int64(select, 2) != pref_row_check(key, value)) {
+                ++failing;
+                continue;
+            }
+            out.rows.insert_or_assign(std::move(key), value);
         }
         sqlite3_finalize(select);
         if (rc != SQLITE_DONE) {
             out.rows.clear();
             return fail(rc, sqlite_why(db, rc));
+        }
+        // A value changed on disk is no value the game wrote: the store is not trusted as a whole.
+        if (failing > 0) {
+            out.rows.clear();
+            return fail(SQLITE_CORRUPT, count_text(failing) + " changed on disk since written");
         }
         out.health = Health::ready;
         out.database = std::move(database);
@@ -300,6 +320,7 @@ public:
         const char* bytes = key.data() != nullptr ? key.data() : "";
         sqlite3_bind_text(upsert_, 1, bytes, static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(upsert_, 2, value);
+        sqlite3_bind_int64(upsert_, 3, pref_row_check(key, value));
         return finish(upsert_, why);
     }
 
@@ -365,40 +386,65 @@ std::string SqlitePrefStore::attach(bool first) {
         return "Saved data cannot be kept in " + dir_.string() + " (" + why +
                "); changes will last only until the game closes";
     }
+    auto unwritable = [&](const std::string& reason) {
+        return "Saved data in " + dir_.string() + " cannot be written (" + reason +
+               "); changes will last only until the game closes";
+    };
+    // Values first reach the disk in a new file only: a file that exists is never empty by our hand.
+    auto fill = [](const RowMap& rows) {
+        return [&rows](const fs::path& fresh, std::string* reason) { return build_store(fresh, rows, reason); };
+    };
+
+    std::string head;
+    if (const auto copy = interrupted_recovery(file_)) {
+        // A kill stopped a recovery after the damaged file was kept: finish it from that copy.
+        const RowMap recovered = salvage(*copy, true);
+        if (!replace_store(file_, fill(recovered), &why)) {
+            merge_from_disk(recovered);
+            return "Saved data was damaged and its recovery could not be finished (" + why + "); recovered " +
+                   count_text(recovered.size()) + " from " + copy->string() + " until the game closes";
+        }
+        head = "Saved data was damaged; finished its recovery from " + copy->string() + " and recovered " +
+               count_text(recovered.size());
+    } else if (std::error_code ec; !fs::exists(file_, ec) && !fs::is_symlink(file_, ec)) {
+        if (!replace_store(file_, fill({}), &why)) return unwritable(why);
+    }
+
     PrefDatabase::Opened opened = PrefDatabase::open(file_);
     if (opened.health == PrefDatabase::Health::ready) {
         merge_from_disk(opened.rows);
         connection_ = std::move(opened.database);
         if (!unsaved_.empty() && !save_unsaved(&why)) {
-            return "Could not save " + count_text(unsaved_.size()) + " (" + why + "); keeping them in memory";
+            return (head.empty() ? "" : head + "; ") + "Could not save " + count_text(unsaved_.size()) + " (" + why +
+                   "); keeping them in memory";
         }
-        return {};
+        return head;
     }
     if (opened.health == PrefDatabase::Health::unwritable) {
         if (first) merge_from_disk(salvage(file_, false));
-        return "Saved data in " + dir_.string() + " cannot be written (" + opened.why +
-               "); changes will last only until the game closes";
+        return unwritable(opened.why);
     }
 
     const RowMap recovered = salvage(file_, true);
-    fs::path aside;
-    if (!move_aside(file_, &aside, &why)) {
+    const auto aside = keep_aside(file_, &why);
+    if (!aside) {
         merge_from_disk(recovered);
-        return "Saved data was damaged and could not be kept aside (" + why + "); recovered " +
+        return "Saved data was damaged (" + opened.why + ") and could not be kept aside (" + why + "); recovered " +
                count_text(recovered.size()) + " until the game closes";
     }
-    // The recovered rows now live only in memory until the fresh file holds them.
-    for (const auto& [key, value] : recovered) {
-        if (unsaved_.contains(key)) continue;
-        values_.insert_or_assign(key, value);
-        unsaved_.insert(key);
+    merge_from_disk(recovered);
+    head = "Saved data was damaged (" + opened.why + "); kept it aside as " + aside->string() + " and recovered " +
+           count_text(recovered.size());
+    if (!replace_store(file_, fill(recovered), &why)) {
+        // In memory only until a later write manages to save them.
+        for (const auto& [key, value] : recovered) unsaved_.insert(key);
+        return head + ", but cannot save them now (" + why + ")";
     }
-    const std::string head =
-        "Saved data was damaged; kept it aside as " + aside.string() + " and recovered " + count_text(recovered.size());
     PrefDatabase::Opened fresh = PrefDatabase::open(file_);
     if (fresh.health != PrefDatabase::Health::ready) return head + ", but cannot save them now (" + fresh.why + ")";
+    merge_from_disk(fresh.rows);
     connection_ = std::move(fresh.database);
-    if (!save_unsaved(&why)) return head + ", but cannot save them now (" + why + ")";
+    if (!unsaved_.empty() && !save_unsaved(&why)) return head + ", but cannot save them now (" + why + ")";
     return head;
 }
 
@@ -441,22 +487,31 @@ void SqlitePrefStore::set_int(std::string_view key, std::int32_t value) {
     } else {
         values_.emplace(std::string(key), value);
     }
+    // One line per burst of failed writes (a full disk fails every write until space comes back).
     if (connection_ == nullptr) {
         unsaved_.emplace(key);
         const std::string line = attach(false);
-        if (!line.empty()) report(line);
+        const bool saved = all_saved();
+        if (!line.empty() && (saved || !failing_)) report(line);
+        failing_ = !saved;
         return;
     }
     std::string why;
+    bool saved = false;
     if (unsaved_.empty()) {
-        if (connection_->upsert(key, value, &why)) return;
-        unsaved_.emplace(key);
+        saved = connection_->upsert(key, value, &why);
+        if (!saved) unsaved_.emplace(key);
     } else {
         unsaved_.emplace(key);
-        if (save_unsaved(&why)) return;
+        saved = save_unsaved(&why);
+    }
+    if (saved) {
+        failing_ = false;
+        return;
     }
     if (connection_->found_damage()) connection_.reset();
-    report("Could not save setting " + std::string(key) + " (" + why + "); keeping it in memory");
+    if (!failing_) report("Could not save setting " + std::string(key) + " (" + why + "); keeping it in memory");
+    failing_ = true;
 }
 
 void SqlitePrefStore::set_error_handler(std::function<void(const std::string&)> handler) {

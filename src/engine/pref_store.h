@@ -70,6 +70,7 @@ private:
     std::set<std::string, std::less<>> unsaved_;
     std::unique_ptr<detail::PrefDatabase> connection_;  // null while the disk cannot be written
     std::function<void(const std::string&)> on_error_;
+    bool failing_ = false;  // the last write failed and was reported
 };
 
 }  // namespace pb_engine
