@@ -29,6 +29,8 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     }
     game->services = std::make_unique<pb_services::LocalServices>(
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
+    if (const std::string& told = game->services->start_notice(); !told.empty())
+        game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
     game->engine->set_services(game->services->services());
