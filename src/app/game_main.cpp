@@ -21,7 +21,7 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
-    if (options.offline) pb_services::apply_service_flag(*out.game->services, "--offline");
+    if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
     out.game->engine->set_records_drawn_poses(true);
     if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
