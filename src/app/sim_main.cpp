@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "app/sim_services.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -29,6 +30,11 @@ const char* usage =
     "  --check-scenes [DIR] validate every scene file and exit\n"
     "  --reminders          list the scheduled training reminders (of --data-dir, else the player's)\n"
     "  --offline            the services fail: no sign-in, no adverts\n"
+    "  --adverts OUTCOME    watch, skip (default) or fail every advert; KIND=OUTCOME for one kind\n"
+    "                       (banner, interstitial, rewarded); a rewarded advert watched to the end pays\n"
+    "  --push-token FILE    deliver the registration token held in FILE after the first frame\n"
+    "  --push-message FROM  deliver a push message from sender FROM after the first frame (repeatable)\n"
+    "  --local-time TIME    the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)\n"
     "  --quiet              print only the summary\n"
     "  --help\n";
 
@@ -74,6 +80,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> service_flags;
     std::vector<std::pair<std::string, int>> presets;
     pb_app::GameOptions options;
+    pb_app::SimServiceOptions service_options;
+    std::string error;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -94,6 +102,12 @@ int main(int argc, char** argv) {
             else if (a == "--quiet") quiet = true;
             else if (a == "--reminders") reminders = true;
             else if (a == "--offline") service_flags.push_back(a);
+            else if (a == "--adverts") {
+                if (!service_options.set_adverts(value(), &error)) return fail(error);
+            } else if (a == "--local-time") {
+                if (!service_options.set_local_time(value(), &error)) return fail(error);
+            } else if (a == "--push-token") service_options.push_token_file = value();
+            else if (a == "--push-message") service_options.push_messages.push_back(value());
             else if (a == "--data-dir") options.data_dir = value();
             else if (a == "--set") {
                 const std::string kv = value();
@@ -104,7 +118,6 @@ int main(int argc, char** argv) {
                 std::filesystem::path dir = pb_app::scenes_dir();
                 if (i + 1 < argc && argv[i + 1][0] != '-') dir = argv[++i];
                 auto game = pb_app::make_game({});
-                std::string error;
                 const bool ok = pb_engine::check_scenes(*game->engine, dir, &error);
                 if (!ok) {
                     std::cerr << error << "\n";
@@ -120,7 +133,6 @@ int main(int argc, char** argv) {
     if (!(dt > 0) || dt > 1) return fail("--dt must be above 0 and at most 1");
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
-    std::string error;
     if (reminders) {
         const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
@@ -131,6 +143,8 @@ int main(int argc, char** argv) {
     if (!game) return fail(error);
     for (const auto& flag : service_flags) pb_services::apply_service_flag(*game->services, flag);
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
+    pb_app::SimServices sim_services(*game, service_options);
+    if (!sim_services.prepare(&error)) return fail(error);
 
     const bool loaded = !file.empty() ? game->engine->load_file_now(file, &error)
                                       : game->engine->load_now(scene.value_or(pb_app::first_scene(*game->engine)), &error);
@@ -147,19 +161,18 @@ int main(int argc, char** argv) {
     const int start_scene = engine.scene_index();
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
+    std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) * dt;
+        const double t = static_cast<double>(ran) * dt;
+        if (sim_services.waiting(dt)) continue;
         if (player && !player->apply(engine, t)) {
             outcome = "script ended at " + fmt(static_cast<float>(t));
             break;
         }
-        pb_app::pump_services(*game);
-        // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
-        if (game->services->ads().fullscreen_up()) {
-            game->services->ads().close_fullscreen(true);
-            pb::debug_log("sim: closed a full-screen advert");
-        }
+        sim_services.pump();
         engine.frame(static_cast<float>(dt));
+        ++ran;
+        sim_services.after_frame();
         if (engine.quit_requested()) {
             outcome = "quit";
             break;
@@ -177,5 +190,6 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    sim_services.print(std::cout);
     return 0;
 }

@@ -19,6 +19,7 @@ const char* usage_text() {
            "  --after SECONDS        when --screenshot takes its picture (default 0: the first frame)\n"
            "  --dt SECONDS           fixed frame time instead of the measured one (a screenshot run uses 1/60)\n"
            "  --fps                  show the frame time; print start-up and frame figures to stderr\n"
+           "  --reminders            list the scheduled training reminders (of --data-dir) and exit\n"
            "  --version\n"
            "  --help\n";
 }
@@ -62,6 +63,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string* e
         else if (a == "--windowed") o.fullscreen = false;
         else if (a == "--offline") o.offline = true;
         else if (a == "--fps") o.fps = true;
+        else if (a == "--reminders") o.reminders = true;
         else if (a == "--size") {
             if (!value(v)) return fail("--size needs WxH");
             const auto x = v.find('x');
