@@ -71,7 +71,7 @@ bool SimServiceOptions::set_adverts(const std::string& text, std::string* error)
     const std::string outcome_text = eq == std::string::npos ? text : text.substr(eq + 1);
     const auto outcome = outcome_named(outcome_text);
     if (!outcome) {
-        if (error) *error = "--adverts expects watch, skip or fail, or KIND=OUTCOME with KIND banner, interstitial or rewarded";
+        if (error) *error = "watch, skip or fail, or KIND=OUTCOME with KIND banner, interstitial or rewarded";
         return false;
     }
     if (eq == std::string::npos) {
@@ -80,7 +80,7 @@ bool SimServiceOptions::set_adverts(const std::string& text, std::string* error)
     }
     const auto kind = kind_named(kind_text);
     if (!kind) {
-        if (error) *error = "--adverts: unknown advert kind \"" + kind_text + "\" (banner, interstitial or rewarded)";
+        if (error) *error = "an advert kind of banner, interstitial or rewarded before the \"=\"";
         return false;
     }
     adverts[static_cast<std::size_t>(*kind)] = *outcome;
@@ -98,7 +98,7 @@ bool SimServiceOptions::set_local_time(const std::string& text, std::string* err
                         t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
     // plus_minutes(0) brings a day beyond its month (Feb 30) into range; such a reading is refused.
     if (!shape || !ranges || !(t.plus_minutes(0) == t)) {
-        if (error) *error = "--local-time expects \"YYYY-MM-DD HH:MM\" or \"YYYY-MM-DD HH:MM:SS\"";
+        if (error) *error = "a local time \"YYYY-MM-DD HH:MM\" or \"YYYY-MM-DD HH:MM:SS\"";
         return false;
     }
     local_time = t;
