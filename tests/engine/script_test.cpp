@@ -65,7 +65,9 @@ TEST(ScriptTest, ABadLineIsRefusedWithItsNumberAndWhy) {
                           Case{"1 press\n", "line 1: press needs an object name"},
                           Case{"1 keydown Escape2\n", "line 1: unknown key \"Escape2\""},
                           Case{"1 axis Horizontal 1\n", "line 1: unknown axis \"Horizontal\""},
-                          Case{"1 axis Vertical\n", "line 1: axis needs a name and a value"},
+                          Case{"1 axis Vertical\n", "line 1: axis needs a name and a value from -1 to 1"},
+                          Case{"1 axis Vertical 1.5\n", "line 1: axis needs a name and a value from -1 to 1"},
+                          Case{"1 tap Space Space\n", "line 1: unexpected \"Space\" after tap Space"},
                           Case{"1 jump\n", "line 1: unknown command \"jump\""}}) {
         std::string error;
         EXPECT_FALSE(parse(c.text, &error)) << c.text;

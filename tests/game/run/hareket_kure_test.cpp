@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "game/run/cameras.h"
 #include "game/run/hareket_kure.h"
@@ -84,7 +85,7 @@ TEST_F(RunnerTest, WithTheAxisAtRestTheCrossVelocityIsZeroAfterEveryFrame) {
     EXPECT_EQ(rb().velocity().x, 0.0f);
     w.engine->set_axis("Vertical", 1);
     w.frames(1, dt);
-    EXPECT_FLOAT_EQ(rb().velocity().x, 150 * dt);  // the frame time scales the velocity itself
+    EXPECT_FLOAT_EQ(rb().velocity().x, 150.0f / 60.0f);  // the factor at a 60 Hz display's frame time
     w.engine->set_axis("Vertical", 0);
     w.frames(1, dt);
     EXPECT_EQ(rb().velocity().x, 0.0f);
@@ -157,6 +158,31 @@ TEST_F(RunnerTest, AtTimeScaleZeroNothingSteersAndTheCrossVelocityIsCleared) {
     w.frames(1, dt);
     EXPECT_EQ(rb().pending_force().z, 0.0f);
     EXPECT_EQ(rb().velocity().x, 0.0f);
+}
+
+// The cross-course speed a player sees does not depend on the display: the runner crosses the course
+// at its 60 Hz speed whatever the frame time, and stands still across while the run is frozen.
+TEST(RunnerRefreshRate, CrossesTheCourseAtTheSameSpeedAtEveryFrameRate) {
+    const char* scene = R"({"objects": [
+        {"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "collider": {"size": [200, 1, 200]}},
+        {"name": "Runner", "tag": "Player", "position": [0, 0.5, 0],
+         "collider": {"shape": "sphere", "size": 1}, "body": {"mass": 0.5},
+         "components": [{"type": "hareket_küre", "fields": {"harekethizi_2": 150, "hareket_hiz": 9}}]}]})";
+    const double at_60 = 150.0 / 60.0;  // units per second
+    for (const int hz : {30, 50, 60, 120, 144, 240}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        const float frame = 1.0f / static_cast<float>(hz);
+        pb_test::TestWorld w;
+        w.load_json(scene);
+        w.seconds(0.5, frame);  // settled on the ground
+        pb::GameObject& body = w.obj("Runner");
+        w.engine->set_axis("Vertical", -1);
+        const float x0 = body.transform().position().x;
+        const double t0 = w.engine->game_time();
+        w.seconds(2, frame);
+        const double speed = (x0 - body.transform().position().x) / (w.engine->game_time() - t0);
+        EXPECT_NEAR(speed, at_60, 0.03 * at_60);
+    }
 }
 
 }  // namespace
