@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/ball_patterns.h"
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
 #include "engine/engine.h"
@@ -13,11 +14,12 @@ using namespace gl;
 
 namespace {
 
-enum Mode { lit = 0, net = 1, grass = 2 };
+enum Mode { lit = 0, net = 1, grass = 2, patterned = 3 };
 
 const char* lit_vertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_tex;
 uniform mat4 u_model;
 uniform mat4 u_normal;
 uniform mat4 u_view_proj;
@@ -27,10 +29,12 @@ uniform vec3 u_eye;
 uniform vec3 u_sky_top;
 uniform float u_fog_density;
 uniform vec3 u_pattern;
-out vec3 v_color;
+out vec3 v_light;
+out float v_shine;
 out float v_fog;
 out float v_z;
 out vec2 v_uv;
+out vec2 v_tex;
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(mat3(u_normal) * a_normal);
@@ -39,7 +43,9 @@ void main() {
     float diffuse = max(dot(n, u_light), 0.0);
     vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
     float shine = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
-    v_color = u_color.rgb * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(shine);
+    v_light = ambient + diffuse * vec3(0.80, 0.78, 0.72);
+    v_shine = shine;
+    v_tex = a_tex;
     float d = length(to_eye) * u_fog_density;
     v_fog = 1.0 - exp(-d * d);
     v_z = w.z;
@@ -51,16 +57,27 @@ void main() {
 )";
 
 const char* lit_fragment = R"(#version 330 core
-in vec3 v_color;
+in vec3 v_light;
+in float v_shine;
 in float v_fog;
 in float v_z;
 in vec2 v_uv;
+in vec2 v_tex;
 uniform vec4 u_color;
+uniform vec4 u_accent;
 uniform int u_mode;
+uniform float u_look;
+uniform sampler2DArray u_looks;
 uniform vec3 u_sky_horizon;
 out vec4 o_color;
 void main() {
-    vec3 c = v_color;
+    vec3 base = u_color.rgb;
+    if (u_mode == 3) {
+        // A ball's look: the mask says how much accent covers the texel and how dark its seam is.
+        vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
+        base = mix(base, u_accent.rgb, m.r) * m.g;
+    }
+    vec3 c = base * v_light + vec3(v_shine);
     float alpha = u_color.a;
     if (u_mode == 2) {
         // Mown stripes across the pitch: they show distance and speed.
@@ -105,9 +122,15 @@ constexpr int simple_floats = 9;  // position 3, colour 4, local 2
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
 
-void push(Vertices& v, pb::Vec3 p, pb::Vec3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+constexpr int mesh_floats = 8;  // position 3, normal 3, texture coordinates 2
 
-pb::Vec3 vertex_at(const Vertices& v, std::uint32_t i) { return {v[i * 6], v[i * 6 + 1], v[i * 6 + 2]}; }
+void push(Vertices& v, pb::Vec3 p, pb::Vec3 n, float u = 0, float t = 0) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, t});
+}
+
+pb::Vec3 vertex_at(const Vertices& v, std::uint32_t i) {
+    return {v[i * mesh_floats], v[i * mesh_floats + 1], v[i * mesh_floats + 2]};
+}
 
 // Winds every triangle of a convex shape around the origin outwards (the cross product of its
 // edges points away from the centre), whatever order the generator produced.
@@ -124,7 +147,7 @@ void box_mesh(Vertices& v, Indices& idx) {
     for (const pb::Vec3& n : normals) {
         const pb::Vec3 u = std::fabs(n.y) > 0.5f ? pb::Vec3{1, 0, 0} : pb::Vec3{0, 1, 0};
         const pb::Vec3 w = n.cross(u);
-        const auto base = static_cast<std::uint32_t>(v.size() / 6);
+        const auto base = static_cast<std::uint32_t>(v.size() / mesh_floats);
         const pb::Vec3 c = n * 0.5f;
         push(v, c - u * 0.5f - w * 0.5f, n);
         push(v, c + u * 0.5f - w * 0.5f, n);
@@ -141,7 +164,9 @@ void sphere_mesh(Vertices& v, Indices& idx, int rings, int segments) {
         for (int j = 0; j <= segments; ++j) {
             const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
             const pb::Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            push(v, n * 0.5f, n);
+            // The layout of the pattern masks: longitude across, from the top pole down.
+            push(v, n * 0.5f, n, static_cast<float>(j) / static_cast<float>(segments),
+                 static_cast<float>(i) / static_cast<float>(rings));
         }
     }
     const auto row = static_cast<std::uint32_t>(segments + 1);
@@ -167,7 +192,7 @@ void cylinder_mesh(Vertices& v, Indices& idx, int segments) {
     }
     for (float side : {-0.5f, 0.5f}) {
         const pb::Vec3 n{0, side * 2, 0};
-        const auto centre = static_cast<std::uint32_t>(v.size() / 6);
+        const auto centre = static_cast<std::uint32_t>(v.size() / mesh_floats);
         push(v, {0, side, 0}, n);
         for (int j = 0; j <= segments; ++j) {
             const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
@@ -252,6 +277,8 @@ struct SceneRenderer::Item {
     int mode;
     pb::Vec3 pattern;
     float distance;
+    pb::Color accent{};
+    int look = -1;
 };
 
 SceneRenderer::SceneRenderer() = default;
@@ -264,7 +291,8 @@ SceneRenderer::~SceneRenderer() {
     if (!glDeleteProgram) return;
     if (lit_) glDeleteProgram(lit_);
     if (simple_) glDeleteProgram(simple_);
-    for (Mesh* m : {&box_, &sphere_, &cylinder_}) {
+    if (looks_) glDeleteTextures(1, &looks_);
+    for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
@@ -284,10 +312,13 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+    constexpr GLsizei stride = mesh_floats * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     return m;
@@ -310,6 +341,12 @@ bool SceneRenderer::init(std::string* error) {
     u_sky_horizon_ = loc("u_sky_horizon");
     u_fog_density_ = loc("u_fog_density");
     u_pattern_ = loc("u_pattern");
+    u_accent_ = loc("u_accent");
+    u_look_ = loc("u_look");
+    glUseProgram(lit_);
+    glUniform1i(loc("u_looks"), 0);
+    glUseProgram(0);
+    make_looks();
     s_view_proj_ = glGetUniformLocation(simple_, "u_view_proj");
     s_round_ = glGetUniformLocation(simple_, "u_round");
 
@@ -326,6 +363,14 @@ bool SceneRenderer::init(std::string* error) {
         sphere_mesh(v, i, 14, 22);
         wind_outwards(v, i);
         sphere_ = make_mesh(v, i);
+    }
+    {
+        // A ball wearing a pattern is looked at closely (the shop shows it large): a rounder outline.
+        Vertices v;
+        Indices i;
+        sphere_mesh(v, i, 24, 40);
+        wind_outwards(v, i);
+        ball_ = make_mesh(v, i);
     }
     {
         Vertices v;
@@ -349,15 +394,41 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
-void SceneRenderer::draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
-                              pb::Vec3 pattern) {
-    glUniformMatrix4fv(u_model_, 1, GL_FALSE, model.m.data());
-    glUniformMatrix4fv(u_normal_, 1, GL_FALSE, normal.m.data());
-    glUniform4f(u_color_, color.r, color.g, color.b, color.a);
-    glUniform1i(u_mode_, mode);
-    glUniform3f(u_pattern_, pattern.x, pattern.y, pattern.z);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+void SceneRenderer::draw_item(const Item& it) {
+    glUniformMatrix4fv(u_model_, 1, GL_FALSE, it.model.m.data());
+    glUniformMatrix4fv(u_normal_, 1, GL_FALSE, it.normal.m.data());
+    glUniform4f(u_color_, it.color.r, it.color.g, it.color.b, it.color.a);
+    glUniform1i(u_mode_, it.mode);
+    glUniform3f(u_pattern_, it.pattern.x, it.pattern.y, it.pattern.z);
+    if (it.mode == patterned) {
+        glUniform4f(u_accent_, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
+        glUniform1f(u_look_, static_cast<float>(it.look));
+    }
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::make_looks() {
+    const int layers = pattern_count();
+    std::vector<std::uint8_t> texels;
+    texels.reserve(static_cast<std::size_t>(pattern_mask_width * pattern_mask_height * 2 * layers));
+    for (int i = 0; i < layers; ++i) {
+        const auto mask = pattern_mask(i, pattern_mask_width, pattern_mask_height);
+        texels.insert(texels.end(), mask.begin(), mask.end());
+    }
+    glGenTextures(1, &looks_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, pattern_mask_width, pattern_mask_height, layers, 0, GL_RG,
+                 GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
@@ -461,6 +532,14 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
             const bool see_through = r->color.a < 0.999f;
             if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
+            if (&mesh == &sphere_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
+                item.look = pattern_index(r->pattern);
+                if (item.look >= 0) {
+                    item.mesh = &ball_;
+                    item.mode = patterned;
+                    item.accent = r->accent;
+                }
+            }
             (see_through ? clear : opaque).push_back(item);
             if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));
         };
@@ -567,6 +646,8 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
 
 
     glUseProgram(lit_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
     glUniform3f(u_light_, light.x, light.y, light.z);
     glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
@@ -582,7 +663,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    for (const Item& it : opaque) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+    for (const Item& it : opaque) draw_item(it);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
 
@@ -619,7 +700,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     // See-through shapes, farthest first.
     glUseProgram(lit_);
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : clear) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+    for (const Item& it : clear) draw_item(it);
 
     // Particles as soft camera-facing squares.
     const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});

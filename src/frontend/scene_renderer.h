@@ -66,8 +66,9 @@ private:
     struct Item;
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    void draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
-                   pb::Vec3 pattern);
+    void draw_item(const Item& item);
+    // The pattern masks of the balls, one layer each.
+    void make_looks();
     // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
     void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
@@ -76,10 +77,12 @@ private:
     // fine spheres look the same either way.
     unsigned lit_ = 0;
     int u_model_ = -1, u_normal_ = -1, u_view_proj_ = -1, u_color_ = -1, u_mode_ = -1, u_light_ = -1, u_eye_ = -1,
-        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1;
+        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1,
+        u_accent_ = -1, u_look_ = -1;
+    unsigned looks_ = 0;
     unsigned simple_ = 0;
     int s_view_proj_ = -1, s_round_ = -1;
-    Mesh box_, sphere_, cylinder_;
+    Mesh box_, sphere_, ball_, cylinder_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
