@@ -16,7 +16,10 @@ namespace {
 
 enum Mode { lit = 0, net = 1, grass = 2, patterned = 3 };
 
-const char* lit_vertex = R"(#version 330 core
+// One source, four programs (a `#define` picks the look), so that each pixel interpolates and
+// computes only what its look needs: llvmpipe pays per varying and per instruction at every pixel.
+// Plain shapes fold the fog into the vertex colour, exact for a flat face whose colour is constant.
+const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_tex;
@@ -27,14 +30,24 @@ uniform vec4 u_color;
 uniform vec3 u_light;
 uniform vec3 u_eye;
 uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
 uniform float u_fog_density;
-uniform vec3 u_pattern;
+#if defined(BALL)
 out vec3 v_light;
 out float v_shine;
 out float v_fog;
-out float v_z;
-out vec2 v_uv;
 out vec2 v_tex;
+#elif defined(GRASS)
+out vec3 v_color;
+out float v_fog;
+out float v_z;
+#else
+out vec3 v_color;
+#endif
+#if defined(NET)
+uniform vec3 u_pattern;
+out vec2 v_uv;
+#endif
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(mat3(u_normal) * a_normal);
@@ -43,79 +56,109 @@ void main() {
     float diffuse = max(dot(n, u_light), 0.0);
     vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
     float shine = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
-    v_light = ambient + diffuse * vec3(0.80, 0.78, 0.72);
-    v_shine = shine;
-    v_tex = a_tex;
+    vec3 light = ambient + diffuse * vec3(0.80, 0.78, 0.72);
     float d = length(to_eye) * u_fog_density;
-    v_fog = 1.0 - exp(-d * d);
+    float fog = 1.0 - exp(-d * d);
+#if defined(BALL)
+    v_light = light;
+    v_shine = shine;
+    v_fog = fog;
+    v_tex = a_tex;
+#elif defined(GRASS)
+    v_color = (u_color.rgb * light + vec3(shine)) * (1.0 - fog);
+    v_fog = fog;
     v_z = w.z;
+#else
+    v_color = mix(u_color.rgb * light + vec3(shine), u_sky_horizon, fog);
+#endif
+#if defined(NET)
     vec3 an = abs(a_normal);
     vec3 p = a_pos * u_pattern;
     v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 
-const char* lit_fragment = R"(#version 330 core
+const char* lit_fragment = R"(
+uniform vec4 u_color;
+uniform vec3 u_sky_horizon;
+out vec4 o_color;
+#if defined(BALL)
 in vec3 v_light;
 in float v_shine;
 in float v_fog;
-in float v_z;
-in vec2 v_uv;
 in vec2 v_tex;
-uniform vec4 u_color;
 uniform vec4 u_accent;
-uniform int u_mode;
 uniform float u_look;
 uniform sampler2DArray u_looks;
-uniform vec3 u_sky_horizon;
-out vec4 o_color;
 void main() {
-    vec3 base = u_color.rgb;
-    if (u_mode == 3) {
-        // A ball's look: the mask says how much accent covers the texel and how dark its seam is.
-        vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
-        base = mix(base, u_accent.rgb, m.r) * m.g;
-    }
-    vec3 c = base * v_light + vec3(v_shine);
-    float alpha = u_color.a;
-    if (u_mode == 2) {
-        // Mown stripes across the pitch: they show distance and speed.
-        c *= 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
-    } else if (u_mode == 1) {
-        // A see-through sheet drawn as a net: opaque strings, open cells.
-        vec2 g = abs(fract(v_uv / 0.22) - 0.5);
-        alpha = mix(alpha * 0.22, min(1.0, alpha * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
-    }
-    o_color = vec4(mix(c, u_sky_horizon, v_fog), alpha);
+    // The mask says how much accent covers the texel and how dark its seam is.
+    vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
+    vec3 base = mix(u_color.rgb, u_accent.rgb, m.r) * m.g;
+    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), u_color.a);
 }
+#elif defined(GRASS)
+in vec3 v_color;
+in float v_fog;
+in float v_z;
+void main() {
+    // Mown stripes across the pitch: they show distance and speed.
+    float stripe = 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
+    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, u_color.a);
+}
+#elif defined(NET)
+in vec3 v_color;
+in vec2 v_uv;
+void main() {
+    // A see-through sheet drawn as a net: opaque strings, open cells.
+    vec2 g = abs(fract(v_uv / 0.22) - 0.5);
+    float alpha = mix(u_color.a * 0.22, min(1.0, u_color.a * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
+    o_color = vec4(v_color, alpha);
+}
+#else
+in vec3 v_color;
+void main() { o_color = vec4(v_color, u_color.a); }
+#endif
 )";
 
-const char* simple_vertex = R"(#version 330 core
+// Vertex-coloured triangles: flat for the sky, ROUND (soft discs) for shadows and particles.
+const char* simple_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_local;
 uniform mat4 u_view_proj;
 out vec4 v_color;
+#if defined(ROUND)
 out vec2 v_local;
+#endif
 void main() {
     v_color = a_color;
+#if defined(ROUND)
     v_local = a_local;
+#endif
     gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
 
-const char* simple_fragment = R"(#version 330 core
+const char* simple_fragment = R"(
 in vec4 v_color;
-in vec2 v_local;
-uniform int u_round;
 out vec4 o_color;
-void main() {
-    vec4 c = v_color;
-    if (u_round != 0) c.a *= 1.0 - smoothstep(0.3, 1.0, length(v_local) * 2.0);
-    o_color = c;
-}
+#if defined(ROUND)
+in vec2 v_local;
+void main() { o_color = vec4(v_color.rgb, v_color.a * (1.0 - smoothstep(0.3, 1.0, length(v_local) * 2.0))); }
+#else
+void main() { o_color = v_color; }
+#endif
 )";
+
+unsigned build_variant(const char* define, const char* vertex, const char* fragment, std::string* error) {
+    const std::string head = std::string("#version 330 core\n") + (*define ? "#define " + std::string(define) + "\n" : "");
+    return build_program((head + vertex).c_str(), (head + fragment).c_str(), error);
+}
+
+// The program of each Mode.
+constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 
 constexpr int simple_floats = 9;  // position 3, colour 4, local 2
 
@@ -289,8 +332,10 @@ bool SceneRenderer::has_particles() const {
 
 SceneRenderer::~SceneRenderer() {
     if (!glDeleteProgram) return;
-    if (lit_) glDeleteProgram(lit_);
-    if (simple_) glDeleteProgram(simple_);
+    for (const LitProgram& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
+    for (unsigned p : simple_)
+        if (p) glDeleteProgram(p);
     if (looks_) glDeleteTextures(1, &looks_);
     for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
@@ -325,30 +370,33 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
 }
 
 bool SceneRenderer::init(std::string* error) {
-    lit_ = build_program(lit_vertex, lit_fragment, error);
-    if (!lit_) return false;
-    simple_ = build_program(simple_vertex, simple_fragment, error);
-    if (!simple_) return false;
-    auto loc = [&](const char* n) { return glGetUniformLocation(lit_, n); };
-    u_model_ = loc("u_model");
-    u_normal_ = loc("u_normal");
-    u_view_proj_ = loc("u_view_proj");
-    u_color_ = loc("u_color");
-    u_mode_ = loc("u_mode");
-    u_light_ = loc("u_light");
-    u_eye_ = loc("u_eye");
-    u_sky_top_ = loc("u_sky_top");
-    u_sky_horizon_ = loc("u_sky_horizon");
-    u_fog_density_ = loc("u_fog_density");
-    u_pattern_ = loc("u_pattern");
-    u_accent_ = loc("u_accent");
-    u_look_ = loc("u_look");
-    glUseProgram(lit_);
-    glUniform1i(loc("u_looks"), 0);
+    for (std::size_t m = 0; m < std::size(lit_); ++m) {
+        LitProgram& p = lit_[m];
+        p.id = build_variant(mode_defines[m], lit_vertex, lit_fragment, error);
+        if (!p.id) return false;
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.model = loc("u_model");
+        p.normal = loc("u_normal");
+        p.view_proj = loc("u_view_proj");
+        p.color = loc("u_color");
+        p.light = loc("u_light");
+        p.eye = loc("u_eye");
+        p.sky_top = loc("u_sky_top");
+        p.sky_horizon = loc("u_sky_horizon");
+        p.fog_density = loc("u_fog_density");
+        p.pattern = loc("u_pattern");
+        p.accent = loc("u_accent");
+        p.look = loc("u_look");
+        glUseProgram(p.id);
+        glUniform1i(loc("u_looks"), 0);
+    }
     glUseProgram(0);
     make_looks();
-    s_view_proj_ = glGetUniformLocation(simple_, "u_view_proj");
-    s_round_ = glGetUniformLocation(simple_, "u_round");
+    for (int round = 0; round < 2; ++round) {
+        simple_[round] = build_variant(round ? "ROUND" : "", simple_vertex, simple_fragment, error);
+        if (!simple_[round]) return false;
+        s_view_proj_[round] = glGetUniformLocation(simple_[round], "u_view_proj");
+    }
 
     {
         Vertices v;
@@ -395,14 +443,18 @@ bool SceneRenderer::init(std::string* error) {
 }
 
 void SceneRenderer::draw_item(const Item& it) {
-    glUniformMatrix4fv(u_model_, 1, GL_FALSE, it.model.m.data());
-    glUniformMatrix4fv(u_normal_, 1, GL_FALSE, it.normal.m.data());
-    glUniform4f(u_color_, it.color.r, it.color.g, it.color.b, it.color.a);
-    glUniform1i(u_mode_, it.mode);
-    glUniform3f(u_pattern_, it.pattern.x, it.pattern.y, it.pattern.z);
+    const LitProgram& p = lit_[it.mode];
+    if (current_ != p.id) {
+        glUseProgram(p.id);
+        current_ = p.id;
+    }
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, it.model.m.data());
+    glUniformMatrix4fv(p.normal, 1, GL_FALSE, it.normal.m.data());
+    glUniform4f(p.color, it.color.r, it.color.g, it.color.b, it.color.a);
+    if (it.mode == net) glUniform3f(p.pattern, it.pattern.x, it.pattern.y, it.pattern.z);
     if (it.mode == patterned) {
-        glUniform4f(u_accent_, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
-        glUniform1f(u_look_, static_cast<float>(it.look));
+        glUniform4f(p.accent, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
+        glUniform1f(p.look, static_cast<float>(it.look));
     }
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -433,9 +485,10 @@ void SceneRenderer::make_looks() {
 
 void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
     if (vertices.empty()) return;
-    glUseProgram(simple_);
-    glUniformMatrix4fv(s_view_proj_, 1, GL_FALSE, view_projection.m.data());
-    glUniform1i(s_round_, round ? 1 : 0);
+    const int k = round ? 1 : 0;
+    glUseProgram(simple_[k]);
+    current_ = simple_[k];
+    glUniformMatrix4fv(s_view_proj_[k], 1, GL_FALSE, view_projection.m.data());
     glBindVertexArray(simple_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, simple_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
@@ -645,15 +698,18 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     }
 
 
-    glUseProgram(lit_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
-    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
-    glUniform3f(u_light_, light.x, light.y, light.z);
-    glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
-    glUniform3f(u_sky_top_, sky_top.x, sky_top.y, sky_top.z);
-    glUniform3f(u_sky_horizon_, horizon.x, horizon.y, horizon.z);
-    glUniform1f(u_fog_density_, 0.0065f);
+    for (const LitProgram& p : lit_) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, view.view_projection.m.data());
+        glUniform3f(p.light, light.x, light.y, light.z);
+        glUniform3f(p.eye, view.position.x, view.position.y, view.position.z);
+        glUniform3f(p.sky_top, sky_top.x, sky_top.y, sky_top.z);
+        glUniform3f(p.sky_horizon, horizon.x, horizon.y, horizon.z);
+        glUniform1f(p.fog_density, 0.0065f);
+    }
+    current_ = lit_[std::size(lit_) - 1].id;
 
     // Opaque shapes nearest first, so hidden pixels fail the depth test before they are shaded.
     glEnable(GL_DEPTH_TEST);
@@ -698,7 +754,6 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // See-through shapes, farthest first.
-    glUseProgram(lit_);
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     for (const Item& it : clear) draw_item(it);
 
