@@ -106,6 +106,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add(r->size);
             d.add(r->color);
             d.add(r->casts_shadow);
+            d.add(r->pattern);
+            d.add(r->accent);
             d.add(o.rigidbody() != nullptr);
         }
         if (const pb::Camera* c = o.camera(); c && c->enabled()) {

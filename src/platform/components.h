@@ -76,11 +76,17 @@ private:
 
 // ---- what the front end draws and plays ---------------------------------------------------------------
 
+// The looks a sphere can wear, by the names scenes use. A pattern paints `accent` over `color`.
+inline constexpr const char* render_patterns[] = {"classic", "stripes", "hoops", "quarters",
+                                                  "dots",    "star",    "checker", "swirl"};
+
 struct Renderer : Component {
     ShapeKind shape = ShapeKind::box;
     Vec3 size{1, 1, 1};
     Color color{};
     bool casts_shadow = true;
+    std::string pattern;  // empty: the flat colour; otherwise one of render_patterns (spheres only)
+    Color accent{0.08f, 0.08f, 0.08f, 1};
 };
 
 struct Camera : Component {
