@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
         std::cout << "pitchburst " << PB_VERSION << "\n";
         return 0;
     }
+    if (options.reminders) {  // needs no window, like the runner's
+        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        pb_services::list_reminders(dir / "services.sqlite", std::cout);
+        return 0;
+    }
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
         std::cerr << pb_frontend::no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set") << "\n";

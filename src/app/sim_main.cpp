@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
 #include "engine/pref_store.h"
@@ -80,15 +81,33 @@ int main(int argc, char** argv) {
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
+    pb_app::SimServiceOptions service_options;
+    std::optional<std::filesystem::path> push_token;
+    cli.text("--adverts", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_adverts(v, &why)) throw pb_cli::BadValue(why);
+    }, "OUTCOME", "watch, skip (default) or fail every advert, or KIND=OUTCOME for one kind (banner,\n"
+                  "interstitial, rewarded); a rewarded advert watched to the end pays (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.path("--push-token", push_token, PathKind::file, "FILE",
+             "deliver the push registration token held in FILE after the first frame");
+    cli.text("--push-message", [&](const std::string& from) { service_options.push_messages.push_back(from); },
+             "SENDER", "deliver a push message from SENDER after the first frame (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.text("--local-time", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
+    }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
     cli.version_flag();
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
+    service_options.push_token_file = push_token;
+    std::string error;
 
     pb_app::GameOptions options;
     options.data_dir = data_dir;
     if (check_scenes) {
         auto game = pb_app::make_game({});
-        std::string error;
         if (!pb_engine::check_scenes(*game->engine, check_dir.value_or(pb_app::scenes_dir()), &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
@@ -98,7 +117,6 @@ int main(int argc, char** argv) {
     }
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
-    std::string error;
     if (reminders) {
         const auto dir = data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
@@ -109,6 +127,8 @@ int main(int argc, char** argv) {
     if (!game) return fail(error, pb_cli::exit_busy);
     if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
+    pb_app::SimServices sim_services(*game, service_options);
+    if (!sim_services.prepare(&error)) return fail(error);
 
     // The script is read before the scene starts, so a bad one costs no run.
     std::optional<pb_engine::ScriptPlayer> player;
@@ -129,19 +149,18 @@ int main(int argc, char** argv) {
     const int start_scene = engine.scene_index();
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
+    std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) * dt;
+        const double t = static_cast<double>(ran) * dt;
+        if (sim_services.waiting(dt)) continue;
         if (player && !player->apply(engine, t)) {
             outcome = "script ended at " + fmt(static_cast<float>(t));
             break;
         }
-        pb_app::pump_services(*game);
-        // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
-        if (game->services->ads().fullscreen_up()) {
-            game->services->ads().close_fullscreen(true);
-            pb::debug_log("sim: closed a full-screen advert");
-        }
+        sim_services.pump();
         engine.frame(static_cast<float>(dt));
+        ++ran;
+        sim_services.after_frame();
         if (engine.quit_requested()) {
             outcome = "quit";
             break;
@@ -159,5 +178,6 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    sim_services.print(std::cout);
     return 0;
 }
