@@ -49,6 +49,7 @@ std::vector<Way> ways() {
         {35, {}, "geri_bt", 20, 1},
         {10, {}, "tore_bt", 17, 1},                             // amatör_lig_level.lig1_lvl7
         {2, {}, "top_dukkani_bt", 42, 0},                       // ball_scene.balls_scene_amt …
+        {0, {"click magaza_bt"}, "magaza_toplar_bt", 42, 0},
         {10, {}, "top_dukkani_bt", 43, 0},
         {21, {}, "top_dukkani_bt", 44, 0},
         {28, {}, "top_dukkani_bt", 45, 0},

@@ -213,6 +213,20 @@ TEST(CeremonyTest, TheCeremonyRemovesTheGameBanner) {
     EXPECT_EQ(m.game_banner_destroys(), 1);
 }
 
+TEST(OpenShopTest, TheShopPanelOpensAndClosesAndLeadsToTheBallShop) {
+    MenuWorld m;
+    m.open(0);
+    ASSERT_FALSE(m.shown("magaza"));
+    ASSERT_TRUE(m.click_and_frame("magaza_bt"));
+    EXPECT_TRUE(m.shown("magaza"));
+    m.w.engine->key(pb::Key::escape, true);
+    m.w.engine->key(pb::Key::escape, false);
+    m.w.frames(1, dt);
+    EXPECT_FALSE(m.shown("magaza"));
+    EXPECT_FALSE(m.w.engine->quit_requested());
+    EXPECT_EQ(m.scene(), 0);
+}
+
 TEST(UrlProTest, TheWebLinkOpensItsAddressThroughThePlatform) {
     MenuWorld m;
     std::vector<std::string> opened;
