@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/games_catalogue.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
@@ -32,6 +33,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     if (const std::string& told = game->services->start_notice(); !told.empty())
         game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
+    register_games_catalogue(game->services->games());
     game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
     game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
@@ -42,6 +44,11 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     }
     game->engine->set_scene_dir(scenes_dir());
     return game;
+}
+
+void apply_flag(Game& game, const std::string& flag) {
+    pb_services::apply_service_flag(*game.services, flag);
+    if (flag == "--offline") game.engine->set_reachability(pb::Reachability::not_reachable);
 }
 
 void pump_services(Game& game) { game.services->pump(game.engine->real_time()); }
