@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config git
           libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core
           libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
