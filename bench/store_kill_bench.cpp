@@ -54,6 +54,8 @@ void quiet() { pb::set_log_sink([](const std::string&) {}); }
 [[noreturn]] void writer(const fs::path& dir, int ack) {
     quiet();
     auto store = SqlitePrefStore::open(dir, nullptr);
+    const std::int32_t ready = -1;  // the kills fall among the writes, not in the opening
+    if (::write(ack, &ready, sizeof ready) != static_cast<ssize_t>(sizeof ready)) ::_exit(4);
     for (std::int32_t i = 0;; ++i) {
         store->set_int("key_" + std::to_string(i % 500), i);
         store->set_int("last", i);
@@ -80,12 +82,13 @@ Figures kill_during_writes(int trials, std::minstd_rand& random) {
             writer(dir.path, fds[1]);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 40000));
+        std::int32_t acked = -2, value = 0;
+        if (::read(fds[0], &acked, sizeof acked) != static_cast<ssize_t>(sizeof acked)) std::exit(2);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         f.killed_mid_run += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
-        std::int32_t acked = -1, value = 0;
         while (::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) acked = value;
         ::close(fds[0]);
 

@@ -1,11 +1,10 @@
 #include "services/services_file.h"
 
-#include <sqlite3.h>
-
 #include <cctype>
 #include <system_error>
 
 #include "engine/data_dir.h"
+#include "engine/sqlite_db.h"
 #include "engine/store_files.h"
 #include "platform/log.h"
 
@@ -42,68 +41,59 @@ std::string file_uri(const fs::path& path) {
     return uri + "?mode=ro";
 }
 
-// Runs a query of one integer; `ok` false when it could not.
-std::int64_t single_int(sqlite3* db, const char* sql, bool* ok) {
-    sqlite3_stmt* stmt = nullptr;
-    std::int64_t value = 0;
-    *ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
-    if (*ok) value = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+using pb_engine::sqlite::Database;
+
+// A silent connection: the one line for the player is this file's to write.
+Database open_quietly(const fs::path& file, Database::Mode mode) { return Database(file, mode, "", false); }
+
+std::int64_t single_int(Database& db, const char* sql, bool* ok) {
+    auto query = db.prepare(sql);
+    *ok = query.step();
+    const std::int64_t value = *ok ? query.column_int(0) : 0;
+    query.run();
     return value;
 }
 
 // What is wrong with an existing file; empty when nothing is.
 std::string damage_of(const fs::path& file) {
     if (std::string seen = pb_engine::damage_seen_in_bytes(file); !seen.empty()) return seen;
-    sqlite3* db = nullptr;
-    std::string why;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
-        why = db != nullptr ? sqlite3_errmsg(db) : "cannot be opened";
-        const int rc = db != nullptr ? sqlite3_errcode(db) : SQLITE_CANTOPEN;
-        sqlite3_close_v2(db);
+    Database db = open_quietly(file, Database::Mode::read_write);
+    if (!db.ok()) {
         // Only what damage looks like; a file that cannot be opened for other reasons is the services' to report.
-        return (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) ? why : std::string{};
+        return pb_engine::sqlite::is_damage(db.rc()) ? db.error() : std::string{};
     }
-    sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(check);
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        const std::string verdict = text != nullptr ? text : "";
+    db.keep_as_found();  // for the copy kept aside
+    std::string why;
+    auto check = db.prepare("PRAGMA integrity_check");
+    if (check.step()) {
+        const std::string verdict = check.column_text(0);
         if (verdict != "ok") why = "integrity check: " + one_line(verdict);
-    } else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
-        why = sqlite3_errmsg(db);
+    } else if (pb_engine::sqlite::is_damage(check.rc())) {
+        why = db.why();
     }
-    sqlite3_finalize(check);
+    check.run();
     bool ok = false;
     if (why.empty() && single_int(db, "PRAGMA user_version", &ok) >= 1 && ok) {
         for (const char* table : known_tables) {
-            sqlite3_stmt* q = nullptr;
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &q, nullptr);
-            sqlite3_bind_text(q, 1, table, -1, SQLITE_STATIC);
-            const bool present = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) == 1;
-            sqlite3_finalize(q);
+            auto q = db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+            const bool present = q.bind(1, std::string_view(table)).step() && q.column_int(0) == 1;
+            q.run();
             if (!present) {
                 why = std::string("the table ") + table + " is missing";
                 break;
             }
         }
     }
-    // A damaged file stays as it was found for the copy kept aside.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db);
     return why;
 }
 
 bool empty_store(const fs::path& fresh, std::string* why) {
     pb_engine::prepare_private_file(fresh);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    Database db = open_quietly(fresh, Database::Mode::read_write);
     // Writing the header makes it a database file rather than an empty one.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) *why = db != nullptr ? sqlite3_errmsg(db) : "cannot be created";
-    sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    const bool ok = db.ok() && db.exec("PRAGMA user_version = 0") && db.exec("VACUUM");
+    if (!ok) *why = db.ok() ? db.why() : db.error();
+    return ok;
 }
 
 constexpr const char* who = "Scores and reminders";
@@ -154,33 +144,24 @@ ServicesFile check_services_file(const fs::path& file) {
 
 void finish_services_file(ServicesFile& check) {
     if (check.file.empty()) return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(check.file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return;
-    }
-    sqlite3_busy_timeout(db, 2000);
+    Database db = open_quietly(check.file, Database::Mode::read_write);
+    if (!db.ok()) return;
     if (check.copy) {
         std::int64_t rows = 0;
-        sqlite3_stmt* attach = nullptr;
-        sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS kept", -1, &attach, nullptr);
-        const std::string uri = file_uri(*check.copy);
-        sqlite3_bind_text(attach, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
-        const bool attached = sqlite3_step(attach) == SQLITE_DONE;
-        sqlite3_finalize(attach);
+        auto attach = db.prepare("ATTACH DATABASE ?1 AS kept");
+        const bool attached = attach.bind(1, file_uri(*check.copy)).run();
         for (const char* table : known_tables) {
             if (!attached) break;
             // Table names are this file's own constants; no text from the damaged file reaches SQL.
             const std::string sql = std::string("INSERT OR IGNORE INTO main.") + table + " SELECT * FROM kept." + table;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) rows += sqlite3_changes(db);
+            if (db.exec(sql.c_str())) rows += db.changes();
         }
-        if (attached) sqlite3_exec(db, "DETACH DATABASE kept", nullptr, nullptr, nullptr);
+        if (attached) db.exec("DETACH DATABASE kept");
         check.notice += " and recovered " + std::to_string(rows) + (rows == 1 ? " entry" : " entries");
     }
     bool ok = false;
-    if (single_int(db, "PRAGMA user_version", &ok) < 1 && ok) sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
+    if (single_int(db, "PRAGMA user_version", &ok) < 1 && ok) db.exec("PRAGMA user_version = 1");
+    db = Database{};
     if (check.copy) pb_engine::finish_recovery(check.file);
     if (!check.notice.empty()) pb::debug_log(check.notice);
 }
