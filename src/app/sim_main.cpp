@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "app/levels_report.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -26,7 +27,8 @@ const char* usage =
     "  --until-outcome      stop as soon as the run freezes (time scale 0) or the scene changes\n"
     "  --set KEY=VALUE      store an integer preference before the scene starts (repeatable)\n"
     "  --data-dir DIR       keep saved state in DIR (default: in memory, nothing written)\n"
-    "  --check-scenes [DIR] validate every scene file and exit\n"
+    "  --check-scenes [DIR] validate every scene file and the level catalogue, and exit\n"
+    "  --levels             play every level's shipped solution, one line per level; non-zero if one fails\n"
     "  --reminders          list the scheduled training reminders (of --data-dir, else the player's)\n"
     "  --offline            the services fail: no sign-in, no adverts\n"
     "  --quiet              print only the summary\n"
@@ -105,13 +107,16 @@ int main(int argc, char** argv) {
                 if (i + 1 < argc && argv[i + 1][0] != '-') dir = argv[++i];
                 auto game = pb_app::make_game({});
                 std::string error;
-                const bool ok = pb_engine::check_scenes(*game->engine, dir, &error);
+                const bool ok = pb_engine::check_scenes(*game->engine, dir, &error) &&
+                                pb_app::check_level_catalogue(*game->engine, dir, &error);
                 if (!ok) {
                     std::cerr << error << "\n";
                     return 1;
                 }
                 std::cout << game->engine->catalogue().size() << " scenes valid\n";
                 return 0;
+            } else if (a == "--levels") {
+                return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? 0 : 1;
             } else return fail("unknown option " + a + "\n" + usage);
         } catch (const std::exception& ex) {
             return fail(std::string("bad value for ") + a + ": " + ex.what());
