@@ -8,6 +8,7 @@
 #include "engine/scene_loader.h"
 #include "game/failure/health_bar.h"
 #include "game/failure/run_failures.h"
+#include "game/game.h"
 #include "game/goal/goal_sequence.h"
 #include "platform/log.h"
 
@@ -41,6 +42,8 @@ std::string seconds(double t) {
 LevelRun play_level(const pb_game::level_entry& level, const pb_engine::Script& script, double dt) {
     LevelRun run;
     pb::set_log_sink([](const std::string&) {});
+    // Each replay is a game of its own: no unlock flag, keeper speed or service client of the last one.
+    pb_game::reset_statics_for_tests();
     auto game = make_game({});
     std::string error;
     if (!game || !game->engine->load_now(level.build_index, &error)) {
@@ -107,6 +110,7 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_engine::Script& 
     run.coins_paid = game->prefs->get_int("Para");
     run.scene_after = engine.scene_index();
     run.time_scale_after = engine.time_scale();
+    pb_game::reset_statics_for_tests();  // nothing may point into this game once it is gone
     const bool recorded = game->prefs->get_int("leveldone") == level.levelnumber;
     const bool paid = run.coins_paid == rules->reward;
     const bool ended = rules->next_scene >= 0 ? engine.scene_index() == rules->next_scene

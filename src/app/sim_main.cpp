@@ -1,5 +1,6 @@
 // pitchburst-sim: the game without a window. Loads a scene, feeds a timed input script at a fixed
 // frame time, prints the log and a summary of where everything ended up.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -8,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/common.h"
 #include "app/levels_report.h"
+#include "app/sim_services.h"
+#include "engine/numbers.h"
+#include "app/sim_summary.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -17,26 +22,9 @@
 
 namespace {
 
-const char* usage =
-    "usage: pitchburst-sim [options]\n"
-    "  --scene N            load the scene of build index N (default: scene 0, else the sample course)\n"
-    "  --file PATH          load a scene file instead\n"
-    "  --script PATH        feed this input script (format in README.md)\n"
-    "  --dt SECONDS         fixed frame time (default 1/60)\n"
-    "  --duration SECONDS   stop after this much real time (default 60)\n"
-    "  --until-outcome      stop as soon as the run freezes (time scale 0) or the scene changes\n"
-    "  --set KEY=VALUE      store an integer preference before the scene starts (repeatable)\n"
-    "  --data-dir DIR       keep saved state in DIR (default: in memory, nothing written)\n"
-    "  --check-scenes [DIR] validate every scene file and the level catalogue, and exit\n"
-    "  --levels             play every level's shipped solution, one line per level; non-zero if one fails\n"
-    "  --reminders          list the scheduled training reminders (of --data-dir, else the player's)\n"
-    "  --offline            the services fail: no sign-in, no adverts\n"
-    "  --quiet              print only the summary\n"
-    "  --help\n";
-
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = pb_cli::exit_bad_input) {
     std::cerr << "pitchburst-sim: " << message << "\n";
-    return 2;
+    return status;
 }
 
 std::string fmt(float v) {
@@ -51,15 +39,7 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
     std::cout << "time_scale: " << e.time_scale() << "\n";
     std::cout << "real_time: " << fmt(static_cast<float>(e.real_time())) << " game_time: "
               << fmt(static_cast<float>(e.game_time())) << " frames: " << e.frame_count() << "\n";
-    for (const auto& o : e.objects()) {
-        if (o->ui() && !o->button()) continue;  // labels and panels: their buttons tell the story
-        const pb::Vec3 p = o->transform().position();
-        std::cout << "object " << o->name() << " active=" << (o->active_in_hierarchy() ? 1 : 0) << " position=("
-                  << fmt(p.x) << ", " << fmt(p.y) << ", " << fmt(p.z) << ")";
-        if (o->camera()) std::cout << " camera=" << (o->camera()->enabled() ? "on" : "off");
-        if (o->button()) std::cout << " interactable=" << (o->button()->interactable ? 1 : 0);
-        std::cout << "\n";
-    }
+    pb_app::print_objects(e, std::cout);
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
@@ -70,101 +50,124 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
 
 int main(int argc, char** argv) {
     std::optional<int> scene;
-    std::string file, script_path;
+    std::optional<std::filesystem::path> file, script_path, check_dir, data_dir;
     double dt = 1.0 / 60.0, duration = 60;
-    bool until_outcome = false, quiet = false, reminders = false;
-    std::vector<std::string> service_flags;
+    bool until_outcome = false, quiet = false, reminders = false, offline = false, check_scenes = false;
     std::vector<std::pair<std::string, int>> presets;
-    pb_app::GameOptions options;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-            return argv[++i];
-        };
-        try {
-            if (a == "--help" || a == "-h") {
-                std::cout << usage;
-                return 0;
-            } else if (a == "--scene") scene = std::stoi(value());
-            else if (a == "--file") file = value();
-            else if (a == "--script") script_path = value();
-            else if (a == "--dt") dt = std::stod(value());
-            else if (a == "--duration") duration = std::stod(value());
-            else if (a == "--until-outcome") until_outcome = true;
-            else if (a == "--quiet") quiet = true;
-            else if (a == "--reminders") reminders = true;
-            else if (a == "--offline") service_flags.push_back(a);
-            else if (a == "--data-dir") options.data_dir = value();
-            else if (a == "--set") {
-                const std::string kv = value();
-                const auto eq = kv.find('=');
-                if (eq == std::string::npos || eq == 0) return fail("--set expects KEY=VALUE");
-                presets.emplace_back(kv.substr(0, eq), std::stoi(kv.substr(eq + 1)));
-            } else if (a == "--check-scenes") {
-                std::filesystem::path dir = pb_app::scenes_dir();
-                if (i + 1 < argc && argv[i + 1][0] != '-') dir = argv[++i];
-                auto game = pb_app::make_game({});
-                std::string error;
-                const bool ok = pb_engine::check_scenes(*game->engine, dir, &error) &&
-                                pb_app::check_level_catalogue(*game->engine, dir, &error);
-                if (!ok) {
-                    std::cerr << error << "\n";
-                    return 1;
-                }
-                std::cout << game->engine->catalogue().size() << " scenes valid\n";
-                return 0;
-            } else if (a == "--levels") {
-                return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? 0 : 1;
-            } else return fail("unknown option " + a + "\n" + usage);
-        } catch (const std::exception& ex) {
-            return fail(std::string("bad value for ") + a + ": " + ex.what());
+    pb_cli::CommandLine cli("pitchburst-sim",
+                            "The game without a window: loads a scene, feeds a timed input script at a fixed frame\n"
+                            "time, prints the log and where everything ended up.");
+    using pb_cli::PathKind;
+    cli.integer("--scene", scene, 0, 9999, "N", "load the scene of build index N (default: scene 0, else the sample course)");
+    cli.path("--file", file, PathKind::file, "PATH", "load a scene file instead");
+    cli.path("--script", script_path, PathKind::file, "PATH", "feed this input script (format in README.md)");
+    cli.number("--dt", dt, {1e-4, 1}, "SECONDS", "fixed frame time (default 1/60)");
+    cli.number("--duration", duration, {0, 86400}, "SECONDS", "stop after this much real time (default 60)");
+    cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
+    cli.text("--set", [&](const std::string& kv) {
+        const auto eq = kv.find('=');
+        const auto value = eq == std::string::npos ? std::nullopt : pb_engine::parse_integer(kv.substr(eq + 1));
+        if (eq == 0 || !value || *value < INT32_MIN || *value > INT32_MAX)
+            throw pb_cli::BadValue("KEY=VALUE with a whole 32-bit VALUE");
+        presets.emplace_back(kv.substr(0, eq), static_cast<int>(*value));
+    }, "KEY=VALUE", "store an integer preference before the scene starts (repeatable)", pb_cli::CommandLine::Arity::repeatable);
+    cli.path("--data-dir", data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: in memory, nothing written)");
+    cli.text("--check-scenes", [&](const std::string& dir) {
+        check_scenes = true;
+        if (dir.empty()) return;
+        if (const std::string why = pb_cli::check_path(dir, PathKind::directory); !why.empty()) throw pb_cli::BadValue("a directory (" + why + ")");
+        check_dir = dir;
+    }, "[DIR]", "validate every scene file (of DIR, default the game's) and the level catalogue, and exit",
+             pb_cli::CommandLine::Arity::optional);
+    bool levels = false;
+    cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
+    cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
+    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--quiet", quiet, "print only the summary");
+    pb_app::SimServiceOptions service_options;
+    std::optional<std::filesystem::path> push_token;
+    cli.text("--adverts", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_adverts(v, &why)) throw pb_cli::BadValue(why);
+    }, "OUTCOME", "watch, skip (default) or fail every advert, or KIND=OUTCOME for one kind (banner,\n"
+                  "interstitial, rewarded); a rewarded advert watched to the end pays (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.path("--push-token", push_token, PathKind::file, "FILE",
+             "deliver the push registration token held in FILE after the first frame");
+    cli.text("--push-message", [&](const std::string& from) { service_options.push_messages.push_back(from); },
+             "SENDER", "deliver a push message from SENDER after the first frame (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.text("--local-time", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
+    }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
+    cli.version_flag();
+    if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
+    if (file && scene) return fail("--scene and --file name two scenes; give one");
+    service_options.push_token_file = push_token;
+    std::string error;
+
+    pb_app::GameOptions options;
+    options.data_dir = data_dir;
+    if (check_scenes) {
+        auto game = pb_app::make_game({});
+        const auto dir = check_dir.value_or(pb_app::scenes_dir());
+        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
+            !pb_app::check_level_catalogue(*game->engine, dir, &error)) {
+            std::cerr << error << "\n";
+            return pb_cli::exit_failed;
         }
+        std::cout << game->engine->catalogue().size() << " scenes valid\n";
+        return pb_cli::exit_ok;
     }
-    if (!(dt > 0) || dt > 1) return fail("--dt must be above 0 and at most 1");
+    if (levels) return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? pb_cli::exit_ok : pb_cli::exit_failed;
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
-    std::string error;
     if (reminders) {
-        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        const auto dir = data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
 
     auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error);
-    for (const auto& flag : service_flags) pb_services::apply_service_flag(*game->services, flag);
+    if (!game) return fail(error, pb_cli::exit_busy);
+    if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
+    pb_app::SimServices sim_services(*game, service_options);
+    if (!sim_services.prepare(&error)) return fail(error);
 
-    const bool loaded = !file.empty() ? game->engine->load_file_now(file, &error)
-                                      : game->engine->load_now(scene.value_or(pb_app::first_scene(*game->engine)), &error);
-    if (!loaded) return fail(error);
-
+    // The script is read before the scene starts, so a bad one costs no run.
     std::optional<pb_engine::ScriptPlayer> player;
-    if (!script_path.empty()) {
-        auto script = pb_engine::Script::parse_file(script_path, &error);
+    if (script_path) {
+        auto script = pb_engine::Script::parse_file(script_path->string(), &error);
         if (!script) return fail(error);
         player.emplace(std::move(*script));
+    }
+    if (file) {
+        if (!game->engine->load_file_now(*file, &error)) return fail(error);
+    } else {
+        const int index = scene.value_or(pb_app::first_scene(*game->engine));
+        if (!game->engine->catalogue().count(index)) return fail(pb_cli::no_such_scene(index, game->engine->catalogue()));
+        if (!game->engine->load_now(index, &error)) return fail(error, pb_cli::exit_failed);
     }
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
+    std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) * dt;
+        const double t = static_cast<double>(ran) * dt;
+        if (sim_services.waiting(dt)) continue;
         if (player && !player->apply(engine, t)) {
             outcome = "script ended at " + fmt(static_cast<float>(t));
             break;
         }
-        pb_app::pump_services(*game);
-        // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
-        if (game->services->ads().fullscreen_up()) {
-            game->services->ads().close_fullscreen(true);
-            pb::debug_log("sim: closed a full-screen advert");
-        }
+        sim_services.pump();
         engine.frame(static_cast<float>(dt));
+        ++ran;
+        sim_services.after_frame();
         if (engine.quit_requested()) {
             outcome = "quit";
             break;
@@ -182,5 +185,6 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    sim_services.print(std::cout);
     return 0;
 }

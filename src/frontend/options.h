@@ -21,11 +21,12 @@ struct Options {
     std::optional<std::filesystem::path> script;
     std::optional<double> fixed_dt;  // set by --dt; a screenshot run uses 1/60 unless told otherwise
     bool fps = false;
+    bool reminders = false;  // list the scheduled training reminders and exit
 };
 
 // False, with the reason in `error`, on an unknown option or a bad value.
 bool parse_options(int argc, const char* const* argv, Options& out, std::string* error);
 
-[[nodiscard]] const char* usage_text();
+[[nodiscard]] std::string usage_text();
 
 }  // namespace pb_frontend
