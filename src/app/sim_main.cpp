@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "app/scene_checks.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
                 if (i + 1 < argc && argv[i + 1][0] != '-') dir = argv[++i];
                 auto game = pb_app::make_game({});
                 std::string error;
-                const bool ok = pb_engine::check_scenes(*game->engine, dir, &error);
+                const bool ok = pb_app::check_all_scenes(*game->engine, dir, &error);
                 if (!ok) {
                     std::cerr << error << "\n";
                     return 1;

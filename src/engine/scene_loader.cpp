@@ -113,7 +113,8 @@ public:
     }
     void finish() const {
         for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key()) && it.key() != "$path") fail(where_, "unknown key " + quoted(it.key()));
+            if (!used_.count(it.key()) && it.key() != "$path" && it.key() != "$instance")
+                fail(where_, "unknown key " + quoted(it.key()));
     }
     [[noreturn]] void wrong(const std::string& key, const std::string& expected, const json& found) const {
         fail(where_, quoted(key) + " expects " + expected + ", found " + type_name_of(found));
@@ -144,12 +145,14 @@ pb::Vec3 size_of(Reader& r, pb::Vec3 fallback) {
 
 struct PendingBehaviour {
     pb::Behaviour* behaviour;
+    const pb::GameObject* owner;
     const pb::BehaviourType* type;
     const json* fields;
     std::string where;
 };
 struct PendingBinding {
     std::vector<std::function<void()>>* list;
+    const pb::GameObject* owner;
     std::string binding;
     std::string where;
 };
@@ -160,6 +163,7 @@ struct Build {
     std::unordered_map<std::string, std::vector<pb::GameObject*>> by_name;
     std::vector<PendingBehaviour> behaviours;
     std::vector<PendingBinding> bindings;
+    std::set<const pb::GameObject*> instance_roots;  // the root object of every prefab use
 };
 
 void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
@@ -295,7 +299,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
             for (std::size_t i = 0; i < v->size(); ++i) {
                 const std::string where = br.where() + "." + key + "[" + std::to_string(i) + "]";
                 if (!(*v)[i].is_string()) fail(where, "expected an \"object.component.action\" binding");
-                build.bindings.push_back({list, (*v)[i].get<std::string>(), where});
+                build.bindings.push_back({list, &o, (*v)[i].get<std::string>(), where});
             }
         }
         br.finish();
@@ -310,6 +314,7 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
     auto obj = std::make_unique<pb::GameObject>(engine, name->get<std::string>());
     pb::GameObject& o = *obj;
     build.by_name[o.name()].push_back(&o);
+    if (node.contains("$instance")) build.instance_roots.insert(&o);
     build.objects.push_back(std::move(obj));
     if (parent) o.transform().set_parent(&parent->transform());
 
@@ -334,7 +339,7 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
             cr.finish();
             pb::Behaviour& b = o.add_behaviour(type->create(), type->name);
             b.set_enabled(enabled);
-            build.behaviours.push_back({&b, type, fields, cw});
+            build.behaviours.push_back({&b, &o, type, fields, cw});
         }
     }
     if (const json* children = r.get("children")) {
@@ -348,14 +353,31 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
     if (!active) o.set_active(false);
 }
 
+bool within(const pb::GameObject& o, const pb::GameObject& root) {
+    for (const pb::Transform* t = &o.transform(); t; t = t->parent())
+        if (&t->object() == &root) return true;
+    return false;
+}
+
+// A name several objects share still means one object from inside a prefab use that holds exactly one
+// of them: the innermost use around the referring object decides, so a prefab placed twice keeps its
+// own references.
 pb::GameObject* resolve(const Build& build, const Engine& engine, const std::string& name, const std::string& where,
-                        const std::string& what) {
+                        const std::string& what, const pb::GameObject* from) {
     auto it = build.by_name.find(name);
     if (it != build.by_name.end()) {
-        if (it->second.size() > 1)
-            fail(where, what + ": the name " + quoted(name) + " is used by " + std::to_string(it->second.size()) +
-                            " objects");
-        return it->second.front();
+        const std::vector<pb::GameObject*>& all = it->second;
+        if (all.size() == 1) return all.front();
+        for (const pb::Transform* t = from ? &from->transform() : nullptr; t; t = t->parent()) {
+            const pb::GameObject& scope = t->object();
+            if (!build.instance_roots.count(&scope)) continue;
+            std::vector<pb::GameObject*> inside;
+            for (pb::GameObject* o : all)
+                if (within(*o, scope)) inside.push_back(o);
+            if (inside.size() == 1) return inside.front();
+            if (inside.size() > 1) break;
+        }
+        fail(where, what + ": the name " + quoted(name) + " is used by " + std::to_string(all.size()) + " objects");
     }
     for (const auto& o : engine.objects())
         if (o->name() == name && !o->destroyed()) return o.get();  // a survivor of an earlier scene
@@ -391,7 +413,7 @@ const char* component_noun(pb::FieldKind kind) {
 }
 
 pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build, const Engine& engine,
-                       const std::string& where) {
+                       const std::string& where, const pb::GameObject* from) {
     const std::string what = "field " + quoted(f.name);
     auto expects = [&]() -> pb::FieldValue {
         fail(where, what + " expects " + pb::field_kind_name(f.kind) + ", found " + type_name_of(v));
@@ -399,7 +421,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
     auto object_ref = [&](const json& e, pb::FieldKind kind) -> pb::GameObject* {
         if (e.is_null()) return nullptr;
         if (!e.is_string()) expects();
-        pb::GameObject* o = resolve(build, engine, e.get<std::string>(), where, what);
+        pb::GameObject* o = resolve(build, engine, e.get<std::string>(), where, what, from);
         if (!has_component(*o, kind)) fail(where, what + ": object " + quoted(o->name()) + " has no " + component_noun(kind));
         return o;
     };
@@ -439,7 +461,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
                     for (const auto& candidate : f.record_fields)
                         if (candidate.name == it.key()) rf = &candidate;
                     if (!rf) fail(rw, "unknown field " + quoted(it.key()));
-                    rec.fields[rf->name] = convert(*rf, it.value(), build, engine, rw);
+                    rec.fields[rf->name] = convert(*rf, it.value(), build, engine, rw, from);
                 }
                 records.push_back(std::move(rec));
             }
@@ -458,7 +480,7 @@ void bind(PendingBinding& p, const Build& build, const Engine& engine) {
     const std::string object_name = s.substr(0, first);
     const std::string type_name = s.substr(first + 1, last - first - 1);
     const std::string action_name = s.substr(last + 1);
-    pb::GameObject* o = resolve(build, engine, object_name, p.where, "binding " + quoted(s));
+    pb::GameObject* o = resolve(build, engine, object_name, p.where, "binding " + quoted(s), p.owner);
     const pb::BehaviourType* type = engine.registry().find(type_name);
     if (!type) fail(p.where, "binding " + quoted(s) + ": unknown component " + quoted(type_name));
     pb::Behaviour* target = nullptr;
@@ -475,7 +497,7 @@ void merge(json& base, const json& patch) {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const std::string& key = it.key();
         const json& value = it.value();
-        if (key == "$path") continue;
+        if (key == "$path" || key == "$instance") continue;
         if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
             for (const json& c : value) {
                 json* match = nullptr;
@@ -558,6 +580,7 @@ json SceneLoader::expand(const json& node, const std::string& path, int depth) {
             }
         }
         out["$path"] = path;
+        out["$instance"] = true;
         return out;
     }
     out = node;
@@ -610,7 +633,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(const json& doc, const std::
             for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const pb::FieldInfo* f = p.type->field(it.key());
                 if (!f) fail(p.where, "unknown field " + quoted(it.key()));
-                f->set(p.behaviour, convert(*f, it.value(), build, engine_, p.where));
+                f->set(p.behaviour, convert(*f, it.value(), build, engine_, p.where, p.owner));
             }
         }
         for (PendingBinding& b : build.bindings) bind(b, build, engine_);
@@ -625,7 +648,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(const json& doc, const std::
     return scene;
 }
 
-bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error) {
+bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error, const SceneCheck& check) {
     engine.set_scene_dir(dir);
     if (engine.catalogue().empty()) {
         if (first_error) *first_error = dir.string() + ": no scene files";
@@ -634,7 +657,12 @@ bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string*
     SceneLoader loader(engine, dir);
     for (const auto& [index, file] : engine.catalogue()) {
         std::string err;
-        if (!loader.load(file, &err)) {
+        const auto scene = loader.load(file, &err);
+        if (scene && check) {
+            const std::string problem = check(*scene);
+            if (!problem.empty()) err = file.filename().string() + ": " + problem;
+        }
+        if (!scene || !err.empty()) {
             if (first_error) *first_error = err;
             return false;
         }

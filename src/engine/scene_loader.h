@@ -8,10 +8,13 @@
 // Prefabs. {"prefab": "goal_area", ...} takes the object tree of prefabs/goal_area.json and merges the
 // other keys of the use onto its root; "overrides": {"Keeper": {...}} merges onto the descendant of
 // that name. Merging replaces values, merges nested objects key by key, matches "components" by
-// type (fields merge) and "children" by name; anything unmatched is appended.
+// type (fields merge) and "children" by name; anything unmatched is appended. A name that several
+// objects share is looked up inside the prefab use around the referring object first, so a prefab
+// placed twice refers to its own objects.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -49,7 +52,11 @@ private:
     std::map<std::string, nlohmann::json> prefabs_;
 };
 
-// Checks every scene of the folder; prints one line per scene. Returns false at the first error.
-bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error);
+// A check of the game's own on a scene that loaded: empty when it passes, else what is wrong.
+using SceneCheck = std::function<std::string(const LoadedScene& scene)>;
+
+// Checks every scene of the folder, and each with `check` when given. Returns false at the first error.
+bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error,
+                  const SceneCheck& check = {});
 
 }  // namespace pb_engine
