@@ -57,6 +57,8 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
                   << fmt(p.x) << ", " << fmt(p.y) << ", " << fmt(p.z) << ")";
         if (o->camera()) std::cout << " camera=" << (o->camera()->enabled() ? "on" : "off");
         if (o->button()) std::cout << " interactable=" << (o->button()->interactable ? 1 : 0);
+        if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
+            std::cout << " label=\"" << pb::escape_log_line(label->text) << "\"";
         std::cout << "\n";
     }
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {

@@ -2,6 +2,7 @@
 // of three balls; the shipped shops and a level scene at the end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -350,6 +351,30 @@ TEST(ShippedShopTest, TheButtonsOfTheShopPageBuyAndPayAndTheLevelRunsTheBoughtBa
     w.obj("ShotBall").set_active(true);
     w.frames(1);
     EXPECT_EQ(models_shown("ShotBall"), std::vector<std::string>{second.name});
+}
+
+TEST(ShippedShopTest, TheHeadlessRunnerBuysTheSecondBallWithTheCoinsOfTheAmateurLeague) {
+    int amateur = 0;
+    for (std::size_t i = 0; i < 6; ++i) amateur += pb_game::goal_table()[i].reward;
+    pb_test::TestWorld w;
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(42, &error)) << error;
+    const int price = w.obj("TopVitrini").behaviour<shop_sistem>()->toplar.at(1).price;
+
+    const std::string command = std::string("'") + PB_SIM_BINARY + "' --scene 42 --set Para=" + std::to_string(amateur) +
+                                " --script " + PB_SOURCE_ASSETS + "/scripts/shop_buy_second_ball.txt 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    const std::string label = "Buy-" + std::to_string(price);
+    for (const std::string& line : {std::string("topacildi\n"), "pref Para=" + std::to_string(amateur - price) + "\n",
+                                   std::string("pref top_secimi=1\n"),
+                                   "BuyButton active=0 position=(0.000, 0.000, 0.000) interactable=" +
+                                       std::string(amateur - price >= price ? "1" : "0") + " label=\"" + label + "\"\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 }
 
 }  // namespace
