@@ -62,6 +62,8 @@ void can_sistemi::can_bitme() {
 }
 
 void can_sistemi::devam() {
+    // The stops still pending from the hits that emptied the bar would freeze the bought run again.
+    cancel_invoke(&can_sistemi::can_bitme);
     show(yanma, false);
     world().set_time_scale(1);
     suanki_can = devam_can_;

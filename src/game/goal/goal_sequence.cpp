@@ -45,6 +45,9 @@ void goal_handler::on_start() {
 
 void goal_handler::on_trigger_enter(pb::GameObject& other) {
     if (other.tag() != "Player") return;
+    // A ball that bounces out of the net and back in scores nothing more: one goal, one completion.
+    if (scored_) return;
+    scored_ = true;
     pb::PrefStore& prefs = world().prefs();
     if (prefs.get_int(keys::level_done) < levelnumber) prefs.set_int(keys::level_done, levelnumber);
     show(zaman, false);

@@ -99,6 +99,7 @@ private:
 
     const goal_rules& rules_;
     std::shared_ptr<pb::Interstitial> gecis;
+    bool scored_ = false;
 };
 
 // `kaleci` is the goalkeeper's animator in the amateur handlers and a plain object elsewhere.

@@ -23,9 +23,12 @@ void hareket_küre::on_update() {
     // The cap counts every axis, falling included; above it nothing steers and nothing brakes.
     if (rb->velocity().length() <= hareket_hiz) rb->add_force({0, 0, hareket_hiz * yatayhareket * dt});
 
-    // The frame time scales the velocity itself, and x is overwritten every frame.
+    // The cross-course speed was tuned as axis x factor x the frame time of a 60 Hz display; a
+    // velocity scaled by the measured frame time would make it depend on the refresh rate. The time
+    // scale still counts, so a frozen run has no x motion. x is overwritten every frame.
     const pb::Vec3 v = rb->velocity();
-    rb->set_velocity({world().input().axis("Vertical") * harekethizi_2 * dt, v.y, v.z});
+    const float cross = world().input().axis("Vertical") * harekethizi_2 * reference_frame_time * world().time_scale();
+    rb->set_velocity({cross, v.y, v.z});
 
     if (world().input().held(pb::Key::space) && !isjump) {
         rb->add_force({0, jumpforce, 0});

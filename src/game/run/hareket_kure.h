@@ -7,6 +7,9 @@
 
 class hareket_küre : public pb::Behaviour {
 public:
+    // The frame time the cross-course factor `harekethizi_2` was tuned at (a 60 Hz display).
+    static constexpr float reference_frame_time = 1.0f / 60.0f;
+
     pb::Rigidbody* rb = nullptr;
     float yatayhareket = 0;
     float jumpforce = 0;

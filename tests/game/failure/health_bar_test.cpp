@@ -220,25 +220,41 @@ TEST(HealthTest, ContinueTakesItsCoinsFromTheStoredBalanceNotFromTheCopy) {
     EXPECT_EQ(b.w.obj("para_text").text()->text, "35");
 }
 
-TEST(HealthTest, EveryHitAtOrBelowZeroSchedulesItsOwnStopEvenAcrossAContinue) {
-    Bar b("can_düsme", 15);
-    for (int k = 0; k < 6; ++k) {  // the sixth lands 0.5 s after the fifth, inside its 0.7 s
-        b.advance_to(0.5 * k);
-        b.touch();
-    }
-    b.advance_to(2.3 + 0.72);
-    ASSERT_EQ(b.w.engine->time_scale(), 0);
-    EXPECT_FLOAT_EQ(b.bar->suanki_can, -20);
+TEST(HealthTest, EveryHitAtOrBelowZeroSchedulesItsOwnStopUntilAContinueCancelsThem) {
+    for (const HealthClass& c : classes) {
+        SCOPED_TRACE(c.type);
+        Bar b(c.type, 15 + 15);
+        // One hit more than empties the bar, inside the last one's 0.7 s: two stops pending.
+        for (int k = 0; k <= c.hits_to_empty; ++k) {
+            b.advance_to(0.5 * k);
+            b.touch();
+        }
+        const double first_stop = 0.5 * (c.hits_to_empty - 1) + 0.3 + 0.7;
+        b.advance_to(first_stop + 0.02);
+        ASSERT_EQ(b.w.engine->time_scale(), 0);
+        EXPECT_FLOAT_EQ(b.bar->suanki_can, 100 - c.hit * static_cast<float>(c.hits_to_empty + 1));
 
-    b.press_continue();
-    ASSERT_EQ(b.w.engine->time_scale(), 1);
-    EXPECT_FLOAT_EQ(b.bar->suanki_can, 60);
-    // The sixth hit's stop was due 0.5 s after the first and stood still while frozen.
-    b.w.seconds(0.46, dt);
-    EXPECT_EQ(b.w.engine->time_scale(), 1);
-    b.w.seconds(0.06, dt);
-    EXPECT_EQ(b.w.engine->time_scale(), 0);
-    EXPECT_TRUE(b.panel_up());
+        b.press_continue();
+        ASSERT_EQ(b.w.engine->time_scale(), 1);
+        // The second stop was due 0.5 s after the first: the continue bought must outlive it.
+        b.w.seconds(2, dt);
+        EXPECT_EQ(b.w.engine->time_scale(), 1);
+        EXPECT_FALSE(b.panel_up());
+        EXPECT_FLOAT_EQ(b.bar->suanki_can, c.restored);
+        EXPECT_EQ(b.w.prefs.get_int("Para"), 15);
+
+        // Hits after the continue still empty the bar and stop the run again, once.
+        const double t = b.now();
+        const int more = static_cast<int>(std::ceil(c.restored / c.hit));
+        for (int k = 0; k < more; ++k) {
+            b.advance_to(t + 0.5 * k);
+            b.touch();
+        }
+        b.advance_to(t + 0.5 * (more - 1) + 0.3 + 0.7 + 0.02);
+        EXPECT_EQ(b.w.engine->time_scale(), 0);
+        EXPECT_TRUE(b.panel_up());
+        EXPECT_TRUE(b.w.obj("devam_et").button()->interactable) << "15 coins left buy one more";
+    }
 }
 
 TEST(HealthTest, HitsAndTheirStopsStandStillWhileTimeIsStopped) {

@@ -2,6 +2,7 @@
 // the completion, and what a goal leaves behind when the scene goes first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,24 +176,28 @@ TEST(GoalTest, LeavingTheSceneBeforeTheCompletionDropsTheRewardAndTheFlag) {
     EXPECT_EQ(l.w.engine->time_scale(), 1);
 }
 
-TEST(GoalTest, ASecondGoalRepeatsTheStepsAndItsCompletionWaitsWhileFrozen) {
-    Level l;
-    l.score();
-    l.until(1);
-    l.score();
-    EXPECT_EQ(l.w.obj("GoalTrigger").audio()->play_count(), 2);
-    l.until(2.1);  // the first completion, 3 s after the first goal
-    ASSERT_EQ(l.w.engine->time_scale(), 0);
-    EXPECT_EQ(l.w.prefs.get_int("Para"), 15);
-    EXPECT_EQ(l.ads.shows(), 1u);
-    l.w.frames(100, dt);
-    EXPECT_EQ(l.w.prefs.get_int("Para"), 15);
-
-    l.w.engine->set_time_scale(1);
-    l.w.seconds(1.02, dt);
-    EXPECT_EQ(l.ads.shows(), 2u);
-    EXPECT_EQ(l.w.prefs.get_int("Para"), 30);
-    EXPECT_EQ(l.games.reports.size(), 2u);
+TEST(GoalTest, ABallBackInTheNetCompletesTheLevelOnce) {
+    struct Row {
+        const char* what;
+        double second_entry;  // seconds after the first goal; past 3 the level is already complete
+    };
+    const Row rows[] = {{"bounced back in at once", 0.1}, {"rolled back in later", 1.0}, {"after the completion", 3.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Level l;
+        l.score();
+        l.until(std::min(row.second_entry, 3.0));
+        if (row.second_entry > 3.0) l.w.engine->set_time_scale(1);  // a menu action could set it back
+        l.score();
+        l.w.engine->set_time_scale(1);
+        l.w.seconds(4, dt);
+        EXPECT_EQ(l.w.obj("GoalTrigger").audio()->play_count(), 1);
+        EXPECT_EQ(l.w.prefs.get_int("Para"), 15);
+        EXPECT_EQ(l.handler().para_miktar, 15);
+        EXPECT_EQ(l.ads.shows(), 1u);
+        EXPECT_EQ(l.games.reports.size(), 1u);
+        EXPECT_EQ(l.w.prefs.get_int("leveldone"), 13);
+    }
 }
 
 TEST(GoalTest, ContinuingThenScoringKeepsBothChangesOfTheBalance) {
