@@ -49,10 +49,11 @@ void shop_sistem::on_start() {
 }
 
 void shop_sistem::UpdateUI() {
-    if (!valid(top_index) || !buybutton) return;
+    if (!valid(top_index)) return;
     const top_blueprint& top = toplar[static_cast<std::size_t>(top_index)];
-    buybutton->object().set_active(!top.isunclocked);
     if (secili_isaret) secili_isaret->set_active(top.isunclocked);
+    if (!buybutton) return;
+    buybutton->object().set_active(!top.isunclocked);
     if (pb::Text* label = buybutton->object().text_in_children(); label && (!label_written_ || label_price_ != top.price)) {
         label->text = "Buy-" + std::to_string(top.price);
         label_price_ = top.price;
