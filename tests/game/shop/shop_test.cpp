@@ -353,6 +353,27 @@ TEST(ShippedShopTest, TheButtonsOfTheShopPageBuyAndPayAndTheLevelRunsTheBoughtBa
     EXPECT_EQ(models_shown("ShotBall"), std::vector<std::string>{second.name});
 }
 
+TEST(ShippedShopTest, EachLevelSelectOpensItsShopAndTheShopLeadsBackThere) {
+    struct Case {
+        int select, shop;
+    };
+    for (const Case c : {Case{2, 42}, Case{10, 43}, Case{21, 44}, Case{28, 45}, Case{35, 46}}) {
+        SCOPED_TRACE("scene " + std::to_string(c.select));
+        pb_test::TestWorld w;
+        w.prefs.set_int("Para", 35);
+        std::string error;
+        ASSERT_TRUE(w.engine->load_now(c.select, &error)) << error;
+        w.frames(1);
+        EXPECT_EQ(w.obj("SecimParaEtiket").text()->text, "35") << "the coins show where they are spent";
+        for (const auto& [button, lands] : {std::pair{"top_dukkani_bt", c.shop}, std::pair{"GeriButonu", c.select}}) {
+            ASSERT_TRUE(w.engine->press(w.obj(button))) << button;
+            ASSERT_TRUE(w.engine->release(w.obj(button))) << button;
+            w.frames(1);
+            EXPECT_EQ(w.engine->scene_index(), lands) << button;
+        }
+    }
+}
+
 TEST(ShippedShopTest, TheHeadlessRunnerBuysTheSecondBallWithTheCoinsOfTheAmateurLeague) {
     int amateur = 0;
     for (std::size_t i = 0; i < 6; ++i) amateur += pb_game::goal_table()[i].reward;
