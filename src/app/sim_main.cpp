@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/common.h"
 #include "app/levels_report.h"
+#include "app/scene_checks.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     if (check_scenes) {
         auto game = pb_app::make_game({});
         const auto dir = check_dir.value_or(pb_app::scenes_dir());
-        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
+        if (!pb_app::check_all_scenes(*game->engine, dir, &error) ||
             !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
