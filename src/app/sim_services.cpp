@@ -209,6 +209,8 @@ void SimServices::print(std::ostream& out) const {
     for (const auto& r : games.reports())
         out << "report " << (r.kind == pb_services::ReportKind::score ? "score" : "progress") << " " << quoted(r.id)
             << " value=" << number(r.value) << " accepted=" << (r.accepted ? 1 : 0) << "\n";
+    if (game_.journal)
+        for (const auto& w : game_.journal->writes()) out << "pref_write " << w.key << "=" << w.value << "\n";
     for (const auto& row : s.notifications().scheduled())
         if (!reminders_before_.count(row.id)) out << "reminder " << pb_services::reminder_line(row) << "\n";
 }
