@@ -90,10 +90,17 @@ bool SimServiceOptions::set_adverts(const std::string& text, std::string* error)
 bool SimServiceOptions::set_local_time(const std::string& text, std::string* error) {
     pb::LocalDateTime t;
     t.second = 0;
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                              &t.second, &tail);
-    const bool shape = n == 5 || n == 6;
+    // Both forms must take up the whole text: %n counts what was read.
+    int used = -1;
+    bool shape = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                             &t.second, &used) == 6 &&
+                 used == static_cast<int>(text.size());
+    if (!shape) {
+        t.second = 0;
+        used = -1;
+        shape = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &used) == 5 &&
+                used == static_cast<int>(text.size());
+    }
     const bool ranges = t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour >= 0 &&
                         t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
     // plus_minutes(0) brings a day beyond its month (Feb 30) into range; such a reading is refused.
