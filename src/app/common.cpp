@@ -46,6 +46,11 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) 
     return game;
 }
 
+void apply_flag(Game& game, const std::string& flag) {
+    pb_services::apply_service_flag(*game.services, flag);
+    if (flag == "--offline") game.engine->set_reachability(pb::Reachability::not_reachable);
+}
+
 void pump_services(Game& game) { game.services->pump(game.engine->real_time()); }
 
 int first_scene(const pb_engine::Engine& engine) {

@@ -23,7 +23,7 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
-    if (options.offline) pb_services::apply_service_flag(*out.game->services, "--offline");
+    if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
     if (!out.game->engine->catalogue().count(scene)) {
         out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());

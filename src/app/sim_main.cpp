@@ -13,6 +13,7 @@
 #include "app/common.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
+#include "app/sim_summary.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -37,15 +38,7 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
     std::cout << "time_scale: " << e.time_scale() << "\n";
     std::cout << "real_time: " << fmt(static_cast<float>(e.real_time())) << " game_time: "
               << fmt(static_cast<float>(e.game_time())) << " frames: " << e.frame_count() << "\n";
-    for (const auto& o : e.objects()) {
-        if (o->ui() && !o->button()) continue;  // labels and panels: their buttons tell the story
-        const pb::Vec3 p = o->transform().position();
-        std::cout << "object " << o->name() << " active=" << (o->active_in_hierarchy() ? 1 : 0) << " position=("
-                  << fmt(p.x) << ", " << fmt(p.y) << ", " << fmt(p.z) << ")";
-        if (o->camera()) std::cout << " camera=" << (o->camera()->enabled() ? "on" : "off");
-        if (o->button()) std::cout << " interactable=" << (o->button()->interactable ? 1 : 0);
-        std::cout << "\n";
-    }
+    pb_app::print_objects(e, std::cout);
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
@@ -133,7 +126,7 @@ int main(int argc, char** argv) {
 
     auto game = pb_app::make_game(options, &error);
     if (!game) return fail(error, pb_cli::exit_busy);
-    if (offline) pb_services::apply_service_flag(*game->services, "--offline");
+    if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
     pb_app::SimServices sim_services(*game, service_options);
     if (!sim_services.prepare(&error)) return fail(error);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
+#include "engine/network.h"
 #include "engine/scene_loader.h"
 #include "platform/log.h"
 
@@ -20,6 +22,7 @@ Engine::Engine(const pb::Registry& registry, pb::PrefStore& prefs) : registry_(r
 }
 
 Engine::~Engine() {
+    reap_children();
     scheduler_.clear();
     physics_.clear();
 }
@@ -169,6 +172,7 @@ void Engine::create_object(pb::GameObject& o) {
         if (o.destroyed_) return;
         b.on_create();
     }
+    if (o.destroyed_) return;  // a copy that removed itself (the music of a later scene) stays silent
     if (auto* a = o.audio(); a && a->enabled() && a->play_on_enable) a->play();
     if (auto* e = o.effect(); e && e->play_on_start) e->play();
 }
@@ -259,6 +263,7 @@ void Engine::frame(float dt) {
 
     end_of_frame();
     input_.end_frame();
+    if (!children_.empty()) reap_children();
 }
 
 void Engine::note_step_poses(bool after) {
@@ -410,10 +415,30 @@ void Engine::open_url(const std::string& url) {
         return;
     }
     // No shell: the address is one argument of the browser launcher, whatever it contains.
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    const char* argv[] = {browser_program_.c_str(), url.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    if (posix_spawnp(&pid, browser_program_.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         pb::debug_log("Could not start a browser for " + url);
+    else
+        children_.push_back(pid);
+}
+
+void Engine::reap_children() {
+    // Without a wait the finished launcher would stay a zombie for the rest of the game.
+    std::erase_if(children_, [](int pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+pb::Reachability Engine::reachability() const {
+    if (forced_reachability_) return *forced_reachability_;
+    if (probed_at_ < 0 || real_time_ - probed_at_ >= 1.0) {
+        probed_reachability_ = reachability_of(read_interfaces());
+        probed_at_ = real_time_;
+    }
+    return probed_reachability_;
 }
 
 pb::LocalDateTime Engine::local_now() const {

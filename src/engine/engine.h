@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,16 @@ public:
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
     // Runs every active behaviour's quit step once.
     void shut_down();
-    void set_reachability(pb::Reachability r) { reachability_ = r; }
+    // Forces the reachability (tests, --offline); until then the network interfaces are read, at
+    // most once a second of real time.
+    void set_reachability(pb::Reachability r) { forced_reachability_ = r; }
     void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
     void set_services(pb::Services s) { services_ = s; }
     // How an accepted address is opened; by default a browser is started without a shell.
     void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
+    // The program that opens an address (xdg-open by default); its children are reaped each frame.
+    void set_browser_program(std::string program) { browser_program_ = std::move(program); }
+    [[nodiscard]] std::size_t unreaped_children() const { return children_.size(); }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
     [[nodiscard]] const std::vector<std::string>& notices() const { return notices_; }
@@ -114,7 +120,7 @@ public:
     const pb::Services& services() const override { return services_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
-    pb::Reachability reachability() const override { return reachability_; }
+    pb::Reachability reachability() const override;
     pb::LocalDateTime local_now() const override;
 
 private:
@@ -127,6 +133,7 @@ private:
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);
     void register_object(pb::GameObject& object);
+    void reap_children();
 
     const pb::Registry& registry_;
     pb::PrefStore& prefs_;
@@ -159,7 +166,11 @@ private:
 
     bool quit_requested_ = false;
     bool shut_down_ = false;
-    pb::Reachability reachability_ = pb::Reachability::local_area_network;
+    std::optional<pb::Reachability> forced_reachability_;
+    mutable pb::Reachability probed_reachability_ = pb::Reachability::not_reachable;
+    mutable double probed_at_ = -1;
+    std::string browser_program_ = "xdg-open";
+    std::vector<int> children_;  // started browsers not yet reaped
     std::function<pb::LocalDateTime()> clock_;
     std::function<void(const std::string&)> url_opener_;
 };
