@@ -196,8 +196,12 @@ void SimServices::after_frame() {
 void SimServices::print(std::ostream& out) const {
     const pb_services::LocalServices& s = *game_.services;
     const pb_services::LocalGamesService& games = s.games();
+    using Screen = pb_services::LocalGamesService::Screen;
+    const Screen screen = games.screen_up();
     out << "games: activations=" << games.activate_calls() << " sign_in_requests=" << games.sign_in_requests()
-        << " signed_in=" << (games.is_signed_in() ? 1 : 0) << "\n";
+        << " signed_in=" << (games.is_signed_in() ? 1 : 0) << " screen="
+        << (screen == Screen::leaderboards ? "leaderboards" : screen == Screen::achievements ? "achievements" : "none")
+        << "\n";
     for (const auto& load : s.ads().loads()) {
         std::string extras;
         for (const auto& [key, value] : load.extras) extras += (extras.empty() ? "" : ",") + key + "=" + value;

@@ -246,9 +246,9 @@ TEST(SimServicesEndToEnd, AFreshStartSignsInOnceAndASecondServiceStartSignsInAga
         int logged_in_lines;
     };
     const Row rows[] = {
-        {"1.0 end\n", "games: activations=1 sign_in_requests=1 signed_in=1", 1},
+        {"1.0 end\n", "games: activations=1 sign_in_requests=1 signed_in=1 screen=none", 1},
         // To the league select and back: the main menu's service starts a second time.
-        {"0.5 click oyna_bt\n1.0 click geri_bt\n2.0 end\n", "games: activations=1 sign_in_requests=2 signed_in=1", 2},
+        {"0.5 click oyna_bt\n1.0 click geri_bt\n2.0 end\n", "games: activations=1 sign_in_requests=2 signed_in=1 screen=none", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.games_line);
@@ -260,7 +260,34 @@ TEST(SimServicesEndToEnd, AFreshStartSignsInOnceAndASecondServiceStartSignsInAga
         EXPECT_EQ(r.count("Login Failed"), 0);
     }
     const SimRun offline = sim(dir, {"--scene", "0", "--offline", "--duration", "1"});
-    EXPECT_EQ(offline.count("games: activations=1 sign_in_requests=1 signed_in=0"), 1) << offline.output;
+    EXPECT_EQ(offline.count("games: activations=1 sign_in_requests=1 signed_in=0 screen=none"), 1) << offline.output;
+}
+
+TEST(SimServicesEndToEnd, TheMainMenuOpensTheServicesScreensOnlyWhenSignedIn) {
+    pb_test::TempDir dir;
+    struct Row {
+        const char* script;
+        bool offline;
+        const char* screen;
+    };
+    const Row rows[] = {
+        {"1.0 click Servisler_skor_tablosu_bt\n2.0 end\n", false, "leaderboards"},
+        {"1.0 click Servisler_basarimlar_bt\n2.0 end\n", false, "achievements"},
+        {"1.0 tap L\n2.0 end\n", false, "leaderboards"},
+        {"1.0 tap H\n2.0 end\n", false, "achievements"},
+        {"1.0 click Servisler_skor_tablosu_bt\n2.0 end\n", true, "none"},
+        {"1.0 tap H\n2.0 end\n", true, "none"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.script) + (row.offline ? " offline" : ""));
+        std::vector<std::string> args{"--scene", "0", "--script", Script{dir, "g.txt"}.path(row.script)};
+        if (row.offline) args.emplace_back("--offline");
+        const SimRun r = sim(dir, args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto games = r.lines_starting("games: ");
+        ASSERT_EQ(games.size(), 1U) << r.output;
+        EXPECT_NE(games[0].find(std::string(" screen=") + row.screen), std::string::npos) << games[0];
+    }
 }
 
 TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreWhenSignedIn) {
