@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         check_dir = dir;
     }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
-    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error, pb_cli::exit_busy);
+    bool busy = false;
+    auto game = pb_app::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
     if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
     pb_app::SimServices sim_services(*game, service_options);
