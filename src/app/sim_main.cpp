@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
 
     pb_app::GameOptions options;
     options.data_dir = data_dir;
+    options.journal_prefs = true;
     if (check_scenes) {
         auto game = pb_app::make_game({});
         const auto dir = check_dir.value_or(pb_app::scenes_dir());
