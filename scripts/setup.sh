@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config git
-          libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+          libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core
           libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth
           libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()

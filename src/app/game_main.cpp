@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cli.h"
 #include "app/common.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
@@ -15,6 +16,7 @@ namespace {
 struct Loaded {
     std::unique_ptr<pb_app::Game> game;
     std::string error;
+    int status = pb_cli::exit_failed;  // when there is no game
 };
 
 Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Options& options) {
@@ -23,6 +25,12 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     if (!out.game) return out;
     if (options.offline) pb_services::apply_service_flag(*out.game->services, "--offline");
     const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
+    if (!out.game->engine->catalogue().count(scene)) {
+        out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
+        out.status = pb_cli::exit_bad_input;
+        out.game.reset();
+        return out;
+    }
     out.game->engine->set_records_drawn_poses(true);
     if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
     return out;
@@ -34,8 +42,8 @@ int main(int argc, char** argv) {
     pb_frontend::Options options;
     std::string error;
     if (!pb_frontend::parse_options(argc, argv, options, &error)) {
-        std::cerr << "pitchburst: " << error << "\n" << pb_frontend::usage_text();
-        return 2;
+        std::cerr << "pitchburst: " << error << " (see --help)\n";
+        return pb_cli::exit_bad_input;
     }
     if (options.help) {
         std::cout << pb_frontend::usage_text();
@@ -48,7 +56,7 @@ int main(int argc, char** argv) {
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
         std::cerr << pb_frontend::no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set") << "\n";
-        return 3;
+        return pb_cli::exit_no_display;
     }
 
     std::thread warming = pb_frontend::warm_software_gl_driver();
@@ -59,7 +67,7 @@ int main(int argc, char** argv) {
     if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
-        return 1;
+        return pb_cli::exit_busy;
     }
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
@@ -75,7 +83,7 @@ int main(int argc, char** argv) {
     }
     if (!loaded.game) {
         std::cerr << "pitchburst: " << loaded.error << "\n";
-        return 1;
+        return loaded.status;
     }
 
     pb_frontend::AppContext context;

@@ -1,5 +1,6 @@
 // pitchburst-sim: the game without a window. Loads a scene, feeds a timed input script at a fixed
 // frame time, prints the log and a summary of where everything ended up.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/common.h"
+#include "engine/numbers.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -16,25 +19,9 @@
 
 namespace {
 
-const char* usage =
-    "usage: pitchburst-sim [options]\n"
-    "  --scene N            load the scene of build index N (default: scene 0, else the sample course)\n"
-    "  --file PATH          load a scene file instead\n"
-    "  --script PATH        feed this input script (format in README.md)\n"
-    "  --dt SECONDS         fixed frame time (default 1/60)\n"
-    "  --duration SECONDS   stop after this much real time (default 60)\n"
-    "  --until-outcome      stop as soon as the run freezes (time scale 0) or the scene changes\n"
-    "  --set KEY=VALUE      store an integer preference before the scene starts (repeatable)\n"
-    "  --data-dir DIR       keep saved state in DIR (default: in memory, nothing written)\n"
-    "  --check-scenes [DIR] validate every scene file and exit\n"
-    "  --reminders          list the scheduled training reminders (of --data-dir, else the player's)\n"
-    "  --offline            the services fail: no sign-in, no adverts\n"
-    "  --quiet              print only the summary\n"
-    "  --help\n";
-
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = pb_cli::exit_bad_input) {
     std::cerr << "pitchburst-sim: " << message << "\n";
-    return 2;
+    return status;
 }
 
 std::string fmt(float v) {
@@ -68,79 +55,81 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
 
 int main(int argc, char** argv) {
     std::optional<int> scene;
-    std::string file, script_path;
+    std::optional<std::filesystem::path> file, script_path, check_dir, data_dir;
     double dt = 1.0 / 60.0, duration = 60;
-    bool until_outcome = false, quiet = false, reminders = false;
-    std::vector<std::string> service_flags;
+    bool until_outcome = false, quiet = false, reminders = false, offline = false, check_scenes = false;
     std::vector<std::pair<std::string, int>> presets;
-    pb_app::GameOptions options;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-            return argv[++i];
-        };
-        try {
-            if (a == "--help" || a == "-h") {
-                std::cout << usage;
-                return 0;
-            } else if (a == "--scene") scene = std::stoi(value());
-            else if (a == "--file") file = value();
-            else if (a == "--script") script_path = value();
-            else if (a == "--dt") dt = std::stod(value());
-            else if (a == "--duration") duration = std::stod(value());
-            else if (a == "--until-outcome") until_outcome = true;
-            else if (a == "--quiet") quiet = true;
-            else if (a == "--reminders") reminders = true;
-            else if (a == "--offline") service_flags.push_back(a);
-            else if (a == "--data-dir") options.data_dir = value();
-            else if (a == "--set") {
-                const std::string kv = value();
-                const auto eq = kv.find('=');
-                if (eq == std::string::npos || eq == 0) return fail("--set expects KEY=VALUE");
-                presets.emplace_back(kv.substr(0, eq), std::stoi(kv.substr(eq + 1)));
-            } else if (a == "--check-scenes") {
-                std::filesystem::path dir = pb_app::scenes_dir();
-                if (i + 1 < argc && argv[i + 1][0] != '-') dir = argv[++i];
-                auto game = pb_app::make_game({});
-                std::string error;
-                const bool ok = pb_engine::check_scenes(*game->engine, dir, &error);
-                if (!ok) {
-                    std::cerr << error << "\n";
-                    return 1;
-                }
-                std::cout << game->engine->catalogue().size() << " scenes valid\n";
-                return 0;
-            } else return fail("unknown option " + a + "\n" + usage);
-        } catch (const std::exception& ex) {
-            return fail(std::string("bad value for ") + a + ": " + ex.what());
+    pb_cli::CommandLine cli("pitchburst-sim",
+                            "The game without a window: loads a scene, feeds a timed input script at a fixed frame\n"
+                            "time, prints the log and where everything ended up.");
+    using pb_cli::PathKind;
+    cli.integer("--scene", scene, 0, 9999, "N", "load the scene of build index N (default: scene 0, else the sample course)");
+    cli.path("--file", file, PathKind::file, "PATH", "load a scene file instead");
+    cli.path("--script", script_path, PathKind::file, "PATH", "feed this input script (format in README.md)");
+    cli.number("--dt", dt, {1e-4, 1}, "SECONDS", "fixed frame time (default 1/60)");
+    cli.number("--duration", duration, {0, 86400}, "SECONDS", "stop after this much real time (default 60)");
+    cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
+    cli.text("--set", [&](const std::string& kv) {
+        const auto eq = kv.find('=');
+        const auto value = eq == std::string::npos ? std::nullopt : pb_engine::parse_integer(kv.substr(eq + 1));
+        if (eq == 0 || !value || *value < INT32_MIN || *value > INT32_MAX)
+            throw pb_cli::BadValue("KEY=VALUE with a whole 32-bit VALUE");
+        presets.emplace_back(kv.substr(0, eq), static_cast<int>(*value));
+    }, "KEY=VALUE", "store an integer preference before the scene starts (repeatable)", pb_cli::CommandLine::Arity::repeatable);
+    cli.path("--data-dir", data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: in memory, nothing written)");
+    cli.text("--check-scenes", [&](const std::string& dir) {
+        check_scenes = true;
+        if (dir.empty()) return;
+        if (const std::string why = pb_cli::check_path(dir, PathKind::directory); !why.empty()) throw pb_cli::BadValue("a directory (" + why + ")");
+        check_dir = dir;
+    }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
+    cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
+    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--quiet", quiet, "print only the summary");
+    cli.version_flag();
+    if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
+    if (file && scene) return fail("--scene and --file name two scenes; give one");
+
+    pb_app::GameOptions options;
+    options.data_dir = data_dir;
+    if (check_scenes) {
+        auto game = pb_app::make_game({});
+        std::string error;
+        if (!pb_engine::check_scenes(*game->engine, check_dir.value_or(pb_app::scenes_dir()), &error)) {
+            std::cerr << error << "\n";
+            return pb_cli::exit_failed;
         }
+        std::cout << game->engine->catalogue().size() << " scenes valid\n";
+        return pb_cli::exit_ok;
     }
-    if (!(dt > 0) || dt > 1) return fail("--dt must be above 0 and at most 1");
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
     std::string error;
     if (reminders) {
-        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        const auto dir = data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
 
     auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error);
-    for (const auto& flag : service_flags) pb_services::apply_service_flag(*game->services, flag);
+    if (!game) return fail(error, pb_cli::exit_busy);
+    if (offline) pb_services::apply_service_flag(*game->services, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
 
-    const bool loaded = !file.empty() ? game->engine->load_file_now(file, &error)
-                                      : game->engine->load_now(scene.value_or(pb_app::first_scene(*game->engine)), &error);
-    if (!loaded) return fail(error);
-
+    // The script is read before the scene starts, so a bad one costs no run.
     std::optional<pb_engine::ScriptPlayer> player;
-    if (!script_path.empty()) {
-        auto script = pb_engine::Script::parse_file(script_path, &error);
+    if (script_path) {
+        auto script = pb_engine::Script::parse_file(script_path->string(), &error);
         if (!script) return fail(error);
         player.emplace(std::move(*script));
+    }
+    if (file) {
+        if (!game->engine->load_file_now(*file, &error)) return fail(error);
+    } else {
+        const int index = scene.value_or(pb_app::first_scene(*game->engine));
+        if (!game->engine->catalogue().count(index)) return fail(pb_cli::no_such_scene(index, game->engine->catalogue()));
+        if (!game->engine->load_now(index, &error)) return fail(error, pb_cli::exit_failed);
     }
 
     pb_engine::Engine& engine = *game->engine;

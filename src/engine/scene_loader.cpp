@@ -501,6 +501,20 @@ void merge(json& base, const json& patch) {
     }
 }
 
+// Gives each use of a prefab its own object names: "@" in a string of the prefab stands for the name
+// of the use, so that a section placed twice has no shared names and its references stay inside.
+void name_the_use(json& node, const std::string& use) {
+    if (node.is_string()) {
+        std::string s = node.get<std::string>();
+        if (s.find('@') == std::string::npos) return;
+        for (auto at = s.find('@'); at != std::string::npos; at = s.find('@', at + use.size())) s.replace(at, 1, use);
+        node = s;
+    } else if (node.is_array() || node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!node.is_object() || it.key() != "$path") name_the_use(*it, use);
+    }
+}
+
 json* find_descendant(json& node, const std::string& name) {
     if (!node.contains("children") || !node["children"].is_array()) return nullptr;
     for (json& c : node["children"]) {
@@ -556,6 +570,11 @@ json SceneLoader::expand(const json& node, const std::string& path, int depth) {
                 if (!it.value().is_object()) fail(path + ".overrides." + it.key(), "expected an object");
                 merge(*target, it.value());
             }
+        }
+        if (out.contains("name") && out["name"].is_string()) {
+            const std::string use = out["name"].get<std::string>();
+            name_the_use(out, use);
+            out["name"] = use;  // a use named "@Inner" inside another prefab keeps its "@" for the outer use
         }
         out["$path"] = path;
         return out;

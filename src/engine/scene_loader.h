@@ -8,7 +8,9 @@
 // Prefabs. {"prefab": "goal_area", ...} takes the object tree of prefabs/goal_area.json and merges the
 // other keys of the use onto its root; "overrides": {"Keeper": {...}} merges onto the descendant of
 // that name. Merging replaces values, merges nested objects key by key, matches "components" by
-// type (fields merge) and "children" by name; anything unmatched is appended.
+// type (fields merge) and "children" by name; anything unmatched is appended. Then every "@" in a
+// string of the expanded use becomes the use's name ("@Bar" in a use named "Sweep1" is "Sweep1Bar"),
+// so one section can be placed many times and still refer to its own parts.
 #pragma once
 
 #include <filesystem>

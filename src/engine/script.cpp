@@ -1,10 +1,12 @@
 #include "engine/script.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -26,13 +28,9 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
         if (!(ls >> time_text)) continue;
         ScriptEvent e;
         e.line = line_no;
-        try {
-            std::size_t used = 0;
-            e.time = std::stod(time_text, &used);
-            if (used != time_text.size() || e.time < 0) return bad("bad time \"" + time_text + "\"");
-        } catch (const std::exception&) {
-            return bad("bad time \"" + time_text + "\"");
-        }
+        const auto time = parse_decimal(time_text);
+        if (!time || *time < 0) return bad("bad time \"" + time_text + "\"");
+        e.time = *time;
         if (e.time < last) return bad("time goes backwards");
         last = e.time;
         if (!(ls >> command)) return bad("missing command");
@@ -52,12 +50,23 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
             e.key = *key;
         } else if (command == "axis") {
             e.kind = ScriptEvent::Kind::axis;
-            if (!(ls >> e.target >> e.value)) return bad("axis needs a name and a value");
+            std::string value_text;
+            const auto value = ls >> e.target >> value_text ? parse_decimal(value_text) : std::nullopt;
+            if (!value || *value < -1 || *value > 1) return bad("axis needs a name and a value from -1 to 1");
             if (e.target != "Vertical") return bad("unknown axis \"" + e.target + "\"");
+            e.value = static_cast<float>(*value);
         } else if (command == "end") {
             e.kind = ScriptEvent::Kind::end;
         } else {
             return bad("unknown command \"" + command + "\"");
+        }
+        // Object names run to the end of the line; every other event is complete by now.
+        if (std::string extra; ls >> extra) {
+            std::ostringstream event;
+            event << command;
+            if (e.kind == ScriptEvent::Kind::axis) event << ' ' << e.target << ' ' << e.value;
+            else if (e.kind != ScriptEvent::Kind::end) event << ' ' << pb::key_name(e.key);
+            return bad("unexpected \"" + extra + "\" after " + event.str());
         }
         script.events.push_back(std::move(e));
     }
@@ -65,6 +74,11 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
 }
 
 std::optional<Script> Script::parse_file(const std::string& path, std::string* error) {
+    // A directory opens as a stream that reads nothing: an empty script, not an error, otherwise.
+    if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
+        if (error) *error = path + ": not a regular file";
+        return std::nullopt;
+    }
     std::ifstream in(path);
     if (!in) {
         if (error) *error = path + ": cannot be read";

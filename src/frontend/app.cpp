@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/cli.h"
 #include "engine/engine.h"
 #include "engine/script.h"
 #include "frontend/audio_out.h"
@@ -110,7 +111,7 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
-    void take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
+    bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
     void pace(Clock::time_point frame_start);
 
@@ -317,7 +318,7 @@ void App::collect_notices() {
     while (notices_.size() > 3) notices_.pop_front();
 }
 
-void App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
+bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
     std::string error;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -326,7 +327,9 @@ void App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     } else {
         if (tell) engine_->post_notice("Screenshot failed: " + error);
         else std::cerr << "pitchburst: " << error << "\n";
+        return false;
     }
+    return true;
 }
 
 // Audio and gamepads come up after the first frame is on screen: the player sees the game sooner
@@ -370,7 +373,7 @@ bool App::open(std::string* error, int* exit_code) {
     if (opt_.script) {
         std::string why;
         auto script = pb_engine::Script::parse_file(opt_.script->string(), &why);
-        if (!script) return fail("pitchburst: " + why, 2);
+        if (!script) return fail("pitchburst: " + why, pb_cli::exit_bad_input);
         script_.emplace(std::move(*script));
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -401,6 +404,7 @@ bool App::open(std::string* error, int* exit_code) {
 }
 
 int App::run(const AppContext& context) {
+    int status = pb_cli::exit_ok;
     ctx_ = context;
     engine_ = context.engine;
     services_ = context.services;
@@ -471,7 +475,7 @@ int App::run(const AppContext& context) {
         }
 
         if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
-            take_screenshot(*opt_.screenshot, w, h, false);
+            if (!take_screenshot(*opt_.screenshot, w, h, false)) status = pb_cli::exit_failed;
             break;
         }
         if (want_screenshot_) {
@@ -501,7 +505,7 @@ int App::run(const AppContext& context) {
                      frame_ms_.size(), drawn_, percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
                      percentile(work_ms_, 0.99));
     }
-    return 0;
+    return status;
 }
 
 GameWindow::GameWindow(const Options& options) : app_(std::make_unique<App>(options)) {}

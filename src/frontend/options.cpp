@@ -1,104 +1,64 @@
 #include "frontend/options.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "app/cli.h"
+#include "engine/numbers.h"
 
 namespace pb_frontend {
 
-const char* usage_text() {
-    return "usage: pitchburst [options]\n"
-           "  --windowed             start in a window (default)\n"
-           "  --fullscreen           start full screen (F11 toggles)\n"
-           "  --size WxH             window size (default 1280x720)\n"
-           "  --scene N              open the scene of build index N (default: scene 0, else the sample course)\n"
-           "  --data-dir DIR         keep saved state in DIR (default: the player's data directory)\n"
-           "  --offline              the services fail: no sign-in, no adverts\n"
-           "  --volume V             master volume 0..1 (default 0.8)\n"
-           "  --script FILE          feed a timed input script, as pitchburst-sim does\n"
-           "  --screenshot FILE      save the frame shown at --after seconds as a PNG, then exit\n"
-           "  --after SECONDS        when --screenshot takes its picture (default 0: the first frame)\n"
-           "  --dt SECONDS           fixed frame time instead of the measured one (a screenshot run uses 1/60)\n"
-           "  --fps                  show the frame time; print start-up and frame figures to stderr\n"
-           "  --version\n"
-           "  --help\n";
-}
-
 namespace {
 
-bool number(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+// Binds every option of the window's command line to `o`.
+void declare(pb_cli::CommandLine& cli, Options& o) {
+    using pb_cli::PathKind;
+    cli.flag("--windowed", [&o] { o.fullscreen = false; }, "start in a window (default)");
+    cli.flag("--fullscreen", o.fullscreen, "start full screen (F11 toggles)");
+    cli.text("--size", [&o](const std::string& v) {
+        const auto x = v.find('x');
+        const auto w = x == std::string::npos ? std::nullopt : pb_engine::parse_integer(v.substr(0, x));
+        const auto h = x == std::string::npos ? std::nullopt : pb_engine::parse_integer(v.substr(x + 1));
+        if (!w || !h || *w < 160 || *h < 120 || *w > 16384 || *h > 16384)
+            throw pb_cli::BadValue("WxH, at least 160x120 and at most 16384x16384, e.g. 1280x720");
+        o.width = static_cast<int>(*w);
+        o.height = static_cast<int>(*h);
+    }, "WxH", "window size (default 1280x720)");
+    cli.integer("--scene", o.scene, 0, 9999, "N", "open the scene of build index N (default: scene 0, else the sample course)");
+    cli.path("--data-dir", o.data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: the player's data directory)");
+    cli.flag("--offline", o.offline, "the services fail: no sign-in, no adverts");
+    cli.text("--volume", [&o](const std::string& v) {
+        const auto d = pb_engine::parse_decimal(v);
+        if (!d || *d < 0 || *d > 1) throw pb_cli::BadValue("a volume from 0 to 1");
+        o.volume = static_cast<float>(*d);
+    }, "V", "master volume 0..1 (default 0.8)");
+    cli.path("--script", o.script, PathKind::file, "FILE", "feed a timed input script, as pitchburst-sim does");
+    cli.path("--screenshot", o.screenshot, PathKind::output_file, "FILE", "save the frame shown at --after seconds as a PNG, then exit");
+    cli.number("--after", o.after, {0, 3600}, "SECONDS", "when --screenshot takes its picture (default 0: the first frame)");
+    cli.number("--dt", o.fixed_dt, {1e-4, 1}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
+    cli.flag("--fps", o.fps, "show the frame time; print start-up and frame figures to stderr");
+    cli.version_flag();
 }
 
-bool integer(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end != '\0' || v < -1000000 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+const char* description = "Pitchburst, the football obstacle course, in a window.";
 
 }  // namespace
 
+std::string usage_text() {
+    pb_cli::CommandLine cli("pitchburst", description);
+    Options ignored;
+    declare(cli, ignored);
+    return cli.help();
+}
+
 bool parse_options(int argc, const char* const* argv, Options& o, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--windowed") o.fullscreen = false;
-        else if (a == "--offline") o.offline = true;
-        else if (a == "--fps") o.fps = true;
-        else if (a == "--size") {
-            if (!value(v)) return fail("--size needs WxH");
-            const auto x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !integer(v.substr(0, x), w) || !integer(v.substr(x + 1), h) || w < 160 ||
-                h < 120 || w > 16384 || h > 16384)
-                return fail("--size expects WxH, at least 160x120, e.g. 1280x720");
-            o.width = w;
-            o.height = h;
-        } else if (a == "--scene") {
-            int n = 0;
-            if (!value(v) || !integer(v, n) || n < 0) return fail("--scene needs a build index");
-            o.scene = n;
-        } else if (a == "--data-dir") {
-            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
-            o.data_dir = v;
-        } else if (a == "--volume") {
-            double d = 0;
-            if (!value(v) || !number(v, d) || d < 0 || d > 1) return fail("--volume needs a value from 0 to 1");
-            o.volume = static_cast<float>(d);
-        } else if (a == "--script") {
-            if (!value(v) || v.empty()) return fail("--script needs a file");
-            o.script = v;
-        } else if (a == "--screenshot") {
-            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
-            o.screenshot = v;
-        } else if (a == "--after") {
-            double d = 0;
-            if (!value(v) || !number(v, d) || d < 0 || d > 3600) return fail("--after needs seconds (0 to 3600)");
-            o.after = d;
-        } else if (a == "--dt") {
-            double d = 0;
-            if (!value(v) || !number(v, d) || !(d > 0) || d > 1) return fail("--dt must be above 0 and at most 1");
-            o.fixed_dt = d;
-        } else {
-            return fail("unknown option " + a);
-        }
+    pb_cli::CommandLine cli("pitchburst", description);
+    declare(cli, o);
+    std::string why;
+    switch (cli.parse(argc, argv, &why)) {
+        case pb_cli::CommandLine::Outcome::help: o.help = true; break;
+        case pb_cli::CommandLine::Outcome::version: o.version = true; break;
+        case pb_cli::CommandLine::Outcome::run: break;
+        case pb_cli::CommandLine::Outcome::bad:
+            if (error) *error = why;
+            return false;
     }
     if (o.screenshot && !o.fixed_dt) o.fixed_dt = 1.0 / 60.0;
     return true;

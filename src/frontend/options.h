@@ -26,6 +26,6 @@ struct Options {
 // False, with the reason in `error`, on an unknown option or a bad value.
 bool parse_options(int argc, const char* const* argv, Options& out, std::string* error);
 
-[[nodiscard]] const char* usage_text();
+[[nodiscard]] std::string usage_text();
 
 }  // namespace pb_frontend

@@ -50,8 +50,9 @@ TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
     };
     pb_frontend::Options o;
     std::string error;
+    const char* script = PB_SOURCE_ASSETS "/scripts/sample_course.txt";
     ASSERT_TRUE(parse({"--fullscreen", "--size", "800x600", "--scene", "99", "--data-dir", "/tmp/x", "--offline",
-                       "--volume", "0.25", "--fps", "--script", "s.txt"},
+                       "--volume", "0.25", "--fps", "--script", script},
                       o, &error))
         << error;
     EXPECT_TRUE(o.fullscreen);
@@ -62,7 +63,7 @@ TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
     EXPECT_TRUE(o.offline);
     EXPECT_FLOAT_EQ(o.volume, 0.25f);
     EXPECT_TRUE(o.fps);
-    EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
+    EXPECT_EQ(o.script, std::filesystem::path(script));
     EXPECT_FALSE(o.fixed_dt.has_value());
 
     pb_frontend::Options shot;

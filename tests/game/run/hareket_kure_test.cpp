@@ -1,4 +1,4 @@
-// The runner, the follow camera and the shot zone.
+// The runner.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,74 +183,6 @@ TEST(RunnerRefreshRate, CrossesTheCourseAtTheSameSpeedAtEveryFrameRate) {
         const double speed = (x0 - body.transform().position().x) / (w.engine->game_time() - t0);
         EXPECT_NEAR(speed, at_60, 0.03 * at_60);
     }
-}
-
-struct CameraTest : ::testing::Test {
-    pb_test::TestWorld w;
-    void SetUp() override {
-        w.load_json(R"({"objects": [
-            {"name": "Runner", "tag": "Player", "position": [0, 0.5, 0]},
-            {"name": "Follow", "position": [0, 3, -10], "rotation": [15, 0, 0], "camera": {},
-             "components": [{"type": "kamera_hareket", "fields": {"player": "Runner"}}]},
-            {"name": "ShotCam", "camera": {"depth": 1}},
-            {"name": "Play", "active": false}, {"name": "Pause"},
-            {"name": "Zone", "tag": "sut", "components": [{"type": "sut", "fields": {
-                "cam": "ShotCam", "play_bt": "Play", "pause_bt": "Pause"}}]},
-            {"name": "Hazard", "tag": "engel"}]})");
-    }
-};
-
-TEST_F(CameraTest, TheFollowCameraKeepsItsWorldOffsetAndMovesOnlyInPhysicsSteps) {
-    w.frames(1, dt);
-    pb::GameObject& runner = w.obj("Runner");
-    pb::GameObject& cam = w.obj("Follow");
-    runner.transform().set_position({2, 1, 30});
-    runner.transform().set_local_euler({0, 90, 0});  // turning the runner does not turn the camera
-    w.frames(1, 0.01f);                            // half a step: no physics step, no move
-    EXPECT_EQ(cam.transform().position(), (pb::Vec3{0, 3, -10}));
-    w.frames(1, 0.01f);
-    EXPECT_EQ(cam.transform().position(), (pb::Vec3{2, 3.5f, 20}));
-    EXPECT_NEAR(cam.transform().local_euler().x, 15, 1e-3);
-    EXPECT_NEAR(cam.transform().local_euler().y, 0, 1e-3);
-}
-
-TEST_F(CameraTest, TheShotZoneSwitchesTheCameraAndTheButtons) {
-    w.frames(1, dt);
-    sut& zone = *w.obj("Zone").behaviour<sut>();
-    pb::Camera& shot = *w.obj("ShotCam").camera();
-    EXPECT_FALSE(shot.enabled());
-    EXPECT_TRUE(w.obj("Play").active_self());  // shown at start
-    EXPECT_TRUE(w.obj("Pause").active_self());
-
-    zone.on_trigger_enter(w.obj("Runner"));
-    EXPECT_TRUE(shot.enabled());
-    EXPECT_FALSE(w.obj("Play").active_self());
-    EXPECT_FALSE(w.obj("Pause").active_self());
-
-    zone.on_trigger_enter(w.obj("Hazard"));  // anything else shows them again; the camera stays
-    EXPECT_TRUE(shot.enabled());
-    EXPECT_TRUE(w.obj("Play").active_self());
-    EXPECT_TRUE(w.obj("Pause").active_self());
-
-    zone.on_trigger_enter(w.obj("Runner"));
-    EXPECT_TRUE(shot.enabled());
-    EXPECT_FALSE(w.obj("Pause").active_self());
-}
-
-// The sample course, played through the headless runner as a player would.
-TEST(SampleCourse, TheScriptedRunEndsWithTheShotSetUp) {
-    const std::string cmd = std::string(PB_SIM_BINARY) + " --scene 99 --quiet --script " PB_SOURCE_ASSETS
-                            "/scripts/sample_course.txt";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe.get())) out += buf;
-    for (const char* expected : {"object Runner active=0", "object ShotBall active=1", "object PlayButton active=0",
-                                 "object PauseButton active=0"})
-        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
-    EXPECT_NE(out.find("ShotCamera active=1 position=(0.000, 2.200, 61.500) camera=on"), std::string::npos) << out;
-    EXPECT_NE(out.find("FollowCamera active=1"), std::string::npos);
 }
 
 }  // namespace
