@@ -96,14 +96,18 @@ std::optional<fs::path> pictures_dir(const Env& env) {
 
 fs::path screenshot_dir(const Env& env, const fs::path& data_dir) { return pictures_dir(env).value_or(data_dir); }
 
-std::string files_help(const Env& env) {
-    const fs::path log = log_file(env);
-    return std::string("files and environment:\n") +
-           "  log file             " + (log.empty() ? std::string("$XDG_STATE_HOME/pitchburst/pitchburst.log") : log.string()) +
-           " (the game's log of its last run)\n"
-           "  screenshots (F12)    the XDG pictures folder, else the data directory\n"
-           "  " + assets_env + "    the assets folder (default: share/pitchburst/assets beside the program's\n"
-           "                       bin folder, or the build tree's assets)\n";
+std::string files_help(const Env& env, bool window) {
+    std::string out = "Files and environment:\n";
+    if (window) {
+        const fs::path log = log_file(env);
+        out += "  log file: " + (log.empty() ? std::string("$XDG_STATE_HOME/pitchburst/pitchburst.log") : log.string()) +
+               "\n    the game's log of this run; the run before is kept as pitchburst.log.1\n"
+               "  screenshots (F12): the XDG pictures folder when there is one, else the data directory\n";
+    }
+    out += std::string("  ") + assets_env +
+           "=DIR: use the assets in DIR (default: share/pitchburst/assets beside the program's\n"
+           "    own folder when installed, the build tree's assets link when built)\n";
+    return out;
 }
 
 }  // namespace pb_app

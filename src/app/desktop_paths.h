@@ -37,7 +37,7 @@ inline constexpr const char* assets_env = "PITCHBURST_ASSETS";
 // Where F12 saves: the pictures folder when there is one, else the data directory.
 [[nodiscard]] std::filesystem::path screenshot_dir(const Env& env, const std::filesystem::path& data_dir);
 
-// The lines --help prints about these places, for both programs.
-[[nodiscard]] std::string files_help(const Env& env);
+// The lines --help prints about these places; the log and the screenshots are the window's.
+[[nodiscard]] std::string files_help(const Env& env, bool window);
 
 }  // namespace pb_app

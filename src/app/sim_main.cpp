@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/desktop_paths.h"
 #include "engine/numbers.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
     cli.flag("--quiet", quiet, "print only the summary");
     cli.version_flag();
+    cli.add_footer(pb_app::files_help(pb_app::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
 

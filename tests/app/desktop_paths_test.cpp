@@ -134,9 +134,12 @@ TEST(DesktopPathsTest, ScreenshotsGoToThePicturesFolderWhenThereIsOneElseTheData
 
 TEST(DesktopPathsTest, HelpNamesTheLogFileAndTheAssetsOverride) {
     FakeEnv e{{{"HOME", "/home/player"}}};
-    const std::string help = pb_app::files_help(e.env());
+    const std::string help = pb_app::files_help(e.env(), true);
     EXPECT_NE(help.find("/home/player/.local/state/pitchburst/pitchburst.log"), std::string::npos) << help;
     EXPECT_NE(help.find("PITCHBURST_ASSETS"), std::string::npos) << help;
+    const std::string runner_help = pb_app::files_help(e.env(), false);
+    EXPECT_EQ(runner_help.find("pitchburst.log"), std::string::npos) << "the runner writes no log file";
+    EXPECT_NE(runner_help.find("PITCHBURST_ASSETS"), std::string::npos) << runner_help;
 }
 
 }  // namespace
