@@ -62,7 +62,7 @@ std::string timestamp_name() {
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[64];
-    std::strftime(buf, sizeof buf, "screenshot-%Y%m%d-%H%M%S.png", &tm);
+    std::strftime(buf, sizeof buf, "pitchburst-%Y%m%d-%H%M%S.png", &tm);
     return buf;
 }
 
