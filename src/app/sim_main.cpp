@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/common.h"
 #include "app/desktop_paths.h"
+#include "app/run_verdict.h"
 #include "engine/numbers.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
+    pb_app::RunWatch watch;
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
     for (std::uint64_t f = 0; f < frames; ++f) {
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
             pb::debug_log("sim: closed a full-screen advert");
         }
         engine.frame(static_cast<float>(dt));
+        watch.after_frame(engine);
         if (engine.quit_requested()) {
             outcome = "quit";
             break;
@@ -168,5 +171,6 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     return 0;
 }
