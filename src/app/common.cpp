@@ -1,6 +1,9 @@
 #include "app/common.h"
 
+#include <cstdlib>
+
 #include "app/desktop_paths.h"
+#include "app/games_catalogue.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
@@ -30,6 +33,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) 
     game->services = std::make_unique<pb_services::LocalServices>(
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
+    register_games_catalogue(game->services->games());
     game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
     game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
@@ -40,6 +44,11 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) 
     }
     game->engine->set_scene_dir(scenes_dir());
     return game;
+}
+
+void apply_flag(Game& game, const std::string& flag) {
+    pb_services::apply_service_flag(*game.services, flag);
+    if (flag == "--offline") game.engine->set_reachability(pb::Reachability::not_reachable);
 }
 
 void pump_services(Game& game) { game.services->pump(game.engine->real_time()); }
