@@ -51,10 +51,11 @@ struct Sizes {
     float max_w;
 };
 
-Sizes sizes_at(float ui, float screen_w, float shrink) {
+// `narrow` < 1 cuts long lines shorter still.
+Sizes sizes_at(float ui, float screen_w, float shrink, float narrow = 1) {
     const float s = ui * shrink;
     return {s, 10 * ui, 6 * s, 18 * s, 34 * s, 14 * s, 15 * s, 24 * s, 10 * s,
-            std::min(screen_w * 0.9f, 640 * ui)};
+            std::min(screen_w * 0.9f, 640 * ui) * narrow};
 }
 
 // Boxes of the stack with their widths and heights; positions come from the corner.
@@ -129,8 +130,12 @@ std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<s
     const float ui = ui_scale(screen_w, screen_h);
     std::vector<std::string> kept = notices;
     for (;;) {
-        for (const float shrink : {1.0f, 0.85f, 0.7f}) {
-            const Sizes z = sizes_at(ui, screen_w, shrink);
+        // Smaller text first, then shorter lines: a cut line says less than a small one.
+        struct Try {
+            float shrink, narrow;
+        };
+        for (const Try t : {Try{1, 1}, Try{0.85f, 1}, Try{0.7f, 1}, Try{0.7f, 0.6f}, Try{0.7f, 0.4f}}) {
+            const Sizes z = sizes_at(ui, screen_w, t.shrink, t.narrow);
             if (auto placed = nearest_free(measure_boxes(readout, kept, z, measure), z, keep_clear, screen_w, screen_h))
                 return *placed;
         }

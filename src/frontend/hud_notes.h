@@ -1,7 +1,8 @@
 // Where the window's own notes go: the notices (a screenshot saved, progress not saved...) and the
 // frame-time readout. They stack in the screen corner nearest to which they fit without covering
-// anything the scene shows (countdown, coins, health, buttons, banners), shrink when no corner
-// has room, and drop their oldest lines last of all. Long lines are cut with an ellipsis.
+// anything the scene shows (countdown, coins, health, buttons, banners); when no corner has room
+// their text gets smaller, then their lines shorter, and last of all the oldest lines give way.
+// Long lines are cut with an ellipsis.
 // Plain functions: text is measured through a callback, so no window or GL is needed.
 #pragma once
 

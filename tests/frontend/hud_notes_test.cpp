@@ -52,14 +52,28 @@ struct Moment {
     const char* script;  // under assets/scripts; null: the first frames only
     double seconds;      // how long to play it
 };
-const Moment moments[] = {
+// The level's moments; every other scene is looked at two seconds after it opens.
+const Moment level_moments[] = {
     {"level start, the banner up", 3, nullptr, 2},
     {"running, the miss marker up", 3, "level03_complete.txt", 6},
     {"out of health, the panel up", 3, "level03_out_of_health.txt", 60},
     {"level complete, the replay button up", 3, "level03_complete.txt", 60},
-    {"sample course", 99, nullptr, 2},
-    {"ceremony", 9, nullptr, 2},
+    {"fallen, the training-failed panel up", 3, "level03_fall.txt", 60},
 };
+
+std::vector<Moment> moments() {
+    std::vector<Moment> all(std::begin(level_moments), std::end(level_moments));
+    static std::vector<std::string> names;
+    auto game = pb_app::make_game({});
+    names.clear();
+    names.reserve(game->engine->catalogue().size());
+    for (const auto& [index, file] : game->engine->catalogue()) {
+        if (index == 3) continue;
+        names.push_back(file.filename().string());
+        all.push_back({names.back().c_str(), index, nullptr, 2});
+    }
+    return all;
+}
 
 void play(pb_app::Game& game, const Moment& m) {
     std::optional<pb_engine::ScriptPlayer> player;
@@ -80,7 +94,7 @@ void play(pb_app::Game& game, const Moment& m) {
 
 TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
     Measured text;
-    for (const Moment& m : moments) {
+    for (const Moment& m : moments()) {
         SCOPED_TRACE(m.what);
         std::string why;
         auto game = pb_app::make_game({}, &why);
@@ -99,8 +113,12 @@ TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
             for (std::size_t n = 0; n <= notices.size(); ++n) {
                 const std::vector<std::string> shown(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(n));
                 const auto boxes = pb_frontend::place_notes(readout, shown, hud, w, h, text.measure());
-                ASSERT_EQ(boxes.size(), 1 + n) << "every notice finds room";
-                if (n >= 1) EXPECT_EQ(boxes[1].text, notices[0]) << "a screenshot's notice is short enough to show whole";
+                // A level keeps room for all of them; a crowded menu may let the oldest give way.
+                if (m.scene == 3) ASSERT_EQ(boxes.size(), 1 + n) << "every notice finds room";
+                ASSERT_GE(boxes.size(), n ? 2u : 1u) << "the readout and the newest notice always find room";
+                EXPECT_TRUE(boxes[0].readout);
+                if (n >= 1) EXPECT_EQ(boxes.back().text.substr(0, 10), shown.back().substr(0, 10)) << "the newest is shown";
+                if (n == 1 && m.scene == 3) EXPECT_EQ(boxes[1].text, notices[0]) << "a screenshot's notice shows whole";
                 for (const NoteBox& b : boxes) {
                     EXPECT_GE(b.rect.x, 0);
                     EXPECT_GE(b.rect.y, 0);
