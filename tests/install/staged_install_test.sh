@@ -32,6 +32,15 @@ if command -v man >/dev/null; then
     done
 fi
 
+# Each man page describes every option its program's --help lists.
+for page in pitchburst pitchburst-sim; do
+    [ -x "$stage/usr/bin/$page" ] && command -v man >/dev/null || continue
+    text=$(MANWIDTH=200 man -l "$stage/usr/share/man/man6/$page.6" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+    for option in $("$stage/usr/bin/$page" --help | grep -o -e '--[a-z][a-z-]*' | sort -u); do
+        grep -q -e "$option" <<<"$text" || fail "man page $page lacks $option"
+    done
+done
+
 check_runs_from_tree "$stage/usr"
 # Nothing points back at the build: the same tree, moved, still finds its assets.
 mv "$stage/usr" "$stage/elsewhere"
