@@ -65,8 +65,6 @@
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
-    X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                                         \
-    X(PFNGLTEXSUBIMAGE3DPROC, glTexSubImage3D)                                                   \
     X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)
 
 namespace pb_frontend::gl {

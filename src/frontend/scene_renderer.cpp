@@ -90,11 +90,10 @@ in float v_shine;
 in float v_fog;
 in vec2 v_tex;
 uniform vec4 u_accent;
-uniform float u_look;
-uniform sampler2DArray u_looks;
+uniform sampler2D u_look;
 void main() {
     // The mask says how much accent covers the texel and how dark its seam is.
-    vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
+    vec2 m = texture(u_look, v_tex).rg;
     vec3 base = mix(u_color.rgb, u_accent.rgb, m.r) * m.g;
     o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), u_color.a);
 }
@@ -336,7 +335,8 @@ SceneRenderer::~SceneRenderer() {
         if (p.id) glDeleteProgram(p.id);
     for (unsigned p : simple_)
         if (p) glDeleteProgram(p);
-    if (looks_) glDeleteTextures(1, &looks_);
+    for (unsigned t : looks_)
+        if (t) glDeleteTextures(1, &t);
     for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
@@ -386,12 +386,10 @@ bool SceneRenderer::init(std::string* error) {
         p.fog_density = loc("u_fog_density");
         p.pattern = loc("u_pattern");
         p.accent = loc("u_accent");
-        p.look = loc("u_look");
         glUseProgram(p.id);
-        glUniform1i(loc("u_looks"), 0);
+        glUniform1i(loc("u_look"), 0);
     }
     glUseProgram(0);
-    make_looks();
     for (int round = 0; round < 2; ++round) {
         simple_[round] = build_variant(round ? "ROUND" : "", simple_vertex, simple_fragment, error);
         if (!simple_[round]) return false;
@@ -454,33 +452,28 @@ void SceneRenderer::draw_item(const Item& it) {
     if (it.mode == net) glUniform3f(p.pattern, it.pattern.x, it.pattern.y, it.pattern.z);
     if (it.mode == patterned) {
         glUniform4f(p.accent, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
-        glUniform1f(p.look, static_cast<float>(it.look));
+        glBindTexture(GL_TEXTURE_2D, look_texture(it.look));
     }
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
 }
 
-void SceneRenderer::make_looks() {
-    const int layers = pattern_count();
-    std::vector<std::uint8_t> texels;
-    texels.reserve(static_cast<std::size_t>(pattern_mask_width * pattern_mask_height * 2 * layers));
-    for (int i = 0; i < layers; ++i) {
-        const auto mask = pattern_mask(i, pattern_mask_width, pattern_mask_height);
-        texels.insert(texels.end(), mask.begin(), mask.end());
-    }
-    glGenTextures(1, &looks_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
+unsigned SceneRenderer::look_texture(int look) {
+    unsigned& id = looks_[static_cast<std::size_t>(look)];
+    if (id) return id;
+    const auto mask = pattern_mask(look, pattern_mask_width, pattern_mask_height);
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, pattern_mask_width, pattern_mask_height, layers, 0, GL_RG,
-                 GL_UNSIGNED_BYTE, texels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, pattern_mask_width, pattern_mask_height, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 mask.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
 }
 
 void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
@@ -699,7 +692,6 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
 
 
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
     for (const LitProgram& p : lit_) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, view.view_projection.m.data());

@@ -67,8 +67,9 @@ private:
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     void draw_item(const Item& item);
-    // The pattern masks of the balls, one layer each.
-    void make_looks();
+    // The texture of a ball pattern, painted the first time a ball wears it: a scene pays only
+    // for the looks it shows.
+    unsigned look_texture(int look);
     // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
     void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
@@ -78,11 +79,11 @@ private:
     struct LitProgram {
         unsigned id = 0;
         int model = -1, normal = -1, view_proj = -1, color = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1,
-            fog_density = -1, pattern = -1, accent = -1, look = -1;
+            fog_density = -1, pattern = -1, accent = -1;
     };
     LitProgram lit_[4];
     unsigned current_ = 0;  // the program in use, to skip needless switches
-    unsigned looks_ = 0;
+    unsigned looks_[std::size(pb::render_patterns)] = {};
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
     Mesh box_, sphere_, ball_, cylinder_;
