@@ -64,8 +64,7 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                   \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
-    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
 
 namespace pb_frontend::gl {
 

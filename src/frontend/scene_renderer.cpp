@@ -461,14 +461,19 @@ void SceneRenderer::draw_item(const Item& it) {
 unsigned SceneRenderer::look_texture(int look) {
     unsigned& id = looks_[static_cast<std::size_t>(look)];
     if (id) return id;
-    const auto mask = pattern_mask(look, pattern_mask_width, pattern_mask_height);
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, pattern_mask_width, pattern_mask_height, 0, GL_RG, GL_UNSIGNED_BYTE,
-                 mask.data());
+    std::vector<std::uint8_t> level = pattern_mask(look, pattern_mask_width, pattern_mask_height);
+    int w = pattern_mask_width, h = pattern_mask_height;
+    for (int i = 0;; ++i) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        level = half_size(level, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
