@@ -37,6 +37,8 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                         \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                     \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                   \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                       \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                     \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                                     \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                     \

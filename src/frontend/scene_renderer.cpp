@@ -19,14 +19,16 @@ enum Mode { lit = 0, net = 1, grass = 2, patterned = 3 };
 // One source, four programs (a `#define` picks the look), so that each pixel interpolates and
 // computes only what its look needs: llvmpipe pays per varying and per instruction at every pixel.
 // Plain shapes fold the fog into the vertex colour, exact for a flat face whose colour is constant.
+// Shapes come in instanced runs: each instance brings its placement, colour and look.
 const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_tex;
-uniform mat4 u_model;
-uniform mat4 u_normal;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in mat3 i_normal;
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec4 i_extra;  // a net's cell scale, a ball's accent
 uniform mat4 u_view_proj;
-uniform vec4 u_color;
 uniform vec3 u_light;
 uniform vec3 u_eye;
 uniform vec3 u_sky_top;
@@ -37,20 +39,22 @@ out vec3 v_light;
 out float v_shine;
 out float v_fog;
 out vec2 v_tex;
+flat out vec4 v_base;
+flat out vec3 v_accent;
 #elif defined(GRASS)
 out vec3 v_color;
 out float v_fog;
 out float v_z;
-#else
+#elif defined(NET)
 out vec3 v_color;
-#endif
-#if defined(NET)
-uniform vec3 u_pattern;
 out vec2 v_uv;
+flat out float v_alpha;
+#else
+out vec4 v_color;
 #endif
 void main() {
-    vec4 w = u_model * vec4(a_pos, 1.0);
-    vec3 n = normalize(mat3(u_normal) * a_normal);
+    vec4 w = i_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(i_normal * a_normal);
     vec3 to_eye = u_eye - w.xyz;
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
     float diffuse = max(dot(n, u_light), 0.0);
@@ -64,24 +68,26 @@ void main() {
     v_shine = shine;
     v_fog = fog;
     v_tex = a_tex;
+    v_base = i_color;
+    v_accent = i_extra.rgb;
 #elif defined(GRASS)
-    v_color = (u_color.rgb * light + vec3(shine)) * (1.0 - fog);
+    v_color = (i_color.rgb * light + vec3(shine)) * (1.0 - fog);
     v_fog = fog;
     v_z = w.z;
-#else
-    v_color = mix(u_color.rgb * light + vec3(shine), u_sky_horizon, fog);
-#endif
-#if defined(NET)
+#elif defined(NET)
+    v_color = mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog);
     vec3 an = abs(a_normal);
-    vec3 p = a_pos * u_pattern;
+    vec3 p = a_pos * i_extra.xyz;
     v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+    v_alpha = i_color.a;
+#else
+    v_color = vec4(mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog), i_color.a);
 #endif
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* lit_fragment = R"(
-uniform vec4 u_color;
 uniform vec3 u_sky_horizon;
 out vec4 o_color;
 #if defined(BALL)
@@ -89,13 +95,14 @@ in vec3 v_light;
 in float v_shine;
 in float v_fog;
 in vec2 v_tex;
-uniform vec4 u_accent;
+flat in vec4 v_base;
+flat in vec3 v_accent;
 uniform sampler2D u_look;
 void main() {
     // The mask says how much accent covers the texel and how dark its seam is.
     vec2 m = texture(u_look, v_tex).rg;
-    vec3 base = mix(u_color.rgb, u_accent.rgb, m.r) * m.g;
-    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), u_color.a);
+    vec3 base = mix(v_base.rgb, v_accent, m.r) * m.g;
+    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), v_base.a);
 }
 #elif defined(GRASS)
 in vec3 v_color;
@@ -104,20 +111,21 @@ in float v_z;
 void main() {
     // Mown stripes across the pitch: they show distance and speed.
     float stripe = 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
-    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, u_color.a);
+    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, 1.0);  // grass is always opaque
 }
 #elif defined(NET)
 in vec3 v_color;
 in vec2 v_uv;
+flat in float v_alpha;
 void main() {
     // A see-through sheet drawn as a net: opaque strings, open cells.
     vec2 g = abs(fract(v_uv / 0.22) - 0.5);
-    float alpha = mix(u_color.a * 0.22, min(1.0, u_color.a * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
+    float alpha = mix(v_alpha * 0.22, min(1.0, v_alpha * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
     o_color = vec4(v_color, alpha);
 }
 #else
-in vec3 v_color;
-void main() { o_color = vec4(v_color, u_color.a); }
+in vec4 v_color;
+void main() { o_color = v_color; }
 #endif
 )";
 
@@ -160,6 +168,9 @@ unsigned build_variant(const char* define, const char* vertex, const char* fragm
 constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 
 constexpr int simple_floats = 9;  // position 3, colour 4, local 2
+// Per instance: model matrix 16, normal matrix 9, colour 4, extra 4 (attributes 3 to 11).
+constexpr int instance_floats = 33;
+constexpr GLuint first_instance_attribute = 3, instance_attributes = 9;
 
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
@@ -343,6 +354,7 @@ SceneRenderer::~SceneRenderer() {
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
     }
     if (simple_vao_) glDeleteVertexArrays(1, &simple_vao_);
+    if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
     if (simple_vbo_) glDeleteBuffers(1, &simple_vbo_);
 }
 
@@ -364,6 +376,10 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    for (GLuint a = first_instance_attribute; a < first_instance_attribute + instance_attributes; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     return m;
@@ -375,17 +391,12 @@ bool SceneRenderer::init(std::string* error) {
         p.id = build_variant(mode_defines[m], lit_vertex, lit_fragment, error);
         if (!p.id) return false;
         auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.model = loc("u_model");
-        p.normal = loc("u_normal");
         p.view_proj = loc("u_view_proj");
-        p.color = loc("u_color");
         p.light = loc("u_light");
         p.eye = loc("u_eye");
         p.sky_top = loc("u_sky_top");
         p.sky_horizon = loc("u_sky_horizon");
         p.fog_density = loc("u_fog_density");
-        p.pattern = loc("u_pattern");
-        p.accent = loc("u_accent");
         glUseProgram(p.id);
         glUniform1i(loc("u_look"), 0);
     }
@@ -425,6 +436,7 @@ bool SceneRenderer::init(std::string* error) {
         wind_outwards(v, i);
         cylinder_ = make_mesh(v, i);
     }
+    glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &simple_vao_);
     glBindVertexArray(simple_vao_);
     glGenBuffers(1, &simple_vbo_);
@@ -440,22 +452,41 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
-void SceneRenderer::draw_item(const Item& it) {
-    const LitProgram& p = lit_[it.mode];
-    if (current_ != p.id) {
-        glUseProgram(p.id);
-        current_ = p.id;
+void SceneRenderer::draw_items(const std::vector<Item>& items) {
+    if (items.empty()) return;
+    instances_.clear();
+    for (const Item& it : items) {
+        const auto& m = it.model.m;
+        const auto& n = it.normal.m;
+        const pb::Vec3 extra = it.mode == patterned ? pb::Vec3{it.accent.r, it.accent.g, it.accent.b} : it.pattern;
+        instances_.insert(instances_.end(), m.begin(), m.end());
+        instances_.insert(instances_.end(), {n[0], n[1], n[2], n[4], n[5], n[6], n[8], n[9], n[10], it.color.r, it.color.g,
+                                             it.color.b, it.color.a, extra.x, extra.y, extra.z, 0.0f});
     }
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, it.model.m.data());
-    glUniformMatrix4fv(p.normal, 1, GL_FALSE, it.normal.m.data());
-    glUniform4f(p.color, it.color.r, it.color.g, it.color.b, it.color.a);
-    if (it.mode == net) glUniform3f(p.pattern, it.pattern.x, it.pattern.y, it.pattern.z);
-    if (it.mode == patterned) {
-        glUniform4f(p.accent, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
-        glBindTexture(GL_TEXTURE_2D, look_texture(it.look));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
+    // Neighbours that share a mesh and a look are one instanced draw.
+    for (std::size_t first = 0; first < items.size();) {
+        const Item& it = items[first];
+        std::size_t end = first + 1;
+        while (end < items.size() && items[end].mesh == it.mesh && items[end].mode == it.mode && items[end].look == it.look) ++end;
+        const LitProgram& p = lit_[it.mode];
+        if (current_ != p.id) {
+            glUseProgram(p.id);
+            current_ = p.id;
+        }
+        if (it.mode == patterned) glBindTexture(GL_TEXTURE_2D, look_texture(it.look));
+        glBindVertexArray(it.mesh->vao);
+        constexpr GLsizei stride = instance_floats * sizeof(float);
+        const std::size_t base = first * instance_floats * sizeof(float);
+        auto at = [&](std::size_t floats) { return reinterpret_cast<const void*>(base + floats * sizeof(float)); };
+        for (GLuint c = 0; c < 4; ++c) glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
+        for (GLuint c = 0; c < 3; ++c) glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+        first = end;
     }
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
 }
 
 unsigned SceneRenderer::look_texture(int look) {
@@ -715,8 +746,16 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    for (const Item& it : opaque) draw_item(it);
+    // Opaque shapes in runs of one look and mesh (grass first: the course in front covers most of
+    // the screen), nearest first within a run, so hidden pixels fail the depth test before shading.
+    auto rank = [](int mode) { return mode == grass ? 0 : mode == lit ? 1 : 2; };
+    std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+        if (rank(a.mode) != rank(b.mode)) return rank(a.mode) < rank(b.mode);
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.look != b.look) return a.look < b.look;
+        return a.distance < b.distance;
+    });
+    draw_items(opaque);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
 
@@ -752,7 +791,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
 
     // See-through shapes, farthest first.
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : clear) draw_item(it);
+    draw_items(clear);
 
     // Particles as soft camera-facing squares.
     const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});

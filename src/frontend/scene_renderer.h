@@ -66,7 +66,8 @@ private:
     struct Item;
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    void draw_item(const Item& item);
+    // Draws the items in their order, neighbours of one mesh and look as one instanced draw.
+    void draw_items(const std::vector<Item>& items);
     // The texture of a ball pattern, painted the first time a ball wears it: a scene pays only
     // for the looks it shows.
     unsigned look_texture(int look);
@@ -78,8 +79,7 @@ private:
     // fine spheres look the same either way. One program per look (plain, net, grass, ball).
     struct LitProgram {
         unsigned id = 0;
-        int model = -1, normal = -1, view_proj = -1, color = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1,
-            fog_density = -1, pattern = -1, accent = -1;
+        int view_proj = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1, fog_density = -1;
     };
     LitProgram lit_[4];
     unsigned current_ = 0;  // the program in use, to skip needless switches
@@ -87,7 +87,8 @@ private:
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
     Mesh box_, sphere_, ball_, cylinder_;
-    unsigned simple_vao_ = 0, simple_vbo_ = 0;
+    unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
+    std::vector<float> instances_;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
     std::uint32_t random_ = 12345;
