@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend/ball_patterns.h"
+#include "frontend/floor_grid.h"
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
 #include "engine/engine.h"
@@ -261,12 +262,8 @@ pb::Vec3 safe_inverse(pb::Vec3 s) {
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 
-struct Aabb {
-    pb::Vec3 lo, hi;
-};
-
-Aabb box_bounds(const Mat4& model) {
-    Aabb b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+FloorBox box_bounds(const Mat4& model) {
+    FloorBox b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (int i = 0; i < 8; ++i) {
         const pb::Vec3 p = model.transform_point({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
         b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
@@ -592,7 +589,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
     std::vector<Item> opaque, clear;
-    std::vector<Aabb> floors;
+    std::vector<FloorBox> floors;
     struct Mover {
         pb::Vec3 position, extent;
         float yaw;
@@ -764,13 +761,11 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
 
     // Blob shadows on the highest floor top below each moving body.
     scratch_.clear();
+    floor_grid_.build(floors);
     for (const Mover& m : movers) {
-        float top = -1e30f;
-        for (const Aabb& f : floors) {
-            if (m.position.x < f.lo.x || m.position.x > f.hi.x || m.position.z < f.lo.z || m.position.z > f.hi.z) continue;
-            if (f.hi.y <= m.position.y + 0.01f) top = std::max(top, f.hi.y);
-        }
-        if (top < -1e29f) continue;
+        const std::optional<float> below = floor_grid_.top_below(m.position.x, m.position.y, m.position.z);
+        if (!below) continue;
+        const float top = *below;
         const float height_above = std::max(0.0f, m.position.y - m.extent.y / 2 - top);
         const float fade = std::clamp(1.0f - height_above / 6.0f, 0.0f, 1.0f);
         if (fade <= 0) continue;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/floor_grid.h"
 #include "frontend/mat4.h"
 #include "platform/object.h"
 
@@ -89,6 +90,7 @@ private:
     Mesh box_, sphere_, ball_, cylinder_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
     std::vector<float> instances_;
+    FloorGrid floor_grid_;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
     std::uint32_t random_ = 12345;
