@@ -1,6 +1,7 @@
 #include "frontend/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "frontend/ball_patterns.h"
@@ -271,6 +272,33 @@ FloorBox box_bounds(const Mat4& model) {
     }
     return b;
 }
+
+// The six planes of a view, pointing inwards (from the rows of the view-projection matrix).
+class Frustum {
+public:
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int i) { return std::array<float, 4>{vp.at(i, 0), vp.at(i, 1), vp.at(i, 2), vp.at(i, 3)}; };
+        const auto r3 = row(3);
+        int k = 0;
+        for (int i = 0; i < 3; ++i)
+            for (float sign : {1.0f, -1.0f}) {
+                const auto r = row(i);
+                std::array<float, 4> p{};
+                for (int j = 0; j < 4; ++j) p[static_cast<std::size_t>(j)] = r3[static_cast<std::size_t>(j)] + sign * r[static_cast<std::size_t>(j)];
+                const float n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                for (float& v : p) v /= n > 0 ? n : 1;
+                planes_[static_cast<std::size_t>(k++)] = p;
+            }
+    }
+    [[nodiscard]] bool sees(pb::Vec3 centre, float radius) const {
+        for (const auto& p : planes_)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+        return true;
+    }
+
+private:
+    std::array<std::array<float, 4>, 6> planes_{};
+};
 
 bool is_grass(pb::Color c) { return c.g > c.r * 1.25f && c.g > c.b * 1.25f; }
 
@@ -585,6 +613,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const CameraView view = camera_view(*camera, aspect);
+    const Frustum frustum(view.view_projection);
     last_view_ = view;
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
@@ -606,9 +635,12 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         const float dist = (at - view.position).length();
         auto add = [&](const Mesh& mesh, const Mat4& local, pb::Vec3 size) {
             const pb::Vec3 world_size = size.scaled(s);
-            Item item{&mesh, pose * Mat4::scale(s) * local, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit,
-                      world_size, dist};
+            const Mat4 model = pose * Mat4::scale(s) * local;
             const bool see_through = r->color.a < 0.999f;
+            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(model));
+            // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
+            if (!frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
+            Item item{&mesh, model, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit, world_size, dist};
             if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
             if (&mesh == &sphere_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
@@ -620,7 +652,6 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
                 }
             }
             (see_through ? clear : opaque).push_back(item);
-            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));
         };
         pb::Vec3 extent{};
         switch (r->shape) {
