@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/games_catalogue.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
@@ -17,11 +18,11 @@ std::filesystem::path assets_dir() {
 
 std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }
 
-std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) {
+std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, bool* busy) {
     auto game = std::make_unique<Game>();
     pb_game::register_all(game->registry);
     if (options.data_dir) {
-        game->lock = pb_engine::DataDirLock::acquire(*options.data_dir, error);
+        game->lock = pb_engine::DataDirLock::acquire(*options.data_dir, error, busy);
         if (!game->lock) return nullptr;
         game->prefs = pb_engine::SqlitePrefStore::open(*options.data_dir, &game->notice);
     } else {
@@ -30,16 +31,22 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) 
     game->services = std::make_unique<pb_services::LocalServices>(
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
+    register_games_catalogue(game->services->games());
     game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
     game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {
-            engine->post_notice("Progress could not be saved: " + why);
+            engine->post_logged_notice("Progress could not be saved: " + why);
         });
     }
     game->engine->set_scene_dir(scenes_dir());
     return game;
+}
+
+void apply_flag(Game& game, const std::string& flag) {
+    pb_services::apply_service_flag(*game.services, flag);
+    if (flag == "--offline") game.engine->set_reachability(pb::Reachability::not_reachable);
 }
 
 void pump_services(Game& game) { game.services->pump(game.engine->real_time()); }

@@ -23,7 +23,7 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
-    if (options.offline) pb_services::apply_service_flag(*out.game->services, "--offline");
+    if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
     if (!out.game->engine->catalogue().count(scene)) {
         out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
         std::cout << "pitchburst " << PB_VERSION << "\n";
         return 0;
     }
+    if (options.reminders) {  // needs no window, like the runner's
+        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        pb_services::list_reminders(dir / "services.sqlite", std::cout);
+        return 0;
+    }
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
         std::cerr << pb_frontend::no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set") << "\n";
@@ -64,10 +69,11 @@ int main(int argc, char** argv) {
     pb_app::GameOptions game_options;
     game_options.data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
     // A second game on the same data directory leaves before any window appears.
-    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
+    bool busy = false;
+    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
-        return pb_cli::exit_busy;
+        return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
     }
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.

@@ -11,7 +11,10 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/levels_report.h"
+#include "app/sim_services.h"
 #include "engine/numbers.h"
+#include "app/sim_summary.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
 #include "engine/script.h"
@@ -36,15 +39,7 @@ void print_summary(pb_app::Game& game, const std::string& outcome) {
     std::cout << "time_scale: " << e.time_scale() << "\n";
     std::cout << "real_time: " << fmt(static_cast<float>(e.real_time())) << " game_time: "
               << fmt(static_cast<float>(e.game_time())) << " frames: " << e.frame_count() << "\n";
-    for (const auto& o : e.objects()) {
-        if (o->ui() && !o->button()) continue;  // labels and panels: their buttons tell the story
-        const pb::Vec3 p = o->transform().position();
-        std::cout << "object " << o->name() << " active=" << (o->active_in_hierarchy() ? 1 : 0) << " position=("
-                  << fmt(p.x) << ", " << fmt(p.y) << ", " << fmt(p.z) << ")";
-        if (o->camera()) std::cout << " camera=" << (o->camera()->enabled() ? "on" : "off");
-        if (o->button()) std::cout << " interactable=" << (o->button()->interactable ? 1 : 0);
-        std::cout << "\n";
-    }
+    pb_app::print_objects(e, std::cout);
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
@@ -83,39 +78,65 @@ int main(int argc, char** argv) {
         if (dir.empty()) return;
         if (const std::string why = pb_cli::check_path(dir, PathKind::directory); !why.empty()) throw pb_cli::BadValue("a directory (" + why + ")");
         check_dir = dir;
-    }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
+    }, "[DIR]", "validate every scene file (of DIR, default the game's) and the level catalogue, and exit",
+             pb_cli::CommandLine::Arity::optional);
+    bool levels = false;
+    cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
-    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
+    pb_app::SimServiceOptions service_options;
+    std::optional<std::filesystem::path> push_token;
+    cli.text("--adverts", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_adverts(v, &why)) throw pb_cli::BadValue(why);
+    }, "OUTCOME", "watch, skip (default) or fail every advert, or KIND=OUTCOME for one kind (banner,\n"
+                  "interstitial, rewarded); a rewarded advert watched to the end pays (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.path("--push-token", push_token, PathKind::file, "FILE",
+             "deliver the push registration token held in FILE after the first frame");
+    cli.text("--push-message", [&](const std::string& from) { service_options.push_messages.push_back(from); },
+             "SENDER", "deliver a push message from SENDER after the first frame (repeatable)",
+             pb_cli::CommandLine::Arity::repeatable);
+    cli.text("--local-time", [&](const std::string& v) {
+        std::string why;
+        if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
+    }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
     cli.version_flag();
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
+    service_options.push_token_file = push_token;
+    std::string error;
 
     pb_app::GameOptions options;
     options.data_dir = data_dir;
     if (check_scenes) {
         auto game = pb_app::make_game({});
-        std::string error;
-        if (!pb_engine::check_scenes(*game->engine, check_dir.value_or(pb_app::scenes_dir()), &error)) {
+        const auto dir = check_dir.value_or(pb_app::scenes_dir());
+        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
+            !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
         }
         std::cout << game->engine->catalogue().size() << " scenes valid\n";
         return pb_cli::exit_ok;
     }
+    if (levels) return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? pb_cli::exit_ok : pb_cli::exit_failed;
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
-    std::string error;
     if (reminders) {
         const auto dir = data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
 
-    auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error, pb_cli::exit_busy);
-    if (offline) pb_services::apply_service_flag(*game->services, "--offline");
+    bool busy = false;
+    auto game = pb_app::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
+    if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
+    pb_app::SimServices sim_services(*game, service_options);
+    if (!sim_services.prepare(&error)) return fail(error);
 
     // The script is read before the scene starts, so a bad one costs no run.
     std::optional<pb_engine::ScriptPlayer> player;
@@ -136,19 +157,18 @@ int main(int argc, char** argv) {
     const int start_scene = engine.scene_index();
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
+    std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) * dt;
+        const double t = static_cast<double>(ran) * dt;
+        if (sim_services.waiting(dt)) continue;
         if (player && !player->apply(engine, t)) {
             outcome = "script ended at " + fmt(static_cast<float>(t));
             break;
         }
-        pb_app::pump_services(*game);
-        // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
-        if (game->services->ads().fullscreen_up()) {
-            game->services->ads().close_fullscreen(true);
-            pb::debug_log("sim: closed a full-screen advert");
-        }
+        sim_services.pump();
         engine.frame(static_cast<float>(dt));
+        ++ran;
+        sim_services.after_frame();
         if (engine.quit_requested()) {
             outcome = "quit";
             break;
@@ -166,5 +186,6 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    sim_services.print(std::cout);
     return 0;
 }

@@ -20,17 +20,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics.h"
 #include "engine/scheduler.h"
+#include "engine/world_view.h"
 #include "platform/registry.h"
 #include "platform/world.h"
+#include "platform/world_access.h"
 
 namespace pb_engine {
 
-class Engine final : public pb::World {
+class Engine final : public pb::World, public WorldView, private pb::WorldAccess {
 public:
     static constexpr float max_frame_seconds = 0.25f;
 
@@ -71,17 +75,24 @@ public:
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
     // Runs every active behaviour's quit step once.
     void shut_down();
-    void set_reachability(pb::Reachability r) { reachability_ = r; }
+    // Forces the reachability (tests, --offline); until then the network interfaces are read, at
+    // most once a second of real time.
+    void set_reachability(pb::Reachability r) { forced_reachability_ = r; }
     void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
     void set_services(pb::Services s) { services_ = s; }
     // How an accepted address is opened; by default a browser is started without a shell.
     void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
+    // The program that opens an address (xdg-open by default); its children are reaped each frame.
+    void set_browser_program(std::string program) { browser_program_ = std::move(program); }
+    [[nodiscard]] std::size_t unreaped_children() const { return children_.size(); }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
+    // For a line its sender has already logged: shown, not logged twice.
+    void post_logged_notice(const std::string& text) { notices_.push_back(text); }
     [[nodiscard]] const std::vector<std::string>& notices() const { return notices_; }
 
     // ---- what the front end and tools read --------------------------------------------------------
-    [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const { return objects_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const override { return objects_; }
     [[nodiscard]] std::vector<pb::AudioEvent>& audio_events() { return audio_events_; }
     [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
@@ -93,11 +104,8 @@ public:
     // scaled clock has run into the next step, so a 60 Hz screen shows 50 Hz physics smoothly.
     // Motion outside the physics steps is drawn as it is; a teleport is drawn where it lands.
     // Only a front end that draws needs the poses; headless runs skip recording them.
-    [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const;
+    [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const override;
     void set_records_drawn_poses(bool on) { records_drawn_poses_ = on; }
-
-    // Called by GameObject::set_active.
-    void on_became_active(pb::GameObject& object);
 
     // ---- pb::World ---------------------------------------------------------------------------------------
     pb::GameObject* find(std::string_view name) override { return find_any(name, false); }
@@ -114,10 +122,35 @@ public:
     const pb::Services& services() const override { return services_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
-    pb::Reachability reachability() const override { return reachability_; }
+    pb::Reachability reachability() const override;
     pb::LocalDateTime local_now() const override;
 
 private:
+    // What the engine keeps of each object beside the object itself.
+    struct ObjectState {
+        bool created = false;
+        bool kept = false;  // survives scene loads
+        // Where the object stood before and after the latest physics step, for drawing in between.
+        pb::Vec3 step_from{}, step_to{};
+        bool step_known = false;
+        // The animator's sway clip: its clock and the point it sways about.
+        double sway_time = 0;
+        pb::Vec3 sway_origin{};
+        bool sway_started = false;
+    };
+    ObjectState& state(const pb::GameObject& o) { return states_[o.id()]; }
+    [[nodiscard]] const ObjectState* find_state(const pb::GameObject& o) const;
+
+    void object_became_active(pb::GameObject& object) override;
+    void schedule_call(pb::Behaviour& owner, pb::Behaviour::MethodKey key,
+                       void (*thunk)(pb::Behaviour&, const pb::Behaviour::MethodKey&), double delay) override {
+        scheduler_.schedule(owner, key, thunk, delay);
+    }
+    void cancel_calls(const pb::Behaviour& owner, const pb::Behaviour::MethodKey& key) override {
+        scheduler_.cancel(owner, key);
+    }
+    void audio_event(const pb::AudioEvent& event) override { audio_events_.push_back(event); }
+
     void run_creation_and_start();
     void create_object(pb::GameObject& object);
     void dispatch_contacts(const std::vector<NewContact>& contacts);
@@ -127,6 +160,7 @@ private:
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);
     void register_object(pb::GameObject& object);
+    void reap_children();
 
     const pb::Registry& registry_;
     pb::PrefStore& prefs_;
@@ -138,6 +172,7 @@ private:
     std::vector<std::unique_ptr<pb::GameObject>> objects_;  // survivors first, then scene order
     std::vector<std::unique_ptr<pb::GameObject>> graveyard_;  // destroyed; freed at the next load
     std::vector<pb::GameObject*> pending_destroy_;
+    std::unordered_map<std::uint32_t, ObjectState> states_;  // by object id
     std::vector<pb::AudioEvent> audio_events_;
     std::vector<std::string> notices_;
     std::uint32_t next_id_ = 1;
@@ -159,7 +194,11 @@ private:
 
     bool quit_requested_ = false;
     bool shut_down_ = false;
-    pb::Reachability reachability_ = pb::Reachability::local_area_network;
+    std::optional<pb::Reachability> forced_reachability_;
+    mutable pb::Reachability probed_reachability_ = pb::Reachability::not_reachable;
+    mutable double probed_at_ = -1;
+    std::string browser_program_ = "xdg-open";
+    std::vector<int> children_;  // started browsers not yet reaped
     std::function<pb::LocalDateTime()> clock_;
     std::function<void(const std::string&)> url_opener_;
 };

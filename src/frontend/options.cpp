@@ -23,7 +23,7 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
     }, "WxH", "window size (default 1280x720)");
     cli.integer("--scene", o.scene, 0, 9999, "N", "open the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--data-dir", o.data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: the player's data directory)");
-    cli.flag("--offline", o.offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", o.offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.text("--volume", [&o](const std::string& v) {
         const auto d = pb_engine::parse_decimal(v);
         if (!d || *d < 0 || *d > 1) throw pb_cli::BadValue("a volume from 0 to 1");
@@ -34,6 +34,7 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
     cli.number("--after", o.after, {0, 3600}, "SECONDS", "when --screenshot takes its picture (default 0: the first frame)");
     cli.number("--dt", o.fixed_dt, {1e-4, 1}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
     cli.flag("--fps", o.fps, "show the frame time; print start-up and frame figures to stderr");
+    cli.flag("--reminders", o.reminders, "list the scheduled training reminders (of --data-dir) and exit");
     cli.version_flag();
 }
 

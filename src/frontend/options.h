@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::filesystem::path> script;
     std::optional<double> fixed_dt;  // set by --dt; a screenshot run uses 1/60 unless told otherwise
     bool fps = false;
+    bool reminders = false;  // list the scheduled training reminders and exit
 };
 
 // False, with the reason in `error`, on an unknown option or a bad value.

@@ -54,13 +54,14 @@ OverlayView describe_overlay(const pb_services::LocalServices& services, float w
     if (screen != pb_services::LocalGamesService::Screen::none) {
         GamesView g;
         g.achievements = screen == pb_services::LocalGamesService::Screen::achievements;
+        const pb_services::LocalGamesService& games = services.games();
         if (g.achievements) {
-            for (const pb_services::AchievementRow& a : services.games().achievements())
-                g.rows.push_back({a.id, a.completed ? "✓" : fixed(a.progress, 0) + "%", std::clamp(a.progress, 0.0, 100.0),
-                                  a.completed});
+            for (const pb_services::AchievementRow& a : games.achievement_list())
+                g.rows.push_back({games.title_of(a.id), a.completed ? "✓" : fixed(a.progress, 0) + "%",
+                                  std::clamp(a.progress, 0.0, 100.0), a.completed, 0});
         } else {
-            for (const pb_services::LeaderboardRow& l : services.games().leaderboard_rows())
-                g.rows.push_back({l.leaderboard, std::to_string(l.best), -1, false});
+            for (const pb_services::ScoreEntry& e : games.top_scores(games_scores_per_board))
+                g.rows.push_back({games.title_of(e.leaderboard), std::to_string(e.score), -1, false, e.rank});
         }
         const float pw = std::min(w * 0.9f, 700 * s), ph = std::min(h * 0.86f, 560 * s);
         g.panel = {(w - pw) / 2, (h - ph) / 2, pw, ph};
@@ -168,7 +169,13 @@ void draw_games(Canvas& c, const GamesView& g, float w, float h, float s) {
         const GamesRow& r = g.rows[i];
         const pb::Rect row{g.panel.x + 16 * s, y, g.panel.w - 32 * s, row_h - 6 * s};
         c.rect(row, i % 2 ? pb::Color{0.92f, 0.93f, 0.95f, 1} : pb::Color{0.88f, 0.90f, 0.93f, 1}, 8 * s);
-        c.text(r.name, {row.x + 14 * s, row.y, row.w * 0.6f, row.h}, 20 * s, navy, TextAlign::left, false);
+        float name_x = row.x + 14 * s;
+        if (r.rank > 0) {
+            c.text(std::to_string(r.rank) + ".", {name_x, row.y, 44 * s, row.h}, 22 * s, r.rank == 1 ? amber : navy,
+                   TextAlign::left, false);
+            name_x += 48 * s;
+        }
+        c.text(r.name, {name_x, row.y, row.x + row.w * 0.6f - name_x, row.h}, 20 * s, navy, TextAlign::left, false);
         const pb::Rect value{row.x + row.w * 0.62f, row.y, row.w * 0.38f - 14 * s, row.h};
         if (r.progress >= 0) {
             const pb::Rect bar{value.x, row.y + row.h / 2 - 5 * s, value.w * 0.62f, 10 * s};

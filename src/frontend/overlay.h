@@ -42,7 +42,11 @@ struct GamesRow {
     std::string value;
     double progress = -1;  // 0..100 for achievements, -1 for a score row
     bool completed = false;
+    int rank = 0;          // a score's place on its leaderboard, from 1; 0 for achievements
 };
+
+// Scores listed per leaderboard on its screen.
+inline constexpr std::size_t games_scores_per_board = 8;
 
 struct GamesView {
     bool achievements = false;

@@ -8,7 +8,6 @@
 #include "frontend/floor_grid.h"
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
-#include "engine/engine.h"
 
 namespace pb_frontend {
 
@@ -322,16 +321,10 @@ const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>
     return best;
 }
 
-namespace {
-pb::Vec3 drawn_position(const pb::GameObject& o) {
-    return static_cast<const pb_engine::Engine&>(o.world()).drawn_position(o);
-}
-}  // namespace
-
-CameraView camera_view(const pb::Camera& camera, float aspect) {
+CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect) {
     CameraView v;
     const pb::Transform& t = camera.object().transform();
-    v.position = drawn_position(camera.object());
+    v.position = world.drawn_position(camera.object());
     v.rotation = t.rotation();
     v.background = camera.background;
     v.fov = camera.field_of_view;
@@ -593,7 +586,8 @@ void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameO
         it = it->second.alive ? std::next(it) : bursts_.erase(it);
 }
 
-void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt) {
+void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int height, float dt) {
+    const auto& objects = world.objects();
     glViewport(0, 0, width, height);
     const pb::Camera* camera = pick_camera(objects);
     const pb::Color fallback{0.45f, 0.68f, 0.92f, 1};
@@ -612,7 +606,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const CameraView view = camera_view(*camera, aspect);
+    const CameraView view = camera_view(world, *camera, aspect);
     const Frustum frustum(view.view_projection);
     last_view_ = view;
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
@@ -628,7 +622,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         const pb::Renderer* r = o->renderer();
         if (!r || !r->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
         const pb::Transform& t = o->transform();
-        const pb::Vec3 at = drawn_position(*o);
+        const pb::Vec3 at = world.drawn_position(*o);
         const Mat4 pose = Mat4::translation(at) * Mat4::rotation(t.rotation());
         const pb::Vec3 s = t.lossy_scale();
         const Mat4 turn = Mat4::rotation(t.rotation());

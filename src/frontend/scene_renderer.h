@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/world_view.h"
 #include "frontend/floor_grid.h"
 #include "frontend/mat4.h"
 #include "platform/object.h"
@@ -27,7 +28,8 @@ struct CameraView {
     pb::Color background;
     float fov = 60;
 };
-[[nodiscard]] CameraView camera_view(const pb::Camera& camera, float aspect);
+// Seen from where the world draws the camera object (see WorldView::drawn_position).
+[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect);
 
 // Screen pixel (origin bottom-left) of a world point, or nothing when it lies behind the camera.
 [[nodiscard]] std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width,
@@ -43,7 +45,7 @@ public:
     // Needs the GL context current.
     bool init(std::string* error);
     // Clears and draws the world. `dt` (real seconds) moves the particles.
-    void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt);
+    void draw(const pb_engine::WorldView& world, int width, int height, float dt);
     // The camera used by the last draw.
     [[nodiscard]] const std::optional<CameraView>& last_view() const { return last_view_; }
     // Whether particles are still flying (they move with every frame drawn).

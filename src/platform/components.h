@@ -11,15 +11,10 @@
 #include "platform/input.h"
 #include "platform/math.h"
 
-namespace pb_engine {
-class Engine;
-class PhysicsWorld;
-struct BodySlot;
-}  // namespace pb_engine
-
 namespace pb {
 
 class GameObject;
+class WorldAccess;
 
 class Component {
 public:
@@ -30,7 +25,6 @@ public:
 
 private:
     friend class GameObject;
-    friend class pb_engine::Engine;
     GameObject* owner_ = nullptr;
 
 protected:
@@ -54,7 +48,8 @@ struct Collider : Component {
 enum class BodyKind { dynamic, kinematic };
 
 // A rigid body. Velocities and forces are in world axes. Forces added between two physics steps sum
-// and are integrated with the mass over the next step, then cleared.
+// and are integrated with the mass over the next step, then cleared. The velocities are those of the
+// latest physics step, or the ones set since; a set velocity is what the next step starts from.
 class Rigidbody : public Component {
 public:
     BodyKind kind = BodyKind::dynamic;
@@ -64,19 +59,19 @@ public:
     bool use_gravity = true;
     bool freeze_rotation = false;
 
-    [[nodiscard]] Vec3 velocity() const;
-    void set_velocity(Vec3 v);
-    [[nodiscard]] Vec3 angular_velocity() const;
-    void set_angular_velocity(Vec3 v);
+    [[nodiscard]] Vec3 velocity() const { return velocity_; }
+    void set_velocity(Vec3 v) { velocity_ = v; velocity_set_ = true; }
+    [[nodiscard]] Vec3 angular_velocity() const { return angular_velocity_; }
+    void set_angular_velocity(Vec3 v) { angular_velocity_ = v; angular_velocity_set_ = true; }
     void add_force(Vec3 force) { pending_force_ += force; }
     [[nodiscard]] Vec3 pending_force() const { return pending_force_; }
 
 private:
-    friend class pb_engine::PhysicsWorld;
+    friend class WorldAccess;
     Vec3 pending_force_{};
-    Vec3 velocity_{};          // mirror of the simulated body, refreshed after each step
+    Vec3 velocity_{};
     Vec3 angular_velocity_{};
-    pb_engine::BodySlot* slot_ = nullptr;
+    bool velocity_set_ = false, angular_velocity_set_ = false;  // not yet handed to the simulation
 };
 
 // ---- what the front end draws and plays ---------------------------------------------------------------
@@ -128,7 +123,6 @@ public:
     [[nodiscard]] int play_count() const { return play_count_; }
 
 private:
-    friend class pb_engine::Engine;
     void emit(AudioEvent::Kind kind, const std::string& which);
     bool playing_ = false;
     int play_count_ = 0;
@@ -139,10 +133,13 @@ public:
     std::string name;
 };
 
-// Animator parameters, and one built-in clip: while enabled, a sway moves the object to and fro
-// along a local axis around where it started, on scaled time (a keeper, a walking figure).
+// Animator parameters, and two built-in clips: while enabled, a sway moves the object to and fro
+// along a local axis around where it started, on scaled time (a keeper, a walking figure); and, when
+// `shows_children` is set, the object's children are shown while it is enabled and hidden while not
+// (a celebration that plays from the goal until the completion).
 class Animator : public Component {
 public:
+    bool shows_children = false;
     Vec3 sway_axis{1, 0, 0};
     float sway_distance = 0;  // 0: no sway
     float sway_period = 2;    // seconds for a full to-and-fro
@@ -153,12 +150,8 @@ public:
     [[nodiscard]] int trigger_count(const std::string& name) const;
 
 private:
-    friend class pb_engine::Engine;
     std::vector<std::pair<std::string, int>> integers_;
     std::vector<std::pair<std::string, int>> triggers_;
-    double sway_time_ = 0;
-    Vec3 sway_origin_{};
-    bool sway_started_ = false;
 };
 
 // A particle burst the front end draws while playing.
@@ -172,7 +165,6 @@ public:
     [[nodiscard]] int play_count() const { return play_count_; }
 
 private:
-    friend class pb_engine::Engine;
     bool playing_ = false;
     int play_count_ = 0;
 };
@@ -223,7 +215,7 @@ public:
     [[nodiscard]] bool pressed() const { return pressed_; }
 
 private:
-    friend class pb_engine::Engine;
+    friend class WorldAccess;
     bool pressed_ = false;
 };
 

@@ -62,11 +62,15 @@ struct AdCore {
     std::string test_unit;
     double closable_after = 3.0;
     double rewarded_length = 5.0;
+    bool no_fill[3] = {false, false, false};  // by AdKind
+    double interstitial_cap = 60.0;
+    std::optional<double> interstitial_closed_at;
 
     std::vector<BannerInfo> banners;  // a banner's index is its id
     std::vector<AdLoadRecord> loads;
     std::vector<AdFailure> failures;
     std::vector<ShownAd> shown;
+    std::vector<DeclinedAd> declined;
     std::optional<UpAd> up;
 
     [[nodiscard]] bool is_test(const std::string& unit) const { return !test_unit.empty() && unit == test_unit; }
@@ -76,8 +80,27 @@ struct AdCore {
     std::optional<std::string> start_load(AdKind kind, const std::string& unit, const pb::AdRequest& request) {
         loads.push_back(AdLoadRecord{kind, unit, request.extras});
         if (!is_valid_ad_unit(unit)) return "invalid ad unit \"" + unit + "\"";
-        if (offline) return std::string("no fill");
+        if (offline || no_fill[static_cast<int>(kind)]) return std::string("no fill");
         return std::nullopt;
+    }
+
+    // True when the cap turns this interstitial down; the request is recorded and logged.
+    bool capped(const std::string& unit) {
+        if (!(interstitial_cap > 0) || !interstitial_closed_at) return false;
+        const double since = queue.now() - *interstitial_closed_at;
+        if (since + EventQueue::epsilon >= interstitial_cap) return false;
+        declined.push_back(DeclinedAd{unit, queue.now(), since});
+        pb::debug_log("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
+                      " s ago");
+        return true;
+    }
+
+    // Takes the advert off the screen; an interstitial starts the cap's wait.
+    UpAd take_down() {
+        UpAd taken = std::move(*up);
+        up.reset();
+        if (taken.kind == AdKind::interstitial) interstitial_closed_at = queue.now();
+        return taken;
     }
 
     void record_failure(AdKind kind, const std::string& unit, const std::string& message, bool log) {
@@ -187,6 +210,7 @@ public:
     void show() override {
         auto core = core_.lock();
         if (!core || !loaded_) return;
+        if (core->capped(unit_)) return;
         loaded_ = false;  // an advert is shown once
         core->queue.post(0, [weak = core_, unit = unit_, test = is_test_] {
             if (auto c = weak.lock()) c->put_up(AdKind::interstitial, unit, test, nullptr);
@@ -324,6 +348,10 @@ void LocalAdService::set_load_delay(double seconds) { core_->load_delay = std::m
 double LocalAdService::load_delay() const { return core_->load_delay; }
 void LocalAdService::set_offline(bool offline) { core_->offline = offline; }
 bool LocalAdService::offline() const { return core_->offline; }
+void LocalAdService::set_no_fill(AdKind kind, bool no_fill) { core_->no_fill[static_cast<int>(kind)] = no_fill; }
+bool LocalAdService::no_fill(AdKind kind) const { return core_->no_fill[static_cast<int>(kind)]; }
+void LocalAdService::set_interstitial_cap(double seconds) { core_->interstitial_cap = std::max(0.0, seconds); }
+double LocalAdService::interstitial_cap() const { return core_->interstitial_cap; }
 void LocalAdService::set_test_unit(std::string unit) { core_->test_unit = std::move(unit); }
 const std::string& LocalAdService::test_unit() const { return core_->test_unit; }
 void LocalAdService::set_closable_after(double seconds) { core_->closable_after = std::max(0.0, seconds); }
@@ -354,16 +382,14 @@ bool LocalAdService::close_fullscreen(bool force) {
     const double seconds_up = core_->queue.now() - core_->up->shown_at;
     if (!force && seconds_up + EventQueue::epsilon < core_->closable_after) return false;
     const bool watched = seconds_up + EventQueue::epsilon >= core_->rewarded_length;
-    detail::UpAd up = std::move(*core_->up);
-    core_->up.reset();
+    detail::UpAd up = core_->take_down();
     if (up.rewarded) up.rewarded->closed(watched);
     return true;
 }
 
 bool LocalAdService::finish_rewarded() {
     if (!core_->up || core_->up->kind != AdKind::rewarded) return false;
-    detail::UpAd up = std::move(*core_->up);
-    core_->up.reset();
+    detail::UpAd up = core_->take_down();
     up.rewarded->closed(true);
     return true;
 }
@@ -371,5 +397,6 @@ bool LocalAdService::finish_rewarded() {
 const std::vector<AdLoadRecord>& LocalAdService::loads() const { return core_->loads; }
 const std::vector<AdFailure>& LocalAdService::failures() const { return core_->failures; }
 const std::vector<ShownAd>& LocalAdService::shown() const { return core_->shown; }
+const std::vector<DeclinedAd>& LocalAdService::declined() const { return core_->declined; }
 
 }  // namespace pb_services

@@ -51,6 +51,13 @@ struct ShownAd {
     double shown_at = 0;  // pump time at which it went up
 };
 
+// A show request the service turned down because an interstitial closed too recently.
+struct DeclinedAd {
+    std::string unit;
+    double asked_at = 0;            // pump time of the request
+    double since_last_close = 0;    // seconds since the last interstitial closed
+};
+
 // The advert covering the screen.
 struct FullscreenAd {
     AdKind kind = AdKind::interstitial;
@@ -83,6 +90,14 @@ public:
     // Offline: every load fails with "no fill".
     void set_offline(bool offline);
     [[nodiscard]] bool offline() const;
+    // Every load of one kind fails with "no fill", the others are served.
+    void set_no_fill(AdKind kind, bool no_fill);
+    [[nodiscard]] bool no_fill(AdKind kind) const;
+    // No interstitial goes up within this many seconds after the last one closed (default 60; 0
+    // turns the cap off). A declined interstitial stays loaded and the caller is not told, so a
+    // player who fails often is not shown a full-screen advert after every failure.
+    void set_interstitial_cap(double seconds);
+    [[nodiscard]] double interstitial_cap() const;
     // A unit equal to this serves a test advert.
     void set_test_unit(std::string unit);
     [[nodiscard]] const std::string& test_unit() const;
@@ -109,6 +124,7 @@ public:
     [[nodiscard]] const std::vector<AdLoadRecord>& loads() const;
     [[nodiscard]] const std::vector<AdFailure>& failures() const;
     [[nodiscard]] const std::vector<ShownAd>& shown() const;
+    [[nodiscard]] const std::vector<DeclinedAd>& declined() const;
 
 private:
     std::shared_ptr<detail::AdCore> core_;

@@ -1,5 +1,6 @@
 #include "services/local_games.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -19,6 +20,15 @@ CREATE TABLE IF NOT EXISTS games_achievements (
     achievement TEXT PRIMARY KEY,
     progress REAL NOT NULL
 );
+CREATE TABLE IF NOT EXISTS games_score_entries (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    leaderboard TEXT NOT NULL,
+    score INTEGER NOT NULL
+);
+-- A file from before every score was kept still lists its best.
+INSERT INTO games_score_entries (leaderboard, score)
+    SELECT leaderboard, best FROM games_scores
+    WHERE leaderboard NOT IN (SELECT leaderboard FROM games_score_entries);
 )sql";
 
 constexpr double completed_at = 100.0;
@@ -82,6 +92,69 @@ std::vector<AchievementRow> LocalGamesService::achievements() const {
     return rows;
 }
 
+void LocalGamesService::register_leaderboard(const std::string& id, const std::string& title) {
+    for (Registered& r : boards_)
+        if (r.id == id) {
+            r.title = title;
+            return;
+        }
+    boards_.push_back(Registered{id, title, false});
+}
+
+void LocalGamesService::register_achievement(const std::string& id, const std::string& title, bool hidden) {
+    for (Registered& r : achievement_names_)
+        if (r.id == id) {
+            r.title = title;
+            r.hidden = hidden;
+            return;
+        }
+    achievement_names_.push_back(Registered{id, title, hidden});
+}
+
+std::string LocalGamesService::title_of(const std::string& id) const {
+    for (const auto* list : {&boards_, &achievement_names_})
+        for (const Registered& r : *list)
+            if (r.id == id) return r.title;
+    return id;
+}
+
+std::vector<ScoreEntry> LocalGamesService::top_scores(std::size_t per_board) const {
+    std::vector<std::string> order;
+    for (const Registered& r : boards_) order.push_back(r.id);
+    {
+        auto query = db_.prepare("SELECT DISTINCT leaderboard FROM games_score_entries ORDER BY leaderboard");
+        while (query.step()) {
+            std::string id = query.column_text(0);
+            if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(std::move(id));
+        }
+    }
+    std::vector<ScoreEntry> rows;
+    for (const std::string& board : order) {
+        auto query = db_.prepare("SELECT score FROM games_score_entries WHERE leaderboard = ?1 "
+                                 "ORDER BY score DESC, id LIMIT ?2");
+        query.bind(1, board).bind(2, static_cast<std::int64_t>(per_board));
+        int rank = 0;
+        while (query.step()) rows.push_back(ScoreEntry{board, query.column_int(0), ++rank});
+    }
+    return rows;
+}
+
+std::vector<AchievementRow> LocalGamesService::achievement_list() const {
+    const std::vector<AchievementRow> reported = achievements();
+    std::vector<AchievementRow> rows;
+    for (const Registered& r : achievement_names_) {
+        auto it = std::find_if(reported.begin(), reported.end(), [&](const AchievementRow& a) { return a.id == r.id; });
+        if (it != reported.end()) rows.push_back(*it);
+        else if (!r.hidden) rows.push_back(AchievementRow{r.id, 0, false});
+    }
+    for (const AchievementRow& a : reported) {
+        const bool named = std::any_of(achievement_names_.begin(), achievement_names_.end(),
+                                       [&](const Registered& r) { return r.id == a.id; });
+        if (!named) rows.push_back(a);
+    }
+    return rows;
+}
+
 void LocalGamesService::request_sign_in(pb::ResultCallback done) {
     ++sign_in_requests_;
     note("sign-in requested");
@@ -99,6 +172,10 @@ void LocalGamesService::report_score(std::int64_t score, const std::string& lead
     if (signed_in_) {
         accepted = db_.prepare("INSERT INTO games_scores (leaderboard, best) VALUES (?1, ?2) "
                                "ON CONFLICT (leaderboard) DO UPDATE SET best = max(best, excluded.best)")
+                       .bind(1, leaderboard)
+                       .bind(2, score)
+                       .run() &&
+                   db_.prepare("INSERT INTO games_score_entries (leaderboard, score) VALUES (?1, ?2)")
                        .bind(1, leaderboard)
                        .bind(2, score)
                        .run();

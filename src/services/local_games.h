@@ -33,6 +33,13 @@ struct AchievementRow {
     bool completed = false;
 };
 
+// One accepted score as the leaderboard screen lists it.
+struct ScoreEntry {
+    std::string leaderboard;
+    std::int64_t score = 0;
+    int rank = 0;  // 1 for the best of its leaderboard
+};
+
 class LocalGamesService;
 
 class LocalGamesClient final : public pb::GamesClient {
@@ -89,6 +96,19 @@ public:
     // Ordered by id.
     [[nodiscard]] std::vector<LeaderboardRow> leaderboard_rows() const;
     [[nodiscard]] std::vector<AchievementRow> achievements() const;
+
+    // The names the game was registered with, for the service's own screens. A hidden achievement
+    // is listed only once progress has been reported for it.
+    void register_leaderboard(const std::string& id, const std::string& title);
+    void register_achievement(const std::string& id, const std::string& title, bool hidden = false);
+    // The registered title, else the id itself.
+    [[nodiscard]] std::string title_of(const std::string& id) const;
+    // The leaderboard screen: each leaderboard's best `per_board` scores, highest first (ties in the
+    // order reported); registered leaderboards first, in registration order, then the others by id.
+    [[nodiscard]] std::vector<ScoreEntry> top_scores(std::size_t per_board) const;
+    // The achievements screen: registered achievements in registration order (at 0 before any
+    // report), then the other reported ones by id.
+    [[nodiscard]] std::vector<AchievementRow> achievement_list() const;
     // Every report, accepted or refused, in the order made.
     [[nodiscard]] const std::vector<ReportRecord>& reports() const { return reports_; }
 
@@ -102,7 +122,13 @@ private:
     void deliver(pb::ResultCallback done, bool result);
     void note(const std::string& line) const;
 
+    struct Registered {
+        std::string id, title;
+        bool hidden = false;
+    };
+
     detail::Database db_;
+    std::vector<Registered> boards_, achievement_names_;
     EventQueue queue_;
     LocalGamesClient client_{*this};
     std::vector<ReportRecord> reports_;

@@ -166,13 +166,15 @@ void list_reminders(const std::filesystem::path& services_db, std::ostream& out)
         query.run();
         if (!has_table) return;
     }
-    for (const StoredNotification& row : read_scheduled(db)) {
-        char when[64];
-        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", row.fire_time.year, row.fire_time.month,
-                      row.fire_time.day, row.fire_time.hour, row.fire_time.minute);
-        out << when << ' ' << escaped(row.channel_id, false) << ' ' << quote_text(row.title) << ' '
-            << quote_text(row.text) << '\n';
-    }
+    for (const StoredNotification& row : read_scheduled(db)) out << reminder_line(row) << '\n';
+}
+
+std::string reminder_line(const StoredNotification& row) {
+    char when[64];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", row.fire_time.year, row.fire_time.month,
+                  row.fire_time.day, row.fire_time.hour, row.fire_time.minute);
+    return std::string(when) + ' ' + escaped(row.channel_id, false) + ' ' + quote_text(row.title) + ' ' +
+           quote_text(row.text);
 }
 
 }  // namespace pb_services

@@ -54,5 +54,7 @@ private:
 // Quotes, backslashes and control characters in the texts are escaped, so each stays on its line.
 // A missing file or one without reminders prints nothing; the file is never created or changed.
 void list_reminders(const std::filesystem::path& services_db, std::ostream& out);
+// One such line, without its line end.
+[[nodiscard]] std::string reminder_line(const StoredNotification& row);
 
 }  // namespace pb_services

@@ -129,6 +129,25 @@ TEST_F(LoaderTest, PrefabsMergeTheUseAndItsOverrides) {
     EXPECT_FALSE(right.transform().children()[1]->object().active_self());
 }
 
+TEST_F(LoaderTest, EachUseOfASectionNamesItsOwnParts) {
+    w.engine->set_scene_dir(PB_TEST_FIXTURES "/loader_scenes");
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(2, &error)) << error;
+    for (const std::string use : {"First", "Second"}) {
+        SCOPED_TRACE(use);
+        pb::GameObject& root = w.obj(use);
+        pb::GameObject& bar = w.obj(use + "Bar");
+        Target* t = root.behaviour<Target>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->other, &bar);
+        EXPECT_EQ(t->list, (std::vector<pb::GameObject*>{&bar, &w.obj(use + "Inner")}));
+        ASSERT_NE(bar.behaviour<Target>(), nullptr);
+        EXPECT_EQ(bar.behaviour<Target>()->other, &root);
+        // A prefab inside the section: its parts carry both names.
+        EXPECT_EQ(w.obj(use + "InnerLabel").transform().parent(), &w.obj(use + "Inner").transform());
+    }
+}
+
 TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
     w.load_json(R"({"objects": [
         {"name": "Label", "ui": {}, "text": {"text": "x"}},

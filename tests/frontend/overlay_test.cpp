@@ -118,4 +118,38 @@ TEST_F(FrontendOverlay, TheGamesScreensListScoresOrAchievementsAndClose) {
     EXPECT_FALSE(view().games.has_value());
 }
 
+TEST_F(FrontendOverlay, TheLeaderboardShowsRankedScoresAndAchievementsShowTheirNamesAndProgress) {
+    auto& games = services.games();
+    games.register_leaderboard("lb.table", "Skor tablosu");
+    games.register_achievement("ach.first", "İlk gol");
+    games.register_achievement("ach.second", "İkinci");
+    games.client().sign_in(nullptr);
+    services.pump(0);
+    services.pump(0.1);
+    for (std::int64_t score : {10, 35, 20}) games.client().report_score(score, "lb.table", nullptr);
+    games.client().report_progress("ach.second", 60, nullptr);
+
+    games.client().show_leaderboards();
+    auto v = view();
+    ASSERT_TRUE(v.games.has_value());
+    ASSERT_EQ(v.games->rows.size(), 3u);
+    const char* values[] = {"35", "20", "10"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v.games->rows[i].rank, i + 1);
+        EXPECT_EQ(v.games->rows[i].value, values[i]);
+        EXPECT_EQ(v.games->rows[i].name, "Skor tablosu");
+    }
+
+    games.client().show_achievements();
+    v = view();
+    ASSERT_TRUE(v.games.has_value());
+    ASSERT_EQ(v.games->rows.size(), 2u);
+    EXPECT_EQ(v.games->rows[0].name, "İlk gol");
+    EXPECT_EQ(v.games->rows[0].value, "0%");
+    EXPECT_DOUBLE_EQ(v.games->rows[0].progress, 0);
+    EXPECT_EQ(v.games->rows[1].name, "İkinci");
+    EXPECT_EQ(v.games->rows[1].value, "60%");
+    EXPECT_EQ(v.games->rows[1].rank, 0);
+}
+
 }  // namespace

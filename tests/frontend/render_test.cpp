@@ -124,7 +124,7 @@ protected:
         return *o;
     }
     void draw() {
-        renderer_.draw(game_->engine->objects(), {}, {}, w, h, 0);
+        renderer_.draw(*game_->engine, {}, {}, w, h, 0);
         pixels_ = pb_frontend::read_pixels(w, h);
     }
     // (x, y) from the bottom-left corner, as the UI and the projection count.

@@ -51,10 +51,10 @@ TEST(FrontendFrameSignature, EveryVisibleChangeAltersItAndNothingElseDoes) {
         world.frames(1);
         pb_frontend::FrameRenderer renderer;  // digests need no GL context
         pb_frontend::HudInfo hud;
-        const auto before = renderer.signature(world.engine->objects(), {}, hud, 1280, 720);
-        EXPECT_EQ(renderer.signature(world.engine->objects(), {}, hud, 1280, 720), before) << c.what;
+        const auto before = renderer.signature(*world.engine, {}, hud, 1280, 720);
+        EXPECT_EQ(renderer.signature(*world.engine, {}, hud, 1280, 720), before) << c.what;
         c.change(world, hud);
-        const auto after = renderer.signature(world.engine->objects(), {}, hud, 1280, 720);
+        const auto after = renderer.signature(*world.engine, {}, hud, 1280, 720);
         EXPECT_EQ(after != before, c.visible) << c.what;
     }
 }
@@ -63,8 +63,8 @@ TEST(FrontendFrameSignature, TheWindowSizeCounts) {
     pb_test::TestWorld world(false);
     world.load_json(scene);
     pb_frontend::FrameRenderer renderer;
-    EXPECT_NE(renderer.signature(world.engine->objects(), {}, {}, 1280, 720),
-              renderer.signature(world.engine->objects(), {}, {}, 960, 720));
+    EXPECT_NE(renderer.signature(*world.engine, {}, {}, 1280, 720),
+              renderer.signature(*world.engine, {}, {}, 960, 720));
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST(ServicesAds, ShowingAnInterstitialThatHasNotLoadedDoesNothing) {
 
 TEST(ServicesAds, FullscreenAdvertClosesOnlyAfterItsClosableTime) {
     LocalAdService ads;
+    ads.set_interstitial_cap(0);  // shows twice within a minute; the cap has its own test
     ads.pump(10);
     auto interstitial = ads.create_interstitial(good_unit);
     interstitial->load(request());
@@ -198,6 +199,7 @@ TEST(ServicesAds, FullscreenAdvertClosesOnlyAfterItsClosableTime) {
 
 TEST(ServicesAds, TestUnitServesATestAdvert) {
     LocalAdService ads;
+    ads.set_interstitial_cap(0);  // shows twice within a minute; the cap has its own test
     ads.set_test_unit(good_unit);
     ads.pump(0);
     auto test_ad = ads.create_interstitial(good_unit);
@@ -216,6 +218,110 @@ TEST(ServicesAds, TestUnitServesATestAdvert) {
     EXPECT_TRUE(ads.shown()[0].is_test);
     EXPECT_EQ(ads.shown()[1].unit, other_unit);
     EXPECT_FALSE(ads.shown()[1].is_test);
+}
+
+TEST(ServicesAds, NoInterstitialGoesUpWithinTheCapOfTheLastOneClosed) {
+    struct Row {
+        double asked_at;  // a show request; an advert that goes up is closed 1 s later
+        bool shown;
+    };
+    struct Case {
+        double cap;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {60, {{0, true}, {30, false}, {60.9, false}, {61.1, true}, {100, false}, {122.2, true}, {400, true}}},
+        {10, {{0, true}, {5, false}, {11.1, true}, {15, false}}},
+        {0, {{0, true}, {1, true}, {2, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cap " + std::to_string(c.cap));
+        LogCapture log;
+        LocalAdService ads;
+        ads.set_interstitial_cap(c.cap);
+        ads.set_load_delay(0);
+        ads.pump(0);
+        auto ad = ads.create_interstitial(good_unit);
+        std::size_t shown = 0, declined = 0;
+        for (const Row& row : c.rows) {
+            SCOPED_TRACE(row.asked_at);
+            ad->load(request());
+            ads.pump(row.asked_at);
+            ASSERT_TRUE(ad->is_loaded());
+            ad->show();
+            ads.pump(row.asked_at + 1);  // it goes up on the next pump, and is closed there
+            EXPECT_EQ(ads.fullscreen_up(), row.shown);
+            if (row.shown) {
+                ++shown;
+                EXPECT_TRUE(ads.close_fullscreen(true));
+            } else {
+                ++declined;
+                EXPECT_TRUE(ad->is_loaded()) << "a declined advert stays ready for the next request";
+                ASSERT_EQ(ads.declined().size(), declined);
+                EXPECT_DOUBLE_EQ(ads.declined().back().asked_at, row.asked_at);
+            }
+            EXPECT_EQ(ads.shown().size(), shown);
+        }
+        EXPECT_EQ(ads.declined().size(), declined);
+        int log_lines = 0;
+        for (const std::string& line : log.lines())
+            if (line.rfind("ads: interstitial not shown", 0) == 0) ++log_lines;
+        EXPECT_EQ(log_lines, static_cast<int>(declined));
+    }
+}
+
+TEST(ServicesAds, TheCapCountsFromTheLastInterstitialClosedAndLeavesRewardedAdvertsAlone) {
+    LocalAdService ads;
+    ads.set_load_delay(0);
+    ads.pump(0);
+    auto interstitial = ads.create_interstitial(good_unit);
+    auto rewarded = ads.create_rewarded(other_unit);
+    interstitial->load(request());
+    rewarded->load(request());
+    ads.pump(1);
+    interstitial->show();
+    ads.pump(2);
+    ASSERT_TRUE(ads.fullscreen_up());
+    ads.pump(40);  // up for 38 s: the wait starts when it closes, not when it went up
+    ASSERT_TRUE(ads.close_fullscreen());
+    rewarded->show();
+    ads.pump(41);
+    ASSERT_TRUE(ads.fullscreen_up()) << "the rewarded advert is the player's choice";
+    ASSERT_TRUE(ads.finish_rewarded());
+    interstitial->load(request());
+    ads.pump(95);
+    interstitial->show();
+    ads.pump(96);
+    EXPECT_FALSE(ads.fullscreen_up()) << "55 s after the interstitial closed";
+    ads.pump(100.5);
+    interstitial->show();
+    ads.pump(101);
+    EXPECT_TRUE(ads.fullscreen_up()) << "60.5 s after it closed";
+}
+
+TEST(ServicesAds, NoFillForOneKindLeavesTheOthersServed) {
+    LocalAdService ads;
+    ads.set_no_fill(AdKind::interstitial, true);
+    EXPECT_TRUE(ads.no_fill(AdKind::interstitial));
+    EXPECT_FALSE(ads.no_fill(AdKind::rewarded));
+    ads.pump(0);
+    auto interstitial = ads.create_interstitial(good_unit);
+    auto rewarded = ads.create_rewarded(good_unit);
+    auto banner = ads.create_banner(good_unit, pb::BannerSize::standard, pb::BannerPosition::bottom);
+    RewardedEvents events;
+    rewarded->set_handlers(events.handlers());
+    interstitial->load(request());
+    rewarded->load(request());
+    banner->load(request());
+    banner->show();
+    ads.pump(1);
+    EXPECT_FALSE(interstitial->is_loaded());
+    EXPECT_TRUE(rewarded->is_loaded());
+    EXPECT_EQ(ads.visible_banners().size(), 1U);
+    ASSERT_EQ(ads.failures().size(), 1U);
+    EXPECT_EQ(ads.failures()[0].kind, AdKind::interstitial);
+    EXPECT_EQ(ads.failures()[0].message, "no fill");
+    EXPECT_EQ(events.seen, std::vector<std::string>{"loaded"});
 }
 
 TEST(ServicesAds, RewardedPaysOnlyWhenWatchedToTheEnd) {

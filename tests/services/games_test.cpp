@@ -129,6 +129,73 @@ TEST(ServicesGames, ScoresKeepTheBestAndSurviveReopeningTheFile) {
     EXPECT_EQ(rows[1].best, 7);
 }
 
+TEST(ServicesGames, TheLeaderboardScreenListsEachBoardsBestScoresHighestFirst) {
+    TempDir dir;
+    const auto file = dir.path() / "services.sqlite";
+    {
+        LocalGamesService games(file);
+        pb::GamesClient* client = signed_in_client(games);
+        for (std::int64_t score : {30, 180, 5, 180, 60, 95})
+            client->report_score(score, "lb.table", nullptr);
+        client->report_score(4, "lb.other", nullptr);
+        games.pump(1);
+    }
+    LocalGamesService games(file);  // the list comes back from the file
+    games.register_leaderboard("lb.table", "Table");
+    EXPECT_EQ(games.title_of("lb.table"), "Table");
+    EXPECT_EQ(games.title_of("lb.other"), "lb.other");
+    struct Expected {
+        const char* board;
+        std::int64_t score;
+        int rank;
+    };
+    const Expected four[] = {{"lb.table", 180, 1}, {"lb.table", 180, 2}, {"lb.table", 95, 3}, {"lb.table", 60, 4},
+                             {"lb.other", 4, 1}};
+    const auto rows = games.top_scores(4);
+    ASSERT_EQ(rows.size(), std::size(four));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].leaderboard, four[i].board);
+        EXPECT_EQ(rows[i].score, four[i].score);
+        EXPECT_EQ(rows[i].rank, four[i].rank);
+    }
+    EXPECT_EQ(games.top_scores(10).size(), 7U);
+}
+
+TEST(ServicesGames, RefusedScoresNeverReachTheLeaderboardScreen) {
+    LocalGamesService games({});
+    pb::GamesClient* client = games.activate();
+    client->report_score(50, "lb.table", nullptr);
+    EXPECT_TRUE(games.top_scores(8).empty());
+}
+
+TEST(ServicesGames, TheAchievementsScreenListsRegisteredOnesFirstAndHiddenOnesOnceBegun) {
+    LocalGamesService games({});
+    games.register_achievement("ach.b", "Second");
+    games.register_achievement("ach.a", "First");
+    games.register_achievement("ach.secret", "Secret", true);
+    games.register_achievement("ach.never", "Hidden, never begun", true);
+    pb::GamesClient* client = signed_in_client(games);
+    client->report_progress("ach.a", 40, nullptr);
+    client->report_progress("ach.secret", 180, nullptr);
+    client->report_progress("ach.stray", 10, nullptr);
+    struct Expected {
+        const char* id;
+        double progress;
+        bool completed;
+    };
+    const Expected expected[] = {{"ach.b", 0, false}, {"ach.a", 40, false}, {"ach.secret", 180, true}, {"ach.stray", 10, false}};
+    const auto rows = games.achievement_list();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(rows[i].id, expected[i].id);
+        EXPECT_DOUBLE_EQ(rows[i].progress, expected[i].progress);
+        EXPECT_EQ(rows[i].completed, expected[i].completed);
+    }
+    EXPECT_EQ(games.title_of("ach.secret"), "Secret");
+}
+
 TEST(ServicesGames, ProgressKeepsTheMaximumAndCompletesAtOneHundred) {
     struct Case {
         std::vector<double> reports;

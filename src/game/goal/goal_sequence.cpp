@@ -108,9 +108,10 @@ void goal_handler::run(goal_step step) {
             unlock_achievement(2);
             break;
         case goal_step::young_star_progress:
-            // Made signed in or not; the service decides what a signed-out report is worth.
-            if (oyun_servisi::platform)
-                oyun_servisi::platform->report_progress(GameServiceIds::achievement_young_star, young_star_share, nullptr);
+            // Made signed in or not, and also when no oyun_servisi has activated the client yet;
+            // the service decides what a signed-out report is worth.
+            if (pb::GamesClient* client = games_client(world()))
+                client->report_progress(GameServiceIds::achievement_young_star, young_star_share, nullptr);
             break;
         case goal_step::log_score_added:
             pb::debug_log("scoreeklendi");

@@ -12,15 +12,8 @@ void ignore_result(bool) {}
 }  // namespace
 
 void oyun_servisi::on_start() {
-    if (!platform) {
-        if (pb::GamesService* games = world().services().games) {
-            games->initialize(pb::GamesConfig{});
-            games->set_debug_logging(true);
-            platform = games->activate();
-        }
-    }
     // Signs in at every start, signed in already or not; the result only reaches the log.
-    if (platform)
+    if (pb_game::games_client(world()))
         platform->sign_in([](bool success) { pb::debug_log(success ? "Logged in successfully" : "Login Failed"); });
 }
 

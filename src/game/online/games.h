@@ -33,4 +33,7 @@ private:
 namespace pb_game {
 // Whether the player is signed in: false while no client has been activated.
 [[nodiscard]] bool signed_in();
+// The process-wide client, activated here (once per process) if no oyun_servisi has done it yet;
+// null only when the world has no games service.
+[[nodiscard]] pb::GamesClient* games_client(pb::World& world);
 }  // namespace pb_game

@@ -1,9 +1,15 @@
+#include "game/progress/menus.h"
 #include "game/progress/select_screens.h"
+#include "game/progress/tutorial_hints.h"
 #include "game/registers.h"
 
 namespace pb_game {
 
-void register_progress(pb::Registry&) {}
+void register_progress(pb::Registry& registry) {
+    register_menus(registry);
+    register_select_screens(registry);
+    egitim_ipucu::register_type(registry);
+}
 
 void reset_progress_statics() {
     LEVELS::lig1 = LEVELS::pro_lig = false;
@@ -17,6 +23,7 @@ void reset_progress_statics() {
                     &sezon3::level1, &sezon3::level2, &sezon3::level3, &sezon3::level4, &sezon3::level5,
                     &sezon3::level6, &sezon3::lig1})
         *f = false;
+    Muzik::obje = nullptr;
 }
 
 }  // namespace pb_game
