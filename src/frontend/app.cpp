@@ -523,10 +523,10 @@ int App::run(const AppContext& context) {
             hud.fps = fps_text_.empty() ? "-" : fps_text_;
         }
         // An unchanged world keeps the frame on screen: idling costs next to nothing.
-        const std::uint64_t signature = renderer_->signature(engine_->objects(), overlay, hud, w, h);
+        const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
         const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
         if (draw) {
-            renderer_->draw(engine_->objects(), overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
+            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
             shown_ = signature;
             redraw_ = false;
         }
