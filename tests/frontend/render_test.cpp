@@ -273,7 +273,7 @@ TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
     const Rgb before = at(r.x + r.w / 2, ring), inside = in("JumpButton", 0.15f, 0.5f);
     pb_frontend::HudInfo hud;
     hud.focus = r;
-    renderer_.draw(game_->engine->objects(), {}, hud, w, h, 0);
+    renderer_.draw(*game_->engine, {}, hud, w, h, 0);
     pixels_ = pb_frontend::read_pixels(w, h);
     const Rgb after = at(r.x + r.w / 2, ring);
     EXPECT_GT(after.distance(before), 100) << before << " vs " << after;
