@@ -99,9 +99,14 @@ TEST(CatalogueTest, EveryButtonThatReachesAScreenOpensItWithTheTimeScaleItSets) 
         }
         m.w.engine->set_time_scale(0);
         ASSERT_TRUE(m.shown(way.button));
+        const std::uint32_t before = m.w.obj(way.button).id();
         ASSERT_TRUE(m.click_and_frame(way.button)) << "the button ignored the press";
         EXPECT_EQ(m.scene(), way.to);
         EXPECT_EQ(m.time_scale(), way.time_scale);
+        if (way.to == way.from) {
+            const pb::GameObject* again = m.w.engine->find_any(way.button, true);
+            EXPECT_TRUE(again && again->id() != before) << "the scene was not opened again";
+        }
         ++walked;
     }
     std::printf("walked %d ways; %d wait for scenes not built yet\n", walked, skipped);
