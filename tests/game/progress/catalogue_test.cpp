@@ -75,6 +75,7 @@ std::vector<Way> ways() {
             const int level = l.first_level + k;
             w.push_back({level, {"click PauseButton"}, "TurnMenuButton", l.select, 0});
             w.push_back({level, {"show antrenman_basarisiz"}, "antrenman_menu_bt", l.select, 0});
+            w.push_back({level, {"show tekrar_oyna_bt"}, "tamam_menu_bt", l.select, 0});
         }
     }
     return w;
