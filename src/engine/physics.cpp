@@ -254,8 +254,7 @@ void PhysicsWorld::stop_at_last_pose(BodySlot& slot) {
     slot.body->setAngularVelocity(btVector3(0, 0, 0));
     slot.body->clearForces();
     pb::Rigidbody& rb = *slot.object->rigidbody();
-    rb.velocity_ = {};
-    rb.angular_velocity_ = {};
+    pb::WorldAccess::set_motion(rb, {}, {});
     pb::debug_log("physics: " + slot.object->name() + " reached a position that is not a number; stopped it where it was");
 }
 
