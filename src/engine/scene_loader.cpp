@@ -268,6 +268,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         Reader ar(*c, r.where() + ".animator");
         auto& anim = o.add<pb::Animator>();
         anim.set_enabled(ar.boolean("enabled", true));
+        anim.shows_children = ar.boolean("shows_children", false);
         if (const json* sway = ar.get("sway")) {
             Reader sr(*sway, ar.where() + ".sway");
             anim.sway_axis = sr.vec3("axis", anim.sway_axis);

@@ -111,7 +111,7 @@ TEST(CatalogueTest, EveryButtonThatReachesAScreenOpensItWithTheTimeScaleItSets) 
         ++walked;
     }
     std::printf("walked %d ways; %d wait for scenes not built yet\n", walked, skipped);
-    EXPECT_GE(walked, 27);
+    EXPECT_GE(walked, 200);
 }
 
 }  // namespace
