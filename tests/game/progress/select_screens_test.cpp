@@ -179,7 +179,7 @@ TEST(LevelButtonsTest, EveryThresholdIsTheNumberOfTheLevelBeforeIt) {
     };
     std::vector<Row> rows{{1, "lig1_btn", 8}, {1, "pro_lig_btn", 16}, {2, "lig1_btn", 8}, {10, "tore_bt", 16},
                           {20, "sezon2_btn", 27}, {20, "sezon3_btn", 34}, {20, "champions_btn", 41}};
-    for (const auto [select, first_level] : {std::pair{2, 3}, {10, 11}, {21, 22}, {28, 29}, {35, 36}})
+    for (const auto& [select, first_level] : {std::pair{2, 3}, {10, 11}, {21, 22}, {28, 29}, {35, 36}})
         for (int k = 2; k <= 6; ++k) rows.push_back({select, "level" + std::to_string(k) + "_bt", first_level + k - 2});
     int checked = 0;
     for (const Row& r : rows) {
