@@ -31,6 +31,9 @@ std::vector<Way> ways() {
         {1, {}, "geri_bt", 0, 0},                               // LEVELS.anamenü_dön
         {18, {}, "geri_bt", 0, 0},                              // tuttorial.anamenüdön
         {19, {"show egitim_tamam"}, "egitim_menu_bt", 0, 0},    // antrenman_tamam.quit
+        {19, {"click PauseButton"}, "TurnMenuButton", 0, 1},      // geri.geri_dön then antrenman_tamam.quit
+        {19, {"show antrenman_basarisiz"}, "antrenman_menu_bt", 0, 1},
+        {19, {"show antrenman_basarisiz"}, "antrenman_tekrar_bt", 19, 0},  // tuttorial.tutorial
         {9, {}, "seremoni_bitis_bt", 1, 1},                     // menu.seremoni_bitis
         {17, {}, "seremoni_bitis_bt", 1, 1},
         {47, {}, "seremoni_bitis_bt", 1, 1},
