@@ -34,7 +34,9 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     register_games_catalogue(game->services->games());
-    game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
+    if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
+    game->engine = std::make_unique<pb_engine::Engine>(
+        game->registry, game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
     game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "app/pref_journal.h"
 #include "engine/pref_store.h"
 #include "platform/registry.h"
 #include "services/local_services.h"
@@ -19,6 +20,7 @@ namespace pb_app {
 
 struct GameOptions {
     std::optional<std::filesystem::path> data_dir;  // none: saved state in memory only
+    bool journal_prefs = false;                     // note every preference write (Game::journal)
 };
 
 struct Game {
@@ -26,6 +28,7 @@ struct Game {
     pb::Registry registry;
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
+    std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
     std::unique_ptr<pb_engine::Engine> engine;
     std::string notice;  // set when the saved state needed attention at start
 };

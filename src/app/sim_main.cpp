@@ -11,10 +11,10 @@
 
 #include "app/cli.h"
 #include "app/common.h"
-#include "app/desktop_paths.h"
-#include "app/run_verdict.h"
 #include "app/levels_report.h"
 #include "app/scene_checks.h"
+#include "app/desktop_paths.h"
+#include "app/run_verdict.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
 
     pb_app::GameOptions options;
     options.data_dir = data_dir;
+    options.journal_prefs = true;
     if (check_scenes) {
         auto game = pb_app::make_game({});
         const auto dir = check_dir.value_or(pb_app::scenes_dir());
