@@ -86,10 +86,11 @@ int main(int argc, char** argv) {
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.
-    if (game_options.data_dir && !pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
+    bool busy = false;
+    if (game_options.data_dir && !pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
-        return pb_cli::exit_busy;
+        return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
     }
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.

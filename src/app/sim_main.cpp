@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/common.h"
 #include "app/host.h"
+#include "app/levels_report.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -80,9 +81,12 @@ int main(int argc, char** argv) {
         if (dir.empty()) return;
         if (const std::string why = pb_cli::check_path(dir, PathKind::directory); !why.empty()) throw pb_cli::BadValue("a directory (" + why + ")");
         check_dir = dir;
-    }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
+    }, "[DIR]", "validate every scene file (of DIR, default the game's) and the level catalogue, and exit",
+             pb_cli::CommandLine::Arity::optional);
+    bool levels = false;
+    cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
-    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
@@ -111,13 +115,16 @@ int main(int argc, char** argv) {
     options.data_dir = data_dir;
     if (check_scenes) {
         auto game = pb_app::make_game({});
-        if (!pb_engine::check_scenes(*game->engine, check_dir.value_or(pb_app::scenes_dir()), &error)) {
+        const auto dir = check_dir.value_or(pb_app::scenes_dir());
+        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
+            !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
         }
         std::cout << game->engine->catalogue().size() << " scenes valid\n";
         return pb_cli::exit_ok;
     }
+    if (levels) return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? pb_cli::exit_ok : pb_cli::exit_failed;
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
     if (reminders) {
@@ -134,8 +141,9 @@ int main(int argc, char** argv) {
     }
     const double dt = given_dt.value_or(script && script->dt ? *script->dt : 1.0 / 60.0);
 
-    auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error, pb_cli::exit_busy);
+    bool busy = false;
+    auto game = pb_app::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
     if (offline) pb_app::apply_flag(*game, "--offline");
     if (script)
         for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);

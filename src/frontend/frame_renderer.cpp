@@ -28,6 +28,15 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     layout_ = layout_ui(objects, w, h);
     canvas_.begin(width, height);
     draw_ui(canvas_, layout_, s);
+    if (hud.focus) {
+        const pb::Rect& f = *hud.focus;
+        const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
+        const pb::Color ring{1, 0.84f, 0.25f, 1};
+        canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
+        canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
+        canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
+        canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
+    }
     draw_overlay(canvas_, overlay, w, h);
     float y = h - 24 * s;
     if (!hud.fps.empty()) {  // top centre: the corners belong to the game's buttons and the banners
@@ -106,6 +115,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add(r->size);
             d.add(r->color);
             d.add(r->casts_shadow);
+            d.add(r->pattern);
+            d.add(r->accent);
             d.add(o.rigidbody() != nullptr);
         }
         if (const pb::Camera* c = o.camera(); c && c->enabled()) {
@@ -177,6 +188,12 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     }
     for (const std::string& n : hud.notices) d.add(n);
     d.add(hud.fps);
+    if (hud.focus) {
+        d.add(hud.focus->x);
+        d.add(hud.focus->y);
+        d.add(hud.focus->w);
+        d.add(hud.focus->h);
+    }
     return d.value();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/deja
 struct HudInfo {
     std::vector<std::string> notices;  // newest last
     std::string fps;                   // empty: hidden
+    std::optional<pb::Rect> focus;     // the keyboard and pad focus, drawn as a ring
 };
 
 class FrameRenderer {

@@ -68,20 +68,26 @@ private:
     struct Item;
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    void draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
-                   pb::Vec3 pattern);
+    void draw_item(const Item& item);
+    // The pattern masks of the balls, one layer each.
+    void make_looks();
     // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
     void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
 
     // Lighting and fog run per vertex: a software rasteriser pays per pixel, and flat faces and
-    // fine spheres look the same either way.
-    unsigned lit_ = 0;
-    int u_model_ = -1, u_normal_ = -1, u_view_proj_ = -1, u_color_ = -1, u_mode_ = -1, u_light_ = -1, u_eye_ = -1,
-        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1;
-    unsigned simple_ = 0;
-    int s_view_proj_ = -1, s_round_ = -1;
-    Mesh box_, sphere_, cylinder_;
+    // fine spheres look the same either way. One program per look (plain, net, grass, ball).
+    struct LitProgram {
+        unsigned id = 0;
+        int model = -1, normal = -1, view_proj = -1, color = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1,
+            fog_density = -1, pattern = -1, accent = -1, look = -1;
+    };
+    LitProgram lit_[4];
+    unsigned current_ = 0;  // the program in use, to skip needless switches
+    unsigned looks_ = 0;
+    unsigned simple_[2] = {0, 0};  // flat, round
+    int s_view_proj_[2] = {-1, -1};
+    Mesh box_, sphere_, ball_, cylinder_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* scene = R"({"name": "sig", "objects": [
-    {"name": "Ball", "position": [0, 0.5, 2], "body": {"mass": 1}, "render": {"shape": "sphere", "size": 1}},
+    {"name": "Ball", "position": [0, 0.5, 2], "body": {"mass": 1}, "render": {"shape": "sphere", "size": 1, "pattern": "classic"}},
     {"name": "Cam", "position": [0, 3, -5], "camera": {}},
     {"name": "Shot", "position": [0, 2, 60], "camera": {"depth": 1, "enabled": false}},
     {"name": "Go", "ui": {"size": [100, 100]}, "image": {}, "button": {},
@@ -31,6 +31,8 @@ TEST(FrontendFrameSignature, EveryVisibleChangeAltersItAndNothingElseDoes) {
         {"a body jitters 0.01 mm", [](auto& w, auto&) { w.obj("Ball").transform().translate({0.00001f, 0, 0}); }, false},
         {"a body turns", [](auto& w, auto&) { w.obj("Ball").transform().rotate({0, 5, 0}); }, true},
         {"a colour changes", [](auto& w, auto&) { w.obj("Ball").renderer()->color.r = 0.5f; }, true},
+        {"the ball changes its pattern", [](auto& w, auto&) { w.obj("Ball").renderer()->pattern = "stripes"; }, true},
+        {"the accent changes", [](auto& w, auto&) { w.obj("Ball").renderer()->accent.g = 0.5f; }, true},
         {"a shape hides", [](auto& w, auto&) { w.obj("Ball").set_active(false); }, true},
         {"the camera moves", [](auto& w, auto&) { w.obj("Cam").transform().translate({0, 0, 1}); }, true},
         {"another camera comes on", [](auto& w, auto&) { w.obj("Shot").camera()->set_enabled(true); }, true},

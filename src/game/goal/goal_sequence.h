@@ -62,6 +62,8 @@ struct goal_rules {
 
 // Thirty rows, in order of play.
 [[nodiscard]] const std::vector<goal_rules>& goal_table();
+// The row of a handler type, for tools that report on levels; aborts on a name with no row.
+[[nodiscard]] const goal_rules& goal_rules_of(std::string_view type);
 
 // The sequence itself, on the goal's trigger object.
 class goal_handler : public pb::Behaviour {

@@ -1,7 +1,10 @@
 // The completion table: what each level's goal handler does differently from the common sequence.
+#include <cstdlib>
+
 #include "game/goal/goal_sequence.h"
 #include "game/progress/select_screens.h"
 #include "game/settings.h"
+#include "platform/log.h"
 
 namespace pb_game {
 
@@ -90,5 +93,12 @@ const std::vector<goal_rules>& build_table() {
 }  // namespace
 
 const std::vector<goal_rules>& goal_table() { return build_table(); }
+
+const goal_rules& goal_rules_of(std::string_view type) {
+    for (const goal_rules& row : goal_table())
+        if (row.type == type) return row;
+    pb::debug_log("no completion row for goal handler " + std::string(type));
+    std::abort();
+}
 
 }  // namespace pb_game
