@@ -14,6 +14,7 @@
 #include "app/host.h"
 #include "app/levels_report.h"
 #include "app/sim_services.h"
+#include "app/state_hash.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
 #include "engine/pref_store.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
+    bool print_hash = false;
+    cli.flag("--state-hash", print_hash, "end the summary with a hash of every transform and saved value");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
     cli.text("--adverts", [&](const std::string& v) {
@@ -195,5 +198,6 @@ int main(int argc, char** argv) {
     for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
     print_summary(*game, outcome);
     sim_services.print(std::cout);
+    if (print_hash) std::cout << "state-hash: " << pb_app::state_hash_text(pb_app::state_hash(*game)) << "\n";
     return recorded ? pb_cli::exit_ok : pb_cli::exit_failed;
 }
