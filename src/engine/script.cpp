@@ -36,7 +36,7 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
             std::string v;
             ls >> v;
             const auto version = parse_integer(v);
-            if (!version) return bad("bad format version "" + v + """);
+            if (!version) return bad("bad format version \"" + v + "\"");
             if (*version != Script::format_version)
                 return bad("script format version " + v + " is " + (*version < Script::format_version ? "older" : "newer") +
                            " than this game reads (" + std::to_string(Script::format_version) +
