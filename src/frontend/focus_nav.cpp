@@ -66,8 +66,15 @@ bool FocusNavigator::move(NavMove move, const std::vector<UiItem>& layout) {
     const UiItem* current = find(list, focus_);
     const UiItem* next = nullptr;
     if (!current) {
+        // The focus enters at the screen's Enter button, else at its largest one: the main action.
         const auto enter = std::find_if(list.begin(), list.end(), [](const UiItem* i) { return has_enter(*i->object); });
-        next = enter != list.end() ? *enter : list.front();
+        if (enter != list.end()) {
+            next = *enter;
+        } else {
+            next = list.front();
+            for (const UiItem* item : list)
+                if (item->rect.w * item->rect.h > next->rect.w * next->rect.h) next = item;
+        }
     } else if (move == NavMove::next || move == NavMove::previous) {
         const auto at = static_cast<std::ptrdiff_t>(std::find(list.begin(), list.end(), current) - list.begin());
         const auto n = static_cast<std::ptrdiff_t>(list.size());
@@ -97,12 +104,17 @@ bool FocusNavigator::move(NavMove move, const std::vector<UiItem>& layout) {
 }
 
 bool FocusNavigator::press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout) {
+    return press(engine, engine, down, layout);
+}
+
+bool FocusNavigator::press(pb_engine::InputSink& engine, const pb_engine::WorldView& world, bool down,
+                           const std::vector<UiItem>& layout) {
     if (!down) {
         if (!pressed_) return false;
         const Ref held = *pressed_;
         pressed_.reset();
         // A load frees the old scene: release only an object that is still in the world.
-        const bool alive = std::any_of(engine.objects().begin(), engine.objects().end(),
+        const bool alive = std::any_of(world.objects().begin(), world.objects().end(),
                                        [&](const auto& o) { return o.get() == held.object && o->id() == held.id; });
         if (alive) engine.release(*held.object);
         return true;

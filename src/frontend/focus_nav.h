@@ -15,6 +15,8 @@
 
 namespace pb_engine {
 class Engine;
+class InputSink;
+class WorldView;
 }
 
 namespace pb_frontend {
@@ -30,13 +32,16 @@ public:
     // The buttons that can take the focus, in reading order (top to bottom, then left to right).
     [[nodiscard]] static std::vector<const UiItem*> candidates(const std::vector<UiItem>& layout);
 
-    // The first move only shows the focus, on the screen's Enter button if it has one, else on the
-    // first in reading order; later moves go to the nearest candidate that way (Tab: the next in
+    // The first move only shows the focus, on the screen's Enter button if it has one, else on its
+    // largest button; later moves go to the nearest candidate that way (Tab: the next in
     // reading order, round). False when there is nothing to focus.
     bool move(NavMove move, const std::vector<UiItem>& layout);
     // Enter, Space or A: presses (down) and releases (up) the focused button. False when the key
     // went to no button.
     bool press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout);
+    // The same, with the press going to `sink` (a host that records it) and `world` telling what exists.
+    bool press(pb_engine::InputSink& sink, const pb_engine::WorldView& world, bool down,
+               const std::vector<UiItem>& layout);
 
     // Drops a focus whose button no longer qualifies.
     void refresh(const std::vector<UiItem>& layout);
