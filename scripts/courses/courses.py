@@ -168,12 +168,24 @@ def build(level, rng):
     hud = {'name': 'HUD', 'prefab': 'level_hud', 'overrides': {'zaman': {'components': [{'type': 'zamanlayici', 'fields': {'verilen': level['time']}}]}}}
     objs.append(hud)
     panels = {'name': 'Panels', 'prefab': 'level_panels'}
+    # the way out: replay the same level, return to the league's select
     pov = {}
+    n = (level['number'] - 1) % 6 + 1
     if lg['runner'] == 'runner_pro':
         pov['devam_et'] = {'button': {'on_click': ['Runner.can_düsme2.devam']}}
-    if level['league'] == 'league1':
+    if level['league'] == 'pro':
+        season = 'sezon%d' % ((level['number'] - 13) // 6 + 1)
+        pov['LevelNav'] = {'components': [{'type': season}, {'type': 'pro_lig', 'fields': {'reklamend1': 'OyunBanner'}}]}
+        replay, menu = 'LevelNav.%s.level_%d' % (season, n), 'LevelNav.pro_lig.%s' % season
+    else:
+        pov['LevelNav'] = {'components': [{'type': 'amatör_lig_level'}]}
+        replay = 'LevelNav.amatör_lig_level.' + ('level_%d' % n if level['league'] == 'amateur' else 'lig1_lvl%d' % n)
+        menu = 'LevelNav.pause_play.turnhe_1ligmenu' if level['league'] == 'league1' else None
+    for b in ('tekrar_oyna_bt', 'antrenman_tekrar_bt'):
+        pov[b] = {'button': {'on_click': [replay]}}
+    if menu:
         for b in ('TurnMenuButton', 'antrenman_menu_bt', 'yanma_menu_bt'):
-            pov[b] = {'button': {'on_click': ['LevelNav.pause_play.turnhe_1ligmenu']}}
+            pov[b] = {'button': {'on_click': [menu]}}
     if pov: panels['overrides'] = pov
     objs.append(panels)
     scene = {'name': level['role'], 'objects': objs}

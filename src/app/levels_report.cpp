@@ -143,7 +143,8 @@ bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts
     return all;
 }
 
-bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::path& scene_dir, std::string* error) {
+bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::path& scene_dir, bool require_all,
+                           std::string* error) {
     engine.set_scene_dir(scene_dir);
     pb_engine::SceneLoader loader(engine, scene_dir);
     for (const auto& level : pb_game::level_catalogue()) {
@@ -152,6 +153,7 @@ bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::pat
         std::snprintf(index, sizeof index, "%02d_", level.build_index);
         const std::string expected_file = index + level.role + ".json";
         if (it == engine.catalogue().end()) {
+            if (!require_all) continue;
             if (error) *error = expected_file + ": missing; the level " + std::to_string(level.levelnumber) + " scene";
             return false;
         }

@@ -36,6 +36,9 @@ struct LevelRun {
 bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir);
 
 // Every catalogue row needs its scene, its goal handler and its level number. Null on success.
-bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::path& scene_dir, std::string* error);
+// A level file that is there must match the catalogue; with require_all (the shipped scenes) every
+// level must be there too.
+bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::path& scene_dir, bool require_all,
+                           std::string* error);
 
 }  // namespace pb_app

@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/common.h"
 #include "app/levels_report.h"
+#include "app/scene_checks.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     bool levels = false;
     cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
-    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
     if (check_scenes) {
         auto game = pb_app::make_game({});
         const auto dir = check_dir.value_or(pb_app::scenes_dir());
-        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
-            !pb_app::check_level_catalogue(*game->engine, dir, &error)) {
+        if (!pb_app::check_all_scenes(*game->engine, dir, &error) ||
+            !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
         }
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto game = pb_app::make_game(options, &error);
-    if (!game) return fail(error, pb_cli::exit_busy);
+    bool busy = false;
+    auto game = pb_app::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
     if (offline) pb_app::apply_flag(*game, "--offline");
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
     pb_app::SimServices sim_services(*game, service_options);

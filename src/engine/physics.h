@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/world_access.h"
 
 namespace pb_engine {
+
+struct BodySlot;
 
 struct NewContact {
     pb::GameObject* a;  // a's id is lower than b's, so the order of events is stable
@@ -22,7 +25,7 @@ struct NewContact {
     bool trigger;       // one of the two colliders is a trigger volume
 };
 
-class PhysicsWorld {
+class PhysicsWorld : private pb::WorldAccess {
 public:
     PhysicsWorld();
     ~PhysicsWorld();
@@ -50,6 +53,7 @@ private:
     std::vector<std::uint64_t> touching_, previous_;
 
     void sync_in(BodySlot& slot);
+    void stop_at_last_pose(BodySlot& slot);
     void set_in_world(BodySlot& slot, bool in);
 };
 

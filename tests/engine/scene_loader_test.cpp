@@ -83,6 +83,12 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
         {R"({"objects": [{"name": "A", "body": {"mass": 0}}]})", R"(22_level.json: objects[0].body: "mass" must be above 0)"},
         {R"({"objects": [{"name": "A", "button": {"keys": ["Hyper"]}}]})",
          R"(22_level.json: objects[0].button.keys[0]: unknown key name "Hyper")"},
+        {R"({"objects": [{"name": "A", "render": {"shape": "sphere", "pattern": "zigzag"}}]})",
+         R"(22_level.json: objects[0].render: unknown pattern "zigzag", expected one of "classic", "stripes", "hoops", "quarters", "dots", "star", "checker", "swirl")"},
+        {R"({"objects": [{"name": "A", "render": {"pattern": 3}}]})",
+         R"(22_level.json: objects[0].render: "pattern" expects a string, found a number)"},
+        {R"({"objects": [{"name": "A", "render": {"accent": "#12"}}]})",
+         R"(22_level.json: objects[0].render: "accent" expects a colour ("#rrggbb", "#rrggbbaa" or [r, g, b, a]), found a string)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
 }
@@ -162,6 +168,33 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
     w.engine->key(pb::Key::space, true);
     w.engine->key(pb::Key::space, false);
     EXPECT_EQ(t->pressed, 2);
+}
+
+TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
+    pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
+    std::string error;
+    auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [
+        {"name": "First", "prefab": "pair"},
+        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})"), "22_level.json", &error);
+    ASSERT_TRUE(scene) << error;
+    w.engine->adopt_scene(std::move(scene->objects), "pairs", -1);
+    w.frames(1);
+    for (const char* use : {"First", "Second"}) {
+        pb::GameObject& root = w.obj(use);
+        pb::GameObject& inner = root.transform().children()[0]->object();
+        pb::GameObject& knob = root.transform().children()[1]->object();
+        Target* t = root.behaviour<Target>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->other, &inner) << use;
+        EXPECT_EQ(t->list, (std::vector<pb::GameObject*>{&inner, &knob})) << use;
+        EXPECT_TRUE(w.engine->press(knob));
+        EXPECT_TRUE(w.engine->release(knob));
+        EXPECT_EQ(inner.behaviour<Target>()->pressed, 1) << use;
+    }
+    // From outside both uses the shared name is still ambiguous.
+    EXPECT_EQ(error_of(R"({"objects": [{"name": "A", "prefab": "pair"}, {"name": "B", "prefab": "pair"},
+                                       {"name": "C", "components": [{"type": "Target", "fields": {"other": "Inner"}}]}]})"),
+              R"(22_level.json: objects[2].components[0]: field "other": the name "Inner" is used by 2 objects)");
 }
 
 TEST(CheckScenes, TheRunnerValidatesEveryShippedSceneAndFailsOnABrokenOne) {

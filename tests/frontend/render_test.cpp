@@ -16,6 +16,8 @@
 #include "app/common.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window.h"
+#include "game/hazards/decorations.h"
+#include "game/shop/shop.h"
 
 extern char** environ;
 
@@ -124,7 +126,7 @@ protected:
         return *o;
     }
     void draw() {
-        renderer_.draw(game_->engine->objects(), {}, {}, w, h, 0);
+        renderer_.draw(*game_->engine, {}, {}, w, h, 0);
         pixels_ = pb_frontend::read_pixels(w, h);
     }
     // (x, y) from the bottom-left corner, as the UI and the projection count.
@@ -209,6 +211,121 @@ TEST_F(FrontendRender, TheRunnerIsInViewOnTheGreenCourse) {
     obj("Runner").transform().set_position(runner + pb::Vec3{3, 0, 0});
     draw();
     EXPECT_GT(at(centre->first, centre->second + 2).distance(ball), 60);
+}
+
+// A ball's pattern paints its accent over its colour; each pattern leaves a different print.
+TEST_F(FrontendRender, EachBallPatternPaintsItsAccentInItsOwnPlaces) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/ball_looks.json", &error)) << error;
+    game_->engine->frame(1.0f / 60);
+    pb::GameObject& ball = obj("Ball");
+    pb::Renderer& look = *ball.renderer();
+    look.color = {0.95f, 0.95f, 0.95f, 1};
+    look.accent = {0.85f, 0.05f, 0.05f, 1};
+
+    // Which points of a grid over the middle of the ball show the red accent.
+    auto red_print = [&](const std::string& pattern) {
+        look.pattern = pattern;
+        draw();
+        const auto& view = renderer_.scene().last_view();
+        const pb::Vec3 centre = ball.transform().position();
+        const auto c = pb_frontend::project(*view, centre, w, h);
+        const auto edge = pb_frontend::project(*view, centre + view->rotation.rotate({1, 0, 0}) * 0.8f, w, h);
+        EXPECT_TRUE(c && edge);
+        const float radius = edge->first - c->first;
+        std::vector<bool> print;
+        for (int j = -12; j <= 12; ++j)
+            for (int i = -12; i <= 12; ++i) {
+                if (i * i + j * j > 144) continue;
+                const Rgb p = at(c->first + radius * 0.75f * static_cast<float>(i) / 12,
+                                 c->second + radius * 0.75f * static_cast<float>(j) / 12);
+                print.push_back(p.r - p.g > 80 && p.r - p.b > 80);
+            }
+        return print;
+    };
+    auto share = [](const std::vector<bool>& a, const std::vector<bool>& b, bool differ) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += (a[i] != b[i]) == differ ? 1 : 0;
+        return static_cast<float>(n) / static_cast<float>(a.size());
+    };
+    const std::vector<bool> none(red_print("").size(), false);
+    EXPECT_EQ(red_print(""), none) << "a flat ball shows no accent";
+    EXPECT_EQ(red_print("not_a_pattern"), none) << "a name the renderer does not know draws flat";
+
+    std::vector<std::vector<bool>> prints;
+    for (const char* name : pb::render_patterns) {
+        prints.push_back(red_print(name));
+        const float red = share(prints.back(), none, true);
+        EXPECT_GT(red, 0.05f) << name << " shows its accent";
+        EXPECT_LT(red, 0.95f) << name << " shows its colour";
+    }
+    for (std::size_t a = 0; a < prints.size(); ++a)
+        for (std::size_t b = a + 1; b < prints.size(); ++b)
+            EXPECT_GT(share(prints[a], prints[b], true), 0.1f) << pb::render_patterns[a] << " vs " << pb::render_patterns[b];
+}
+
+TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
+    std::string why;
+    game_->prefs->set_int("Para", 0);
+    ASSERT_TRUE(game_->engine->load_now(42, &why)) << why;
+    game_->engine->frame(1.0f / 60);
+    auto* shop = obj("TopVitrini").behaviour<shop_sistem>();
+    ASSERT_NE(shop, nullptr);
+    obj("TopVitrini").behaviour<ConstantRotation>()->set_enabled(false);  // the same pose for every ball
+
+    // The mean colour of a patch around the middle of the ball on show, one per ball.
+    std::vector<Rgb> looks;
+    for (std::size_t i = 0; i < shop->toplar.size(); ++i) {
+        draw();
+        const auto centre = pb_frontend::project(*renderer_.scene().last_view(),
+                                                 obj("TopVitrini").transform().position(), w, h);
+        ASSERT_TRUE(centre.has_value());
+        Rgb sum{0, 0, 0};
+        int n = 0;
+        for (int dx = -20; dx <= 20; dx += 4)
+            for (int dy = -20; dy <= 20; dy += 4) {
+                const Rgb c = at(centre->first + static_cast<float>(dx), centre->second + static_cast<float>(dy));
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                ++n;
+            }
+        looks.push_back({sum.r / n, sum.g / n, sum.b / n});
+        shop->SonrakiTop();
+        game_->engine->frame(1.0f / 60);
+    }
+    for (std::size_t a = 0; a < looks.size(); ++a)
+        for (std::size_t b = a + 1; b < looks.size(); ++b)
+            EXPECT_GT(looks[a].distance(looks[b]), 40)
+                << shop->toplar[a].name << " " << looks[a] << " and " << shop->toplar[b].name << " " << looks[b];
+
+    // A priced ball on show: the buy button is up, and no other element, nor the ball, covers it.
+    shop->SonrakiTop();
+    game_->engine->frame(1.0f / 60);
+    draw();
+    pb::GameObject& buy = obj("BuyButton");
+    ASSERT_TRUE(buy.active_in_hierarchy());
+    const pb::Rect b = pb_frontend::element_rect(buy, w, h);
+    auto related = [&](const pb::GameObject& o) {  // the button, its label, the screen it sits on
+        for (const pb::GameObject* p = &o; p; p = p->transform().parent() ? &p->transform().parent()->object() : nullptr)
+            if (p == &buy) return true;
+        for (const pb::GameObject* p = &buy; p; p = p->transform().parent() ? &p->transform().parent()->object() : nullptr)
+            if (p == &o) return true;
+        return false;
+    };
+    int others = 0;
+    for (const pb_frontend::UiItem& item : renderer_.last_layout()) {
+        if (related(*item.object)) continue;
+        ++others;
+        const pb::Rect& r = item.rect;
+        const bool apart = r.x + r.w <= b.x || b.x + b.w <= r.x || r.y + r.h <= b.y || b.y + b.h <= r.y;
+        EXPECT_TRUE(apart) << item.object->name() << " overlaps the buy button";
+    }
+    EXPECT_GT(others, 10);
+    const auto view = *renderer_.scene().last_view();
+    const pb::Vec3 centre = obj("TopVitrini").transform().position();
+    const float radius = obj("TopVitrini").transform().lossy_scale().y / 2;
+    const auto lowest = pb_frontend::project(view, centre - pb::Vec3{0, radius, 0}, w, h);
+    ASSERT_TRUE(lowest.has_value());
+    EXPECT_GT(lowest->second, b.y + b.h) << "the ball reaches down onto the buy button";
 }
 
 }  // namespace
