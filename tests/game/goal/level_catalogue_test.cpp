@@ -180,8 +180,8 @@ TEST(LevelCatalogueTest, TheGoalCelebratesUntilTheCompletion) {
             if (o->name() == name) return o.get();
         return nullptr;
     };
-    bool seen_before_goal = false, seen_after_goal = false;
-    int frames_after_freeze = -1;
+    bool seen_before_goal = false, seen_after_goal = false, stepped = false;
+    int frames_after_freeze = -1, frames_after_goal = 0;
     for (int f = 0; f < 60 * 60 && frames_after_freeze < 2; ++f) {
         player.apply(e, f / 60.0);
         e.frame(1.0f / 60);
@@ -190,14 +190,28 @@ TEST(LevelCatalogueTest, TheGoalCelebratesUntilTheCompletion) {
         const bool scored = game->prefs->get_int("leveldone") == 9;
         if (!scored) seen_before_goal = seen_before_goal || banner->active_in_hierarchy();
         else if (e.time_scale() != 0) seen_after_goal = seen_after_goal || banner->active_in_hierarchy();
+        if (scored && ++frames_after_goal == 30) {
+            // The runner has handed over, so the arrows are free: Right shows the next burst.
+            EXPECT_TRUE(object("GolKonfeti")->active_in_hierarchy());
+            EXPECT_FALSE(object("GolKonfeti2")->active_in_hierarchy());
+            e.key(pb::Key::right, true);
+        }
+        if (frames_after_goal == 31) {
+            e.key(pb::Key::right, false);
+            EXPECT_FALSE(object("GolKonfeti")->active_in_hierarchy());
+            EXPECT_TRUE(object("GolKonfeti2")->active_in_hierarchy());
+            EXPECT_TRUE(object("GolKonfeti2")->effect()->playing());
+            stepped = true;
+        }
         if (e.time_scale() == 0) ++frames_after_freeze;
         if (frames_after_freeze == 1) {
             EXPECT_FALSE(banner->active_in_hierarchy()) << "the completion switches the celebration off";
-            EXPECT_FALSE(object("GolKonfeti")->active_in_hierarchy());
+            EXPECT_FALSE(object("GolKonfeti2")->active_in_hierarchy());
         }
     }
     EXPECT_FALSE(seen_before_goal);
     EXPECT_TRUE(seen_after_goal);
+    EXPECT_TRUE(stepped);
     EXPECT_EQ(frames_after_freeze, 2);
     EXPECT_TRUE(object("GolKonfeti")->effect()->play_count() >= 1);
 }
