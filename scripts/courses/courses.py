@@ -82,9 +82,12 @@ def build(level, rng):
             ov['@Walker1'] = {'position': [rng.uniform(-3.3, 3.3), 0.96, 4], 'components': [{'type': 'oyuncu_hareket_engel', 'fields': {'oyuncu_hiz': sp}}]}
             ov['@Walker2'] = {'position': [rng.uniform(-3.3, 3.3), 0.96, 8], 'components': [{'type': 'oyuncu_1', 'fields': {'oyuncu_hiz': -sp}}]}
         elif kind == 'runners':
+            # the sway has no phase of its own: a period drawn near the table's sets where the runners are
             per = s.get('period', 3)
-            ov['@Runner1'] = {'position': [rng.uniform(-0.5, 0.5), 0.96, 4], 'animator': {'sway': {'period': per}}}
-            ov['@Runner2'] = {'position': [rng.uniform(-0.5, 0.5), 0.96, 8], 'animator': {'sway': {'period': per * 0.8}}}
+            ov['@Runner1'] = {'position': [rng.uniform(-0.5, 0.5), 0.96, 4],
+                              'animator': {'sway': {'period': round(per * rng.uniform(0.85, 1.15), 2)}}}
+            ov['@Runner2'] = {'position': [rng.uniform(-0.5, 0.5), 0.96, 8],
+                              'animator': {'sway': {'period': round(per * rng.uniform(0.7, 0.95), 2)}}}
         elif kind == 'rope_passage' and sp:
             ov['@Rope'] = {'components': [{'type': 'ip_hareket', 'fields': {'platform_hiz': sp}}]}
         elif kind == 'swings' and sp:
@@ -136,6 +139,8 @@ def build(level, rng):
         'skor_text': 'para_text', 'zaman': 'zaman', 'nesne': 'GoalArea', 'tekrar_oyna_bt': 'tekrar_oyna_bt',
         'shoot': 'sut_bt', 'kaleci': 'Kaleci', 'levelnumber': level['number'], 'goal': 'GolKutlama'}}
     goal_ov = {'GoalTrigger': {'components': [handler]}}
+    for part in ('Shirt', 'ArmLeft', 'ArmRight'):
+        goal_ov['KaleciFigur' + part] = {'render': {'color': lg['keeper']}}
     if level['league'] == 'amateur':
         goal_ov['Kaleci'] = {'animator': {'sway': {'axis': [1, 0, 0], 'distance': 2.3, 'period': level.get('keeper_period', 3.68)}}}
     else:
