@@ -189,7 +189,7 @@ def build(level, rng):
     for b in ('tekrar_oyna_bt', 'antrenman_tekrar_bt'):
         pov[b] = {'button': {'on_click': [replay]}}
     if menu:
-        for b in ('TurnMenuButton', 'antrenman_menu_bt', 'yanma_menu_bt'):
+        for b in ('TurnMenuButton', 'antrenman_menu_bt', 'yanma_menu_bt', 'tamam_menu_bt'):
             pov[b] = {'button': {'on_click': [menu]}}
     if pov: panels['overrides'] = pov
     objs.append(panels)
