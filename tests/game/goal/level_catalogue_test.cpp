@@ -107,6 +107,17 @@ TEST(LevelCatalogueTest, EverySolutionLeavesAPlayersSlack) {
         }
 }
 
+TEST(LevelCatalogueTest, AReplayIsTheSameRunEveryTime) {
+    // The grand final, twice in one process: nothing of the first run may leak into the second.
+    const auto first = pb_app::play_level(*pb_game::level_at(41), solution(41));
+    const auto second = pb_app::play_level(*pb_game::level_at(41), solution(41));
+    EXPECT_EQ(first.goal_at, second.goal_at);
+    EXPECT_EQ(first.paid_at, second.paid_at);
+    EXPECT_EQ(first.countdown_left, second.countdown_left);
+    EXPECT_EQ(first.health_left, second.health_left);
+    EXPECT_EQ(first.outcome, second.outcome);
+}
+
 TEST(LevelCatalogueTest, EachLeaguesHardestLevelCanBeLost) {
     const struct {
         int build_index;
