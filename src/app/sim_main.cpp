@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         check_dir = dir;
     }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
-    cli.flag("--offline", offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;

@@ -79,20 +79,27 @@ void Engine::adopt_scene(std::vector<std::unique_ptr<pb::GameObject>> objects, s
 void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming) {
     // The old scene goes: its pending calls, bodies and objects. Survivors stay, in front.
     std::vector<std::unique_ptr<pb::GameObject>> kept;
+    auto kept_alive = [this](const pb::GameObject& o) {
+        const ObjectState* st = find_state(o);
+        return st && st->kept && !o.destroyed();
+    };
     for (auto& o : objects_) {
-        if (o->keep_across_loads_ && !o->destroyed_) {
+        if (kept_alive(*o)) {
             kept.push_back(std::move(o));
             continue;
         }
         for (const auto& b : o->behaviours()) scheduler_.drop_owner(*b);
         physics_.remove(*o);
+        states_.erase(o->id());
     }
-    for (auto& o : graveyard_)
+    for (auto& o : graveyard_) {
         for (const auto& b : o->behaviours()) scheduler_.drop_owner(*b);
+        states_.erase(o->id());
+    }
     // Children of survivors survive with them; detach everything else from survivors first.
     for (auto& o : kept)
         for (pb::Transform* child : std::vector<pb::Transform*>(o->transform().children()))
-            if (!child->object().keep_across_loads_ || child->object().destroyed_) child->set_parent(nullptr);
+            if (!kept_alive(child->object())) child->set_parent(nullptr);
     objects_.clear();
     graveyard_.clear();
     pending_destroy_.clear();
@@ -104,12 +111,17 @@ void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming
     pending_creation_ = true;
 }
 
-void Engine::register_object(pb::GameObject& object) { object.id_ = next_id_++; }
+void Engine::register_object(pb::GameObject& object) { set_id(object, next_id_++); }
+
+const Engine::ObjectState* Engine::find_state(const pb::GameObject& o) const {
+    auto it = states_.find(o.id());
+    return it == states_.end() ? nullptr : &it->second;
+}
 
 pb::GameObject& Engine::create(std::string name) {
     auto obj = std::make_unique<pb::GameObject>(*this, std::move(name));
     pb::GameObject& ref = *obj;
-    ref.id_ = next_id_++;
+    register_object(ref);
     objects_.push_back(std::move(obj));
     pending_creation_ = true;
     return ref;
@@ -123,13 +135,13 @@ pb::GameObject& Engine::create(std::string name, pb::GameObject& parent) {
 
 pb::GameObject* Engine::find_any(std::string_view name, bool include_inactive) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->name() == name && (include_inactive || o->active_in_hierarchy())) return o.get();
+        if (!o->destroyed() && o->name() == name && (include_inactive || o->active_in_hierarchy())) return o.get();
     return nullptr;
 }
 
 void Engine::destroy(pb::GameObject& object) {
-    if (object.destroyed_) return;
-    object.destroyed_ = true;
+    if (object.destroyed()) return;
+    mark_destroyed(object);
     pending_destroy_.push_back(&object);
     for (pb::Transform* child : object.transform().children()) destroy(child->object());
 }
@@ -142,21 +154,21 @@ void Engine::keep_across_loads(pb::GameObject& object) {
     while (!stack.empty()) {
         pb::GameObject* o = stack.back();
         stack.pop_back();
-        o->keep_across_loads_ = true;
+        state(*o).kept = true;
         for (pb::Transform* c : o->transform().children()) stack.push_back(&c->object());
     }
 }
 
 // ---- the frame --------------------------------------------------------------------------------------
 
-void Engine::on_became_active(pb::GameObject& object) {
+void Engine::object_became_active(pb::GameObject& object) {
     pending_creation_ = true;
     std::vector<pb::GameObject*> stack{&object};
     while (!stack.empty()) {
         pb::GameObject* o = stack.back();
         stack.pop_back();
         if (!o->active_in_hierarchy()) continue;
-        if (o->created_) {
+        if (const ObjectState* st = find_state(*o); st && st->created) {
             if (auto* a = o->audio(); a && a->enabled() && a->play_on_enable) a->play();
             if (auto* e = o->effect(); e && e->play_on_start) e->play();
         }
@@ -165,14 +177,14 @@ void Engine::on_became_active(pb::GameObject& object) {
 }
 
 void Engine::create_object(pb::GameObject& o) {
-    o.created_ = true;
+    state(o).created = true;
     if (o.collider() || o.rigidbody()) physics_.add(o);
     for (std::size_t i = 0; i < o.behaviours().size(); ++i) {
         pb::Behaviour& b = *o.behaviours()[i];
-        if (o.destroyed_) return;
+        if (o.destroyed()) return;
         b.on_create();
     }
-    if (o.destroyed_) return;  // a copy that removed itself (the music of a later scene) stays silent
+    if (o.destroyed()) return;  // a copy that removed itself (the music of a later scene) stays silent
     if (auto* a = o.audio(); a && a->enabled() && a->play_on_enable) a->play();
     if (auto* e = o.effect(); e && e->play_on_start) e->play();
 }
@@ -181,26 +193,30 @@ void Engine::run_creation_and_start() {
     if (!pending_creation_) return;
     pending_creation_ = false;
     // Creation of everything that is active, in scene order, before any start.
+    auto created = [this](const pb::GameObject& o) {
+        const ObjectState* st = find_state(o);
+        return st && st->created;
+    };
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (!o.created_ && !o.destroyed_ && o.active_in_hierarchy()) create_object(o);
+        if (!o.destroyed() && o.active_in_hierarchy() && !created(o)) create_object(o);
     }
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (o.destroyed_ || !o.active_in_hierarchy()) {
-            if (!o.destroyed_ && !o.created_) pending_creation_ = true;  // starts when activated
+        if (o.destroyed() || !o.active_in_hierarchy()) {
+            if (!o.destroyed() && !created(o)) pending_creation_ = true;  // starts when activated
             continue;
         }
         for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
             pb::Behaviour& b = *o.behaviours()[k];
-            if (b.started_) continue;
+            if (started(b)) continue;
             if (!b.enabled()) {
                 pending_creation_ = true;
                 continue;
             }
-            b.started_ = true;
+            mark_started(b);
             b.on_start();
-            if (o.destroyed_ || !o.active_in_hierarchy()) break;
+            if (o.destroyed() || !o.active_in_hierarchy()) break;
         }
     }
 }
@@ -208,9 +224,9 @@ void Engine::run_creation_and_start() {
 void Engine::dispatch_contacts(const std::vector<NewContact>& contacts) {
     auto deliver = [](pb::GameObject& self, pb::GameObject& other, bool trigger) {
         for (std::size_t k = 0; k < self.behaviours().size(); ++k) {
-            if (self.destroyed_ || !self.active_in_hierarchy()) return;
+            if (self.destroyed() || !self.active_in_hierarchy()) return;
             pb::Behaviour& b = *self.behaviours()[k];
-            if (!b.enabled() || !b.started_) continue;
+            if (!b.enabled() || !started(b)) continue;
             if (trigger) b.on_trigger_enter(other);
             else b.on_collision_begin(other);
         }
@@ -237,10 +253,10 @@ void Engine::frame(float dt) {
         note_step_poses(false);  // before the physics-step behaviours, which move followers
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             pb::GameObject& o = *objects_[i];
-            if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+            if (o.destroyed() || !o.active_in_hierarchy()) continue;
             for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
                 pb::Behaviour& b = *o.behaviours()[k];
-                if (b.enabled() && b.started_) b.on_physics_step();
+                if (b.enabled() && started(b)) b.on_physics_step();
             }
         }
         dispatch_contacts(physics_.step());
@@ -249,11 +265,11 @@ void Engine::frame(float dt) {
 
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
         for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
             pb::Behaviour& b = *o.behaviours()[k];
-            if (b.enabled() && b.started_) b.on_update();
-            if (o.destroyed_ || !o.active_in_hierarchy()) break;
+            if (b.enabled() && started(b)) b.on_update();
+            if (o.destroyed() || !o.active_in_hierarchy()) break;
         }
     }
 
@@ -271,23 +287,25 @@ void Engine::note_step_poses(bool after) {
     for (const auto& op : objects_) {
         pb::GameObject& o = *op;
         if (!o.renderer() && !o.camera()) continue;
-        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
         const pb::Vec3 p = o.transform().position();
+        ObjectState& st = state(o);
         if (after) {
-            o.step_to_ = p;
-            o.step_known_ = true;
+            st.step_to = p;
+            st.step_known = true;
         } else {
-            o.step_from_ = p;
+            st.step_from = p;
         }
     }
 }
 
 pb::Vec3 Engine::drawn_position(const pb::GameObject& o) const {
     const pb::Vec3 now = o.transform().position();
-    if (!o.step_known_) return now;
-    const pb::Vec3 travel = o.step_to_ - o.step_from_;
+    const ObjectState* st = find_state(o);
+    if (!st || !st->step_known) return now;
+    const pb::Vec3 travel = st->step_to - st->step_from;
     // A reset, or a placement since the step, is drawn where it is.
-    if (travel.length() > 2.0f || (now - o.step_to_).length() > 2.0f) return now;
+    if (travel.length() > 2.0f || (now - st->step_to).length() > 2.0f) return now;
     const float alpha = static_cast<float>(std::clamp(physics_accumulator_ / PhysicsWorld::step_seconds, 0.0, 1.0));
     // Behind by the part of the last step's travel that the clock has not reached yet.
     return now - travel * (1.0f - alpha);
@@ -298,16 +316,17 @@ void Engine::advance_animators() {
         pb::GameObject& o = *objects_[i];
         pb::Animator* a = o.animator();
         if (!a || !a->enabled() || a->sway_distance == 0 || a->sway_period <= 0) continue;
-        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
-        if (!a->sway_started_) {
-            a->sway_started_ = true;
-            a->sway_origin_ = o.transform().local_position();
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
+        ObjectState& st = state(o);
+        if (!st.sway_started) {
+            st.sway_started = true;
+            st.sway_origin = o.transform().local_position();
         }
-        a->sway_time_ += frame_time_;
-        const double phase = 2 * 3.14159265358979 * a->sway_time_ / a->sway_period;
+        st.sway_time += frame_time_;
+        const double phase = 2 * 3.14159265358979 * st.sway_time / a->sway_period;
         const pb::Vec3 offset = o.transform().local_rotation().rotate(a->sway_axis) *
                                 (a->sway_distance * static_cast<float>(std::sin(phase)));
-        o.transform().set_local_position(a->sway_origin_ + offset);
+        o.transform().set_local_position(st.sway_origin + offset);
     }
 }
 
@@ -321,7 +340,7 @@ void Engine::end_of_frame() {
         std::vector<pb::GameObject*> doomed;
         doomed.swap(pending_destroy_);
         for (pb::GameObject* o : doomed) remove_object(*o);
-        auto is_doomed = [](const std::unique_ptr<pb::GameObject>& o) { return o->destroyed_; };
+        auto is_doomed = [](const std::unique_ptr<pb::GameObject>& o) { return o->destroyed(); };
         for (auto& o : objects_)
             if (is_doomed(o)) graveyard_.push_back(std::move(o));
         objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
@@ -344,15 +363,15 @@ static bool accepts_pointer(const pb::GameObject& o) {
 bool Engine::press(pb::GameObject& o) {
     if (!accepts_pointer(o)) return false;
     pb::Button& b = *o.button();
-    b.pressed_ = true;
+    set_pressed(b, true);
     for (std::size_t i = 0; i < b.on_press.size(); ++i) b.on_press[i]();
     return true;
 }
 
 bool Engine::release(pb::GameObject& o) {
     pb::Button* b = o.button();
-    if (!b || !b->pressed_) return false;
-    b->pressed_ = false;
+    if (!b || !b->pressed()) return false;
+    set_pressed(*b, false);
     if (!accepts_pointer(o)) return false;
     for (std::size_t i = 0; i < b->on_release.size(); ++i) b->on_release[i]();
     if (accepts_pointer(o))
@@ -380,7 +399,7 @@ void Engine::shut_down() {
     shut_down_ = true;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
         for (const auto& b : o.behaviours())
             if (b->enabled()) b->on_application_quit();
     }

@@ -22,16 +22,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics.h"
 #include "engine/scheduler.h"
+#include "engine/world_view.h"
 #include "platform/registry.h"
 #include "platform/world.h"
+#include "platform/world_access.h"
 
 namespace pb_engine {
 
-class Engine final : public pb::World {
+class Engine final : public pb::World, public WorldView, private pb::WorldAccess {
 public:
     static constexpr float max_frame_seconds = 0.25f;
 
@@ -87,7 +90,7 @@ public:
     [[nodiscard]] const std::vector<std::string>& notices() const { return notices_; }
 
     // ---- what the front end and tools read --------------------------------------------------------
-    [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const { return objects_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const override { return objects_; }
     [[nodiscard]] std::vector<pb::AudioEvent>& audio_events() { return audio_events_; }
     [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
@@ -99,11 +102,8 @@ public:
     // scaled clock has run into the next step, so a 60 Hz screen shows 50 Hz physics smoothly.
     // Motion outside the physics steps is drawn as it is; a teleport is drawn where it lands.
     // Only a front end that draws needs the poses; headless runs skip recording them.
-    [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const;
+    [[nodiscard]] pb::Vec3 drawn_position(const pb::GameObject& object) const override;
     void set_records_drawn_poses(bool on) { records_drawn_poses_ = on; }
-
-    // Called by GameObject::set_active.
-    void on_became_active(pb::GameObject& object);
 
     // ---- pb::World ---------------------------------------------------------------------------------------
     pb::GameObject* find(std::string_view name) override { return find_any(name, false); }
@@ -124,6 +124,31 @@ public:
     pb::LocalDateTime local_now() const override;
 
 private:
+    // What the engine keeps of each object beside the object itself.
+    struct ObjectState {
+        bool created = false;
+        bool kept = false;  // survives scene loads
+        // Where the object stood before and after the latest physics step, for drawing in between.
+        pb::Vec3 step_from{}, step_to{};
+        bool step_known = false;
+        // The animator's sway clip: its clock and the point it sways about.
+        double sway_time = 0;
+        pb::Vec3 sway_origin{};
+        bool sway_started = false;
+    };
+    ObjectState& state(const pb::GameObject& o) { return states_[o.id()]; }
+    [[nodiscard]] const ObjectState* find_state(const pb::GameObject& o) const;
+
+    void object_became_active(pb::GameObject& object) override;
+    void schedule_call(pb::Behaviour& owner, pb::Behaviour::MethodKey key,
+                       void (*thunk)(pb::Behaviour&, const pb::Behaviour::MethodKey&), double delay) override {
+        scheduler_.schedule(owner, key, thunk, delay);
+    }
+    void cancel_calls(const pb::Behaviour& owner, const pb::Behaviour::MethodKey& key) override {
+        scheduler_.cancel(owner, key);
+    }
+    void audio_event(const pb::AudioEvent& event) override { audio_events_.push_back(event); }
+
     void run_creation_and_start();
     void create_object(pb::GameObject& object);
     void dispatch_contacts(const std::vector<NewContact>& contacts);
@@ -145,6 +170,7 @@ private:
     std::vector<std::unique_ptr<pb::GameObject>> objects_;  // survivors first, then scene order
     std::vector<std::unique_ptr<pb::GameObject>> graveyard_;  // destroyed; freed at the next load
     std::vector<pb::GameObject*> pending_destroy_;
+    std::unordered_map<std::uint32_t, ObjectState> states_;  // by object id
     std::vector<pb::AudioEvent> audio_events_;
     std::vector<std::string> notices_;
     std::uint32_t next_id_ = 1;

@@ -1,8 +1,8 @@
 // Transforms, objects and the built-in components' small behaviours.
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "platform/object.h"
+#include "platform/world.h"
 
 namespace pb {
 
@@ -72,7 +72,7 @@ void GameObject::set_active(bool active) {
     if (active_ == active) return;
     const bool was = active_in_hierarchy();
     active_ = active;
-    if (!was && active_in_hierarchy()) static_cast<pb_engine::Engine&>(*world_).on_became_active(*this);
+    if (!was && active_in_hierarchy()) world_->object_became_active(*this);
 }
 
 Text* GameObject::text_in_children() const {
@@ -95,15 +95,15 @@ Behaviour& GameObject::add_behaviour(std::unique_ptr<Behaviour> b, std::string t
 World& Behaviour::world() const { return object().world(); }
 
 void Behaviour::schedule(MethodKey key, void (*thunk)(Behaviour&, const MethodKey&), double delay) {
-    static_cast<pb_engine::Engine&>(world()).scheduler().schedule(*this, key, thunk, delay);
+    world().schedule_call(*this, key, thunk, delay);
 }
 
-void Behaviour::cancel(MethodKey key) { static_cast<pb_engine::Engine&>(world()).scheduler().cancel(*this, key); }
+void Behaviour::cancel(MethodKey key) { world().cancel_calls(*this, key); }
 
 // ---- AudioSource, Animator -------------------------------------------------------------------------
 
 void AudioSource::emit(AudioEvent::Kind kind, const std::string& which) {
-    static_cast<pb_engine::Engine&>(object().world()).audio_events().push_back({kind, &object(), which, loop, volume});
+    object().world().audio_event({kind, &object(), which, loop, volume});
 }
 
 void AudioSource::play() {

@@ -70,10 +70,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() { clear(); }
 
 void PhysicsWorld::clear() {
-    for (auto& [id, slot] : slots_) {
-        set_in_world(*slot, false);
-        if (auto* rb = slot->object->rigidbody()) rb->slot_ = nullptr;
-    }
+    for (auto& [id, slot] : slots_) set_in_world(*slot, false);
     slots_.clear();
     order_.clear();
     touching_.clear();
@@ -153,8 +150,11 @@ void PhysicsWorld::add(pb::GameObject& object) {
     if (slot->dynamic) {
         if (!rb->use_gravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY), body.setGravity({0, 0, 0});
         if (rb->freeze_rotation) body.setAngularFactor(0);
-        body.setLinearVelocity(bt(rb->velocity_));
-        body.setAngularVelocity(bt(rb->angular_velocity_));
+        pb::Vec3 ignored;
+        (void)take_set_velocity(*rb, &ignored);  // the body starts from the velocity as it stands
+        (void)take_set_angular_velocity(*rb, &ignored);
+        body.setLinearVelocity(bt(rb->velocity()));
+        body.setAngularVelocity(bt(rb->angular_velocity()));
         // A fast ball must not pass through a thin goal trigger or a keeper in one step.
         const float r = col ? std::max(0.05f, 0.5f * std::min({col->size.x * scale.x, col->size.y * scale.y,
                                                                col->size.z * scale.z})) : 0.05f;
@@ -164,7 +164,6 @@ void PhysicsWorld::add(pb::GameObject& object) {
     slot->last_pos = object.transform().position();
     slot->last_rot = object.transform().rotation();
     slot->synced_version = object.transform().version();
-    if (rb) rb->slot_ = slot.get();
 
     BodySlot* raw = slot.get();
     slots_.emplace(object.id(), std::move(slot));
@@ -178,10 +177,6 @@ void PhysicsWorld::remove(pb::GameObject& object) {
     if (it == slots_.end()) return;
     BodySlot* slot = it->second.get();
     set_in_world(*slot, false);
-    if (auto* rb = object.rigidbody()) {
-        rb->velocity_ = pbv(slot->body->getLinearVelocity());
-        rb->slot_ = nullptr;
-    }
     order_.erase(std::remove(order_.begin(), order_.end(), slot), order_.end());
     slots_.erase(it);
 }
@@ -199,6 +194,11 @@ void PhysicsWorld::set_in_world(BodySlot& slot, bool in) {
 
 void PhysicsWorld::sync_in(BodySlot& slot) {
     pb::GameObject& obj = *slot.object;
+    if (pb::Rigidbody* rb = obj.rigidbody()) {
+        pb::Vec3 v;
+        if (take_set_velocity(*rb, &v)) slot.body->setLinearVelocity(bt(v));
+        if (take_set_angular_velocity(*rb, &v)) slot.body->setAngularVelocity(bt(v));
+    }
     const bool active = obj.active_in_hierarchy() && (!obj.collider() || obj.collider()->enabled());
     if (active && !slot.in_world) {
         slot.synced_version = ~0u;  // reactivated where the game left it
@@ -224,9 +224,7 @@ void PhysicsWorld::sync_in(BodySlot& slot) {
             body.setInterpolationWorldTransform(t);
             slot.synced_version = tr.version();
         }
-        pb::Rigidbody& rb = *obj.rigidbody();
-        if (rb.pending_force_ != pb::Vec3{}) body.applyCentralForce(bt(rb.pending_force_));
-        rb.pending_force_ = {};
+        if (const pb::Vec3 force = take_force(*obj.rigidbody()); force != pb::Vec3{}) body.applyCentralForce(bt(force));
         return;
     }
     // Static and kinematic colliders follow their transforms, parents included.
@@ -252,6 +250,11 @@ const std::vector<NewContact>& PhysicsWorld::step() {
     impl_->world.stepSimulation(step_seconds, 0, step_seconds);
     impl_->world.clearForces();
 
+    // A kinematic body's velocity is Bullet's too: what its motion over the step implies.
+    for (BodySlot* slot : order_)
+        if (slot->kinematic && slot->in_world)
+            set_motion(*slot->object->rigidbody(), pbv(slot->body->getLinearVelocity()),
+                       pbv(slot->body->getAngularVelocity()));
     for (BodySlot* slot : order_) {
         if (!slot->dynamic || !slot->in_world) continue;
         const btTransform& t = slot->body->getWorldTransform();
@@ -261,9 +264,8 @@ const std::vector<NewContact>& PhysicsWorld::step() {
         tr.set_position(p);
         tr.set_rotation(pbq(t.getRotation()));
         slot->synced_version = tr.version();
-        pb::Rigidbody& rb = *slot->object->rigidbody();
-        rb.velocity_ = pbv(slot->body->getLinearVelocity());
-        rb.angular_velocity_ = pbv(slot->body->getAngularVelocity());
+        set_motion(*slot->object->rigidbody(), pbv(slot->body->getLinearVelocity()),
+                   pbv(slot->body->getAngularVelocity()));
     }
 
     previous_.swap(touching_);
@@ -297,25 +299,3 @@ const std::vector<NewContact>& PhysicsWorld::step() {
 }
 
 }  // namespace pb_engine
-
-namespace pb {
-
-Vec3 Rigidbody::velocity() const {
-    return slot_ && slot_->in_world ? pb_engine::pbv(slot_->body->getLinearVelocity()) : velocity_;
-}
-
-void Rigidbody::set_velocity(Vec3 v) {
-    velocity_ = v;
-    if (slot_) slot_->body->setLinearVelocity(pb_engine::bt(v));
-}
-
-Vec3 Rigidbody::angular_velocity() const {
-    return slot_ && slot_->in_world ? pb_engine::pbv(slot_->body->getAngularVelocity()) : angular_velocity_;
-}
-
-void Rigidbody::set_angular_velocity(Vec3 v) {
-    angular_velocity_ = v;
-    if (slot_) slot_->body->setAngularVelocity(pb_engine::bt(v));
-}
-
-}  // namespace pb

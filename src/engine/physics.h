@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/world_access.h"
 
 namespace pb_engine {
+
+struct BodySlot;
 
 struct NewContact {
     pb::GameObject* a;  // a's id is lower than b's, so the order of events is stable
@@ -22,7 +25,7 @@ struct NewContact {
     bool trigger;       // one of the two colliders is a trigger volume
 };
 
-class PhysicsWorld {
+class PhysicsWorld : private pb::WorldAccess {
 public:
     PhysicsWorld();
     ~PhysicsWorld();

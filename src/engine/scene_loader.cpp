@@ -133,6 +133,12 @@ pb::ShapeKind shape_of(Reader& r, pb::ShapeKind fallback) {
                                     {"plane", pb::ShapeKind::plane}});
 }
 
+bool pattern_known(const std::string& name) {
+    for (const char* n : pb::render_patterns)
+        if (name == n) return true;
+    return false;
+}
+
 pb::Vec3 size_of(Reader& r, pb::Vec3 fallback) {
     const json* v = r.get("size");
     if (!v) return fallback;
@@ -201,6 +207,13 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         ren.size = size_of(rr, {1, 1, 1});
         ren.color = rr.color("color", ren.color);
         ren.casts_shadow = rr.boolean("shadow", true);
+        ren.pattern = rr.string("pattern", "");
+        if (!ren.pattern.empty() && !pattern_known(ren.pattern)) {
+            std::string names;
+            for (const char* n : pb::render_patterns) names += (names.empty() ? "" : ", ") + quoted(n);
+            fail(rr.where(), "unknown pattern \"" + ren.pattern + "\", expected one of " + names);
+        }
+        ren.accent = rr.color("accent", ren.accent);
         ren.set_enabled(rr.boolean("enabled", true));
         rr.finish();
     }

@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "engine/script.h"
 #include "frontend/audio_out.h"
+#include "frontend/focus_nav.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/input_map.h"
 #include "frontend/overlay.h"
@@ -105,6 +106,8 @@ public:
 private:
     void handle(const SDL_Event& e);
     void key_event(pb::Key key, bool down);
+    bool focus_key(pb::Key key, bool down);
+    [[nodiscard]] std::vector<UiItem> current_layout() const;
     void pointer_down(std::int64_t id, float x, float y);
     void pointer_up(std::int64_t id, float x, float y);
     void apply_pad(const PadOutput& out);
@@ -123,6 +126,8 @@ private:
     std::optional<FrameRenderer> renderer_;
     AudioOut audio_;
     PointerRouter router_;
+    FocusNavigator focus_;
+    std::vector<pb::Key> focus_keys_;  // Enter or Space held down on the focused button
     GamepadMapper mapper_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<std::int64_t, OverlayAction> overlay_pointers_;
@@ -160,9 +165,45 @@ void App::to_pixels(float wx, float wy, float* x, float* y) const {
     *y = static_cast<float>(dh) - wy * static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
 }
 
+std::vector<UiItem> App::current_layout() const {
+    int w = 0, h = 0;
+    window_.drawable_size(&w, &h);
+    return layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h));
+}
+
+// Arrows and the d-pad move the focus, Enter, Space and A press it, while the screen is a menu;
+// in a running level these keys stay the run's.
+bool App::focus_key(pb::Key key, bool down) {
+    const bool press_key = key == pb::Key::enter || key == pb::Key::space;
+    if (!down) {
+        const auto held = std::find(focus_keys_.begin(), focus_keys_.end(), key);
+        if (held == focus_keys_.end()) return false;
+        focus_keys_.erase(held);
+        if (focus_keys_.empty()) focus_.press(*engine_, false, current_layout());
+        return true;
+    }
+    if (!FocusNavigator::menu_keys(*engine_)) return false;
+    switch (key) {
+        case pb::Key::up: return focus_.move(NavMove::up, current_layout());
+        case pb::Key::down: return focus_.move(NavMove::down, current_layout());
+        case pb::Key::left: return focus_.move(NavMove::left, current_layout());
+        case pb::Key::right: return focus_.move(NavMove::right, current_layout());
+        default: break;
+    }
+    if (!press_key) return false;
+    if (!focus_keys_.empty()) {  // the other of Enter and Space while one already holds the button
+        focus_keys_.push_back(key);
+        return true;
+    }
+    if (!focus_.press(*engine_, true, current_layout())) return false;
+    focus_keys_.push_back(key);
+    return true;
+}
+
 void App::key_event(pb::Key key, bool down) {
     const bool is_held = std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
     if (!down) {
+        if (focus_key(key, false)) return;
         if (!is_held) return;
         held_keys_.erase(std::find(held_keys_.begin(), held_keys_.end(), key));
         engine_->key(key, false);
@@ -183,6 +224,7 @@ void App::key_event(pb::Key key, bool down) {
         return;
     }
     if (is_held) return;
+    if (focus_key(key, true)) return;
     held_keys_.push_back(key);
     engine_->key(key, true);
 }
@@ -196,6 +238,7 @@ void App::pointer_down(std::int64_t id, float x, float y) {
         overlay_pointers_[id] = action;
         return;
     }
+    focus_.hide();
     router_.down(*engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
 }
 
@@ -223,6 +266,10 @@ void App::let_go_of_everything() {
     router_.release_all(*engine_);
     overlay_pointers_.clear();
     while (!held_keys_.empty()) key_event(held_keys_.back(), false);
+    if (!focus_keys_.empty()) {
+        focus_keys_.clear();
+        focus_.press(*engine_, false, current_layout());
+    }
     apply_pad(mapper_.disconnect());
 }
 
@@ -259,6 +306,11 @@ void App::handle(const SDL_Event& e) {
             }
             if (down && e.key.keysym.sym == SDLK_F12) {
                 want_screenshot_ = true;
+                break;
+            }
+            if (e.key.keysym.sym == SDLK_TAB) {
+                if (down && FocusNavigator::menu_keys(*engine_))
+                    focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
                 break;
             }
             if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
@@ -451,6 +503,11 @@ int App::run(const AppContext& context) {
         const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
         HudInfo hud;
         for (const Notice& n : notices_) hud.notices.push_back(n.text);
+        {
+            const std::vector<UiItem> layout = current_layout();
+            focus_.refresh(layout);
+            hud.focus = focus_.focus_rect(layout);
+        }
         if (opt_.fps) {
             if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
                 const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
@@ -466,10 +523,10 @@ int App::run(const AppContext& context) {
             hud.fps = fps_text_.empty() ? "-" : fps_text_;
         }
         // An unchanged world keeps the frame on screen: idling costs next to nothing.
-        const std::uint64_t signature = renderer_->signature(engine_->objects(), overlay, hud, w, h);
+        const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
         const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
         if (draw) {
-            renderer_->draw(engine_->objects(), overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
+            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
             shown_ = signature;
             redraw_ = false;
         }

@@ -1,7 +1,5 @@
 #include "frontend/frame_renderer.h"
 
-#include "engine/engine.h"
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -21,14 +19,24 @@ bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     return canvas_.init(font_, error);
 }
 
-void FrameRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, const OverlayView& overlay,
-                         const HudInfo& hud, int width, int height, float dt) {
-    scene_.draw(objects, width, height, dt);
+void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud, int width,
+                         int height, float dt) {
+    const auto& objects = world.objects();
+    scene_.draw(world, width, height, dt);
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = ui_scale(w, h);
     layout_ = layout_ui(objects, w, h);
     canvas_.begin(width, height);
     draw_ui(canvas_, layout_, s);
+    if (hud.focus) {
+        const pb::Rect& f = *hud.focus;
+        const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
+        const pb::Color ring{1, 0.84f, 0.25f, 1};
+        canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
+        canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
+        canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
+        canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
+    }
     draw_overlay(canvas_, overlay, w, h);
     float y = h - 24 * s;
     if (!hud.fps.empty()) {  // top centre: the corners belong to the game's buttons and the banners
@@ -86,8 +94,9 @@ private:
 
 }  // namespace
 
-std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::GameObject>>& objects,
-                                       const OverlayView& overlay, const HudInfo& hud, int width, int height) const {
+std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud,
+                                       int width, int height) const {
+    const auto& objects = world.objects();
     Digest d;
     d.add(width);
     d.add(height);
@@ -97,7 +106,7 @@ std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::Gam
         d.add(o.id());
         const pb::Transform& t = o.transform();
         // What is drawn moves between physics steps too.
-        const pb::Vec3 drawn = static_cast<const pb_engine::Engine&>(o.world()).drawn_position(o);
+        const pb::Vec3 drawn = world.drawn_position(o);
         if (const pb::Renderer* r = o.renderer(); r && r->enabled()) {
             d.add_fine(drawn);
             d.add_fine(t.rotation());
@@ -106,6 +115,8 @@ std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::Gam
             d.add(r->size);
             d.add(r->color);
             d.add(r->casts_shadow);
+            d.add(r->pattern);
+            d.add(r->accent);
             d.add(o.rigidbody() != nullptr);
         }
         if (const pb::Camera* c = o.camera(); c && c->enabled()) {
@@ -177,6 +188,12 @@ std::uint64_t FrameRenderer::signature(const std::vector<std::unique_ptr<pb::Gam
     }
     for (const std::string& n : hud.notices) d.add(n);
     d.add(hud.fps);
+    if (hud.focus) {
+        d.add(hud.focus->x);
+        d.add(hud.focus->y);
+        d.add(hud.focus->w);
+        d.add(hud.focus->h);
+    }
     return d.value();
 }
 

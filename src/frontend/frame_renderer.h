@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/deja
 struct HudInfo {
     std::vector<std::string> notices;  // newest last
     std::string fps;                   // empty: hidden
+    std::optional<pb::Rect> focus;     // the keyboard and pad focus, drawn as a ring
 };
 
 class FrameRenderer {
@@ -28,13 +30,13 @@ public:
     FrameRenderer() = default;
     // Needs the GL context current; loads the font and builds the shaders.
     bool init(const std::string& font_path, std::string* error);
-    void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, const OverlayView& overlay,
-              const HudInfo& hud, int width, int height, float dt);
+    void draw(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud, int width,
+              int height, float dt);
     [[nodiscard]] const SceneRenderer& scene() const { return scene_; }
     // A digest of everything a draw would show: equal digests draw equal frames, so the window
     // can keep the frame it has instead of drawing it again.
-    [[nodiscard]] std::uint64_t signature(const std::vector<std::unique_ptr<pb::GameObject>>& objects,
-                                          const OverlayView& overlay, const HudInfo& hud, int width, int height) const;
+    [[nodiscard]] std::uint64_t signature(const pb_engine::WorldView& world, const OverlayView& overlay,
+                                          const HudInfo& hud, int width, int height) const;
     [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
 
 private:

@@ -64,7 +64,10 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                   \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
+    X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                                         \
+    X(PFNGLTEXSUBIMAGE3DPROC, glTexSubImage3D)                                                   \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)
 
 namespace pb_frontend::gl {
 

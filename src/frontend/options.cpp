@@ -23,7 +23,7 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
     }, "WxH", "window size (default 1280x720)");
     cli.integer("--scene", o.scene, 0, 9999, "N", "open the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--data-dir", o.data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: the player's data directory)");
-    cli.flag("--offline", o.offline, "the services fail: no sign-in, no adverts");
+    cli.flag("--offline", o.offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.text("--volume", [&o](const std::string& v) {
         const auto d = pb_engine::parse_decimal(v);
         if (!d || *d < 0 || *d > 1) throw pb_cli::BadValue("a volume from 0 to 1");

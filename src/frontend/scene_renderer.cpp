@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/ball_patterns.h"
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
-#include "engine/engine.h"
 
 namespace pb_frontend {
 
@@ -13,11 +13,15 @@ using namespace gl;
 
 namespace {
 
-enum Mode { lit = 0, net = 1, grass = 2 };
+enum Mode { lit = 0, net = 1, grass = 2, patterned = 3 };
 
-const char* lit_vertex = R"(#version 330 core
+// One source, four programs (a `#define` picks the look), so that each pixel interpolates and
+// computes only what its look needs: llvmpipe pays per varying and per instruction at every pixel.
+// Plain shapes fold the fog into the vertex colour, exact for a flat face whose colour is constant.
+const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_tex;
 uniform mat4 u_model;
 uniform mat4 u_normal;
 uniform mat4 u_view_proj;
@@ -25,12 +29,24 @@ uniform vec4 u_color;
 uniform vec3 u_light;
 uniform vec3 u_eye;
 uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
 uniform float u_fog_density;
-uniform vec3 u_pattern;
+#if defined(BALL)
+out vec3 v_light;
+out float v_shine;
+out float v_fog;
+out vec2 v_tex;
+#elif defined(GRASS)
 out vec3 v_color;
 out float v_fog;
 out float v_z;
+#else
+out vec3 v_color;
+#endif
+#if defined(NET)
+uniform vec3 u_pattern;
 out vec2 v_uv;
+#endif
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(mat3(u_normal) * a_normal);
@@ -39,75 +55,124 @@ void main() {
     float diffuse = max(dot(n, u_light), 0.0);
     vec3 ambient = mix(vec3(0.34, 0.36, 0.30), u_sky_top * 0.6 + vec3(0.3), n.y * 0.5 + 0.5) * 0.55;
     float shine = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16;
-    v_color = u_color.rgb * (ambient + diffuse * vec3(0.80, 0.78, 0.72)) + vec3(shine);
+    vec3 light = ambient + diffuse * vec3(0.80, 0.78, 0.72);
     float d = length(to_eye) * u_fog_density;
-    v_fog = 1.0 - exp(-d * d);
+    float fog = 1.0 - exp(-d * d);
+#if defined(BALL)
+    v_light = light;
+    v_shine = shine;
+    v_fog = fog;
+    v_tex = a_tex;
+#elif defined(GRASS)
+    v_color = (u_color.rgb * light + vec3(shine)) * (1.0 - fog);
+    v_fog = fog;
     v_z = w.z;
+#else
+    v_color = mix(u_color.rgb * light + vec3(shine), u_sky_horizon, fog);
+#endif
+#if defined(NET)
     vec3 an = abs(a_normal);
     vec3 p = a_pos * u_pattern;
     v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 
-const char* lit_fragment = R"(#version 330 core
+const char* lit_fragment = R"(
+uniform vec4 u_color;
+uniform vec3 u_sky_horizon;
+out vec4 o_color;
+#if defined(BALL)
+in vec3 v_light;
+in float v_shine;
+in float v_fog;
+in vec2 v_tex;
+uniform vec4 u_accent;
+uniform float u_look;
+uniform sampler2DArray u_looks;
+void main() {
+    // The mask says how much accent covers the texel and how dark its seam is.
+    vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
+    vec3 base = mix(u_color.rgb, u_accent.rgb, m.r) * m.g;
+    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), u_color.a);
+}
+#elif defined(GRASS)
 in vec3 v_color;
 in float v_fog;
 in float v_z;
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform int u_mode;
-uniform vec3 u_sky_horizon;
-out vec4 o_color;
 void main() {
-    vec3 c = v_color;
-    float alpha = u_color.a;
-    if (u_mode == 2) {
-        // Mown stripes across the pitch: they show distance and speed.
-        c *= 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
-    } else if (u_mode == 1) {
-        // A see-through sheet drawn as a net: opaque strings, open cells.
-        vec2 g = abs(fract(v_uv / 0.22) - 0.5);
-        alpha = mix(alpha * 0.22, min(1.0, alpha * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
-    }
-    o_color = vec4(mix(c, u_sky_horizon, v_fog), alpha);
+    // Mown stripes across the pitch: they show distance and speed.
+    float stripe = 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
+    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, u_color.a);
 }
+#elif defined(NET)
+in vec3 v_color;
+in vec2 v_uv;
+void main() {
+    // A see-through sheet drawn as a net: opaque strings, open cells.
+    vec2 g = abs(fract(v_uv / 0.22) - 0.5);
+    float alpha = mix(u_color.a * 0.22, min(1.0, u_color.a * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
+    o_color = vec4(v_color, alpha);
+}
+#else
+in vec3 v_color;
+void main() { o_color = vec4(v_color, u_color.a); }
+#endif
 )";
 
-const char* simple_vertex = R"(#version 330 core
+// Vertex-coloured triangles: flat for the sky, ROUND (soft discs) for shadows and particles.
+const char* simple_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_local;
 uniform mat4 u_view_proj;
 out vec4 v_color;
+#if defined(ROUND)
 out vec2 v_local;
+#endif
 void main() {
     v_color = a_color;
+#if defined(ROUND)
     v_local = a_local;
+#endif
     gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
 
-const char* simple_fragment = R"(#version 330 core
+const char* simple_fragment = R"(
 in vec4 v_color;
-in vec2 v_local;
-uniform int u_round;
 out vec4 o_color;
-void main() {
-    vec4 c = v_color;
-    if (u_round != 0) c.a *= 1.0 - smoothstep(0.3, 1.0, length(v_local) * 2.0);
-    o_color = c;
-}
+#if defined(ROUND)
+in vec2 v_local;
+void main() { o_color = vec4(v_color.rgb, v_color.a * (1.0 - smoothstep(0.3, 1.0, length(v_local) * 2.0))); }
+#else
+void main() { o_color = v_color; }
+#endif
 )";
+
+unsigned build_variant(const char* define, const char* vertex, const char* fragment, std::string* error) {
+    const std::string head = std::string("#version 330 core\n") + (*define ? "#define " + std::string(define) + "\n" : "");
+    return build_program((head + vertex).c_str(), (head + fragment).c_str(), error);
+}
+
+// The program of each Mode.
+constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 
 constexpr int simple_floats = 9;  // position 3, colour 4, local 2
 
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
 
-void push(Vertices& v, pb::Vec3 p, pb::Vec3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+constexpr int mesh_floats = 8;  // position 3, normal 3, texture coordinates 2
 
-pb::Vec3 vertex_at(const Vertices& v, std::uint32_t i) { return {v[i * 6], v[i * 6 + 1], v[i * 6 + 2]}; }
+void push(Vertices& v, pb::Vec3 p, pb::Vec3 n, float u = 0, float t = 0) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, t});
+}
+
+pb::Vec3 vertex_at(const Vertices& v, std::uint32_t i) {
+    return {v[i * mesh_floats], v[i * mesh_floats + 1], v[i * mesh_floats + 2]};
+}
 
 // Winds every triangle of a convex shape around the origin outwards (the cross product of its
 // edges points away from the centre), whatever order the generator produced.
@@ -124,7 +189,7 @@ void box_mesh(Vertices& v, Indices& idx) {
     for (const pb::Vec3& n : normals) {
         const pb::Vec3 u = std::fabs(n.y) > 0.5f ? pb::Vec3{1, 0, 0} : pb::Vec3{0, 1, 0};
         const pb::Vec3 w = n.cross(u);
-        const auto base = static_cast<std::uint32_t>(v.size() / 6);
+        const auto base = static_cast<std::uint32_t>(v.size() / mesh_floats);
         const pb::Vec3 c = n * 0.5f;
         push(v, c - u * 0.5f - w * 0.5f, n);
         push(v, c + u * 0.5f - w * 0.5f, n);
@@ -141,7 +206,9 @@ void sphere_mesh(Vertices& v, Indices& idx, int rings, int segments) {
         for (int j = 0; j <= segments; ++j) {
             const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
             const pb::Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            push(v, n * 0.5f, n);
+            // The layout of the pattern masks: longitude across, from the top pole down.
+            push(v, n * 0.5f, n, static_cast<float>(j) / static_cast<float>(segments),
+                 static_cast<float>(i) / static_cast<float>(rings));
         }
     }
     const auto row = static_cast<std::uint32_t>(segments + 1);
@@ -167,7 +234,7 @@ void cylinder_mesh(Vertices& v, Indices& idx, int segments) {
     }
     for (float side : {-0.5f, 0.5f}) {
         const pb::Vec3 n{0, side * 2, 0};
-        const auto centre = static_cast<std::uint32_t>(v.size() / 6);
+        const auto centre = static_cast<std::uint32_t>(v.size() / mesh_floats);
         push(v, {0, side, 0}, n);
         for (int j = 0; j <= segments; ++j) {
             const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
@@ -219,16 +286,10 @@ const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>
     return best;
 }
 
-namespace {
-pb::Vec3 drawn_position(const pb::GameObject& o) {
-    return static_cast<const pb_engine::Engine&>(o.world()).drawn_position(o);
-}
-}  // namespace
-
-CameraView camera_view(const pb::Camera& camera, float aspect) {
+CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect) {
     CameraView v;
     const pb::Transform& t = camera.object().transform();
-    v.position = drawn_position(camera.object());
+    v.position = world.drawn_position(camera.object());
     v.rotation = t.rotation();
     v.background = camera.background;
     v.fov = camera.field_of_view;
@@ -252,6 +313,8 @@ struct SceneRenderer::Item {
     int mode;
     pb::Vec3 pattern;
     float distance;
+    pb::Color accent{};
+    int look = -1;
 };
 
 SceneRenderer::SceneRenderer() = default;
@@ -262,9 +325,12 @@ bool SceneRenderer::has_particles() const {
 
 SceneRenderer::~SceneRenderer() {
     if (!glDeleteProgram) return;
-    if (lit_) glDeleteProgram(lit_);
-    if (simple_) glDeleteProgram(simple_);
-    for (Mesh* m : {&box_, &sphere_, &cylinder_}) {
+    for (const LitProgram& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
+    for (unsigned p : simple_)
+        if (p) glDeleteProgram(p);
+    if (looks_) glDeleteTextures(1, &looks_);
+    for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
@@ -284,34 +350,46 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+    constexpr GLsizei stride = mesh_floats * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     return m;
 }
 
 bool SceneRenderer::init(std::string* error) {
-    lit_ = build_program(lit_vertex, lit_fragment, error);
-    if (!lit_) return false;
-    simple_ = build_program(simple_vertex, simple_fragment, error);
-    if (!simple_) return false;
-    auto loc = [&](const char* n) { return glGetUniformLocation(lit_, n); };
-    u_model_ = loc("u_model");
-    u_normal_ = loc("u_normal");
-    u_view_proj_ = loc("u_view_proj");
-    u_color_ = loc("u_color");
-    u_mode_ = loc("u_mode");
-    u_light_ = loc("u_light");
-    u_eye_ = loc("u_eye");
-    u_sky_top_ = loc("u_sky_top");
-    u_sky_horizon_ = loc("u_sky_horizon");
-    u_fog_density_ = loc("u_fog_density");
-    u_pattern_ = loc("u_pattern");
-    s_view_proj_ = glGetUniformLocation(simple_, "u_view_proj");
-    s_round_ = glGetUniformLocation(simple_, "u_round");
+    for (std::size_t m = 0; m < std::size(lit_); ++m) {
+        LitProgram& p = lit_[m];
+        p.id = build_variant(mode_defines[m], lit_vertex, lit_fragment, error);
+        if (!p.id) return false;
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.model = loc("u_model");
+        p.normal = loc("u_normal");
+        p.view_proj = loc("u_view_proj");
+        p.color = loc("u_color");
+        p.light = loc("u_light");
+        p.eye = loc("u_eye");
+        p.sky_top = loc("u_sky_top");
+        p.sky_horizon = loc("u_sky_horizon");
+        p.fog_density = loc("u_fog_density");
+        p.pattern = loc("u_pattern");
+        p.accent = loc("u_accent");
+        p.look = loc("u_look");
+        glUseProgram(p.id);
+        glUniform1i(loc("u_looks"), 0);
+    }
+    glUseProgram(0);
+    make_looks();
+    for (int round = 0; round < 2; ++round) {
+        simple_[round] = build_variant(round ? "ROUND" : "", simple_vertex, simple_fragment, error);
+        if (!simple_[round]) return false;
+        s_view_proj_[round] = glGetUniformLocation(simple_[round], "u_view_proj");
+    }
 
     {
         Vertices v;
@@ -326,6 +404,14 @@ bool SceneRenderer::init(std::string* error) {
         sphere_mesh(v, i, 14, 22);
         wind_outwards(v, i);
         sphere_ = make_mesh(v, i);
+    }
+    {
+        // A ball wearing a pattern is looked at closely (the shop shows it large): a rounder outline.
+        Vertices v;
+        Indices i;
+        sphere_mesh(v, i, 24, 40);
+        wind_outwards(v, i);
+        ball_ = make_mesh(v, i);
     }
     {
         Vertices v;
@@ -349,22 +435,53 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
-void SceneRenderer::draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
-                              pb::Vec3 pattern) {
-    glUniformMatrix4fv(u_model_, 1, GL_FALSE, model.m.data());
-    glUniformMatrix4fv(u_normal_, 1, GL_FALSE, normal.m.data());
-    glUniform4f(u_color_, color.r, color.g, color.b, color.a);
-    glUniform1i(u_mode_, mode);
-    glUniform3f(u_pattern_, pattern.x, pattern.y, pattern.z);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+void SceneRenderer::draw_item(const Item& it) {
+    const LitProgram& p = lit_[it.mode];
+    if (current_ != p.id) {
+        glUseProgram(p.id);
+        current_ = p.id;
+    }
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, it.model.m.data());
+    glUniformMatrix4fv(p.normal, 1, GL_FALSE, it.normal.m.data());
+    glUniform4f(p.color, it.color.r, it.color.g, it.color.b, it.color.a);
+    if (it.mode == net) glUniform3f(p.pattern, it.pattern.x, it.pattern.y, it.pattern.z);
+    if (it.mode == patterned) {
+        glUniform4f(p.accent, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
+        glUniform1f(p.look, static_cast<float>(it.look));
+    }
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::make_looks() {
+    const int layers = pattern_count();
+    std::vector<std::uint8_t> texels;
+    texels.reserve(static_cast<std::size_t>(pattern_mask_width * pattern_mask_height * 2 * layers));
+    for (int i = 0; i < layers; ++i) {
+        const auto mask = pattern_mask(i, pattern_mask_width, pattern_mask_height);
+        texels.insert(texels.end(), mask.begin(), mask.end());
+    }
+    glGenTextures(1, &looks_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, pattern_mask_width, pattern_mask_height, layers, 0, GL_RG,
+                 GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
     if (vertices.empty()) return;
-    glUseProgram(simple_);
-    glUniformMatrix4fv(s_view_proj_, 1, GL_FALSE, view_projection.m.data());
-    glUniform1i(s_round_, round ? 1 : 0);
+    const int k = round ? 1 : 0;
+    glUseProgram(simple_[k]);
+    current_ = simple_[k];
+    glUniformMatrix4fv(s_view_proj_[k], 1, GL_FALSE, view_projection.m.data());
     glBindVertexArray(simple_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, simple_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
@@ -415,7 +532,8 @@ void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameO
         it = it->second.alive ? std::next(it) : bursts_.erase(it);
 }
 
-void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt) {
+void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int height, float dt) {
+    const auto& objects = world.objects();
     glViewport(0, 0, width, height);
     const pb::Camera* camera = pick_camera(objects);
     const pb::Color fallback{0.45f, 0.68f, 0.92f, 1};
@@ -434,7 +552,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const CameraView view = camera_view(*camera, aspect);
+    const CameraView view = camera_view(world, *camera, aspect);
     last_view_ = view;
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
@@ -449,7 +567,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
         const pb::Renderer* r = o->renderer();
         if (!r || !r->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
         const pb::Transform& t = o->transform();
-        const pb::Vec3 at = drawn_position(*o);
+        const pb::Vec3 at = world.drawn_position(*o);
         const Mat4 pose = Mat4::translation(at) * Mat4::rotation(t.rotation());
         const pb::Vec3 s = t.lossy_scale();
         const Mat4 turn = Mat4::rotation(t.rotation());
@@ -461,6 +579,14 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
             const bool see_through = r->color.a < 0.999f;
             if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
+            if (&mesh == &sphere_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
+                item.look = pattern_index(r->pattern);
+                if (item.look >= 0) {
+                    item.mesh = &ball_;
+                    item.mode = patterned;
+                    item.accent = r->accent;
+                }
+            }
             (see_through ? clear : opaque).push_back(item);
             if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));
         };
@@ -566,13 +692,18 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     }
 
 
-    glUseProgram(lit_);
-    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, view.view_projection.m.data());
-    glUniform3f(u_light_, light.x, light.y, light.z);
-    glUniform3f(u_eye_, view.position.x, view.position.y, view.position.z);
-    glUniform3f(u_sky_top_, sky_top.x, sky_top.y, sky_top.z);
-    glUniform3f(u_sky_horizon_, horizon.x, horizon.y, horizon.z);
-    glUniform1f(u_fog_density_, 0.0065f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
+    for (const LitProgram& p : lit_) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, view.view_projection.m.data());
+        glUniform3f(p.light, light.x, light.y, light.z);
+        glUniform3f(p.eye, view.position.x, view.position.y, view.position.z);
+        glUniform3f(p.sky_top, sky_top.x, sky_top.y, sky_top.z);
+        glUniform3f(p.sky_horizon, horizon.x, horizon.y, horizon.z);
+        glUniform1f(p.fog_density, 0.0065f);
+    }
+    current_ = lit_[std::size(lit_) - 1].id;
 
     // Opaque shapes nearest first, so hidden pixels fail the depth test before they are shaded.
     glEnable(GL_DEPTH_TEST);
@@ -582,7 +713,7 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    for (const Item& it : opaque) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+    for (const Item& it : opaque) draw_item(it);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
 
@@ -617,9 +748,8 @@ void SceneRenderer::draw(const std::vector<std::unique_ptr<pb::GameObject>>& obj
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // See-through shapes, farthest first.
-    glUseProgram(lit_);
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : clear) draw_mesh(*it.mesh, it.model, it.normal, it.color, it.mode, it.pattern);
+    for (const Item& it : clear) draw_item(it);
 
     // Particles as soft camera-facing squares.
     const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});

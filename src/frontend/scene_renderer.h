@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/world_view.h"
 #include "frontend/mat4.h"
 #include "platform/object.h"
 
@@ -26,7 +27,8 @@ struct CameraView {
     pb::Color background;
     float fov = 60;
 };
-[[nodiscard]] CameraView camera_view(const pb::Camera& camera, float aspect);
+// Seen from where the world draws the camera object (see WorldView::drawn_position).
+[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect);
 
 // Screen pixel (origin bottom-left) of a world point, or nothing when it lies behind the camera.
 [[nodiscard]] std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width,
@@ -42,7 +44,7 @@ public:
     // Needs the GL context current.
     bool init(std::string* error);
     // Clears and draws the world. `dt` (real seconds) moves the particles.
-    void draw(const std::vector<std::unique_ptr<pb::GameObject>>& objects, int width, int height, float dt);
+    void draw(const pb_engine::WorldView& world, int width, int height, float dt);
     // The camera used by the last draw.
     [[nodiscard]] const std::optional<CameraView>& last_view() const { return last_view_; }
     // Whether particles are still flying (they move with every frame drawn).
@@ -66,20 +68,26 @@ private:
     struct Item;
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    void draw_mesh(const Mesh& mesh, const Mat4& model, const Mat4& normal, pb::Color color, int mode,
-                   pb::Vec3 pattern);
+    void draw_item(const Item& item);
+    // The pattern masks of the balls, one layer each.
+    void make_looks();
     // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
     void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
 
     // Lighting and fog run per vertex: a software rasteriser pays per pixel, and flat faces and
-    // fine spheres look the same either way.
-    unsigned lit_ = 0;
-    int u_model_ = -1, u_normal_ = -1, u_view_proj_ = -1, u_color_ = -1, u_mode_ = -1, u_light_ = -1, u_eye_ = -1,
-        u_sky_top_ = -1, u_sky_horizon_ = -1, u_fog_density_ = -1, u_pattern_ = -1;
-    unsigned simple_ = 0;
-    int s_view_proj_ = -1, s_round_ = -1;
-    Mesh box_, sphere_, cylinder_;
+    // fine spheres look the same either way. One program per look (plain, net, grass, ball).
+    struct LitProgram {
+        unsigned id = 0;
+        int model = -1, normal = -1, view_proj = -1, color = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1,
+            fog_density = -1, pattern = -1, accent = -1, look = -1;
+    };
+    LitProgram lit_[4];
+    unsigned current_ = 0;  // the program in use, to skip needless switches
+    unsigned looks_ = 0;
+    unsigned simple_[2] = {0, 0};  // flat, round
+    int s_view_proj_[2] = {-1, -1};
+    Mesh box_, sphere_, ball_, cylinder_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;

@@ -166,51 +166,136 @@ AudioClip miss(int rate) {
     return b.done(0.5f);
 }
 
-// Eight bars at 120 beats a minute: bass, chord stabs and a plucked arpeggio over a light beat.
-// Every note ends inside the loop, so it repeats without a seam.
+float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+
+// Thirty-two bars at 96 beats a minute, 80 s before it repeats, so minutes of menus never hear the
+// same phrase twice in a row: a soft intro, the tune, a second tune over other chords, a breakdown
+// without drums. A slow pad carries it; the drums stay light. Every note ends inside the loop, so
+// it repeats without a seam.
 AudioClip music(int rate) {
-    const float beat = 0.5f;
-    const int bars = 8;
-    const float len = beat * 4 * static_cast<float>(bars);
+    const float beat = 60.0f / 96.0f, bar = 4 * beat, eighth = beat / 2;
+    struct Chord {
+        float root;  // MIDI note of the bass
+        bool minor;
+    };
+    const Chord first[4] = {{50, false}, {47, true}, {43, false}, {45, false}};   // D, Bm, G, A
+    const Chord second[4] = {{43, false}, {45, false}, {42, true}, {47, true}};  // G, A, F#m, Bm
+    // One bar of eighths per chord, in semitones above D5; -1 holds the note before.
+    const int tune_a[4][8] = {{0, -1, 4, 7, 9, -1, 7, 4}, {9, -1, 7, 4, 2, -1, 4, -1},
+                              {7, -1, 4, 2, 0, -1, 2, 4}, {4, 2, 4, 7, 9, -1, -1, -1}};
+    const int tune_b[4][8] = {{11, -1, 9, 7, 4, -1, 7, -1}, {9, -1, 7, 4, 2, -1, 4, 7},
+                              {4, -1, 2, 4, 9, -1, 7, -1}, {9, 7, 4, 2, 0, -1, -1, -1}};
+    struct Section {
+        const Chord* chords;
+        const int (*tune)[8];
+        float tune_gain, tune_octave;
+        bool bass, kick;
+    };
+    const Section sections[4] = {{first, nullptr, 0, 0, false, false},
+                                 {first, tune_a, 0.10f, 0, true, true},
+                                 {second, tune_b, 0.10f, 0, true, true},
+                                 {first, tune_a, 0.07f, -12, true, false}};
+    const int bars_per_section = 8;
+    const float len = bar * 4 * bars_per_section;
     Builder b(rate, len);
     Noise noise;
-    const float roots[] = {146.83f, 116.54f, 130.81f, 110.0f};  // D, Bb, C, A
-    const float thirds[] = {1.1892f, 1.2599f, 1.2599f, 1.2599f};
-    auto note = [&](float start, float length, float freq, float gain, float decay, int harmonics) {
-        const std::size_t i0 = b.at(start), i1 = b.at(start + length);
+
+    // A note with its own attack and release; `bright` harmonics fall off as 1/h, soft ones as 1/h².
+    auto note_into = [&](Builder& out, float start, float length, float freq, float gain, float attack, float release,
+                         float decay, int harmonics, bool soft) {
+        length = std::min(length, static_cast<float>(out.s.size()) / static_cast<float>(rate) - start);
+        const std::size_t i0 = out.at(start), i1 = out.at(start + length);
         const float fall = std::exp(-decay / static_cast<float>(rate));
+        // One phase per harmonic, stepped and wrapped: the track has tens of millions of samples.
+        constexpr int most = 4;
+        harmonics = std::min(harmonics, most);
+        float phase[most] = {}, step[most] = {}, weight[most] = {};
+        for (int h = 0; h < harmonics; ++h) {
+            const auto fh = static_cast<float>(h + 1);
+            step[h] = freq * fh / static_cast<float>(rate);
+            weight[h] = 1.0f / (soft ? fh * fh : fh);
+        }
         float tail = 1;
         for (std::size_t i = i0; i < i1; ++i, tail *= fall) {
-            const float u = b.t(i) - start;
-            const float env = std::min({1.0f, u / 0.004f, (length - u) / 0.01f}) * tail;
+            const float u = out.t(i) - start;
+            const float env = std::min({1.0f, u / attack, (length - u) / release}) * tail;
             float v = 0;
-            for (int h = 1; h <= harmonics; ++h) v += sine(freq * static_cast<float>(h) * u) / static_cast<float>(h);
-            b.s[i] += gain * env * v;
+            for (int h = 0; h < harmonics; ++h) {
+                v += sine(phase[h]) * weight[h];
+                phase[h] += step[h];
+                if (phase[h] >= 1) phase[h] -= 1;
+            }
+            out.s[i] += gain * env * v;
         }
     };
-    for (int bar = 0; bar < bars; ++bar) {
-        const float t0 = static_cast<float>(bar) * 4 * beat;
-        const float root = roots[bar % 4];
-        for (int k = 0; k < 8; ++k) note(t0 + static_cast<float>(k) * beat / 2, beat / 2 * 0.9f, root / 2, 0.35f, 3.0f, 3);
-        for (int k : {1, 3}) {
-            for (float m : {1.0f, thirds[bar % 4], 1.4983f})
-                note(t0 + static_cast<float>(k) * beat, beat * 0.45f, root * m, 0.09f, 5.0f, 2);
-        }
-        const float arp[] = {1.0f, 1.4983f, 2.0f, thirds[bar % 4] * 2, 1.4983f * 2, 2.0f, 1.4983f, thirds[bar % 4]};
-        for (int k = 0; k < 8; ++k)
-            note(t0 + static_cast<float>(k) * beat / 2, beat / 2 * 0.8f, root * 2 * arp[k], 0.07f, 9.0f, 1);
-        for (int k = 0; k < 4; ++k) {  // kick on every beat, hi-hat off the beat
-            const std::size_t i0 = b.at(t0 + static_cast<float>(k) * beat);
-            for (std::size_t i = i0; i < std::min(b.s.size(), i0 + static_cast<std::size_t>(rate / 8)); ++i) {
-                const float u = b.t(i - i0);
-                b.s[i] += 0.4f * sine((50.0f + 90.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
+    auto note = [&](float start, float length, float freq, float gain, float attack, float release, float decay,
+                    int harmonics, bool soft) {
+        note_into(b, start, length, freq, gain, attack, release, decay, harmonics, soft);
+    };
+    // The pad of a chord is the same bar wherever the chord comes: made once per chord.
+    std::vector<std::pair<float, Builder>> pads;
+    auto pad = [&](const Chord& c) -> const std::vector<float>& {
+        const float key = c.root + (c.minor ? 0.5f : 0.0f);
+        for (const auto& [k, p] : pads)
+            if (k == key) return p.s;
+        Builder p(rate, bar);
+        const float third = c.minor ? 3.0f : 4.0f;
+        // The chord an octave and a half up, two voices a hair apart for a slow shimmer.
+        for (float iv : {12.0f, 12.0f + third, 19.0f})
+            for (float detune : {0.998f, 1.002f})
+                note_into(p, 0, bar, midi_hz(c.root + iv) * detune, 0.032f, 0.35f, 0.45f, 0.0f, 1, true);
+        pads.emplace_back(key, std::move(p));
+        return pads.back().second.s;
+    };
+
+    for (int sec = 0; sec < 4; ++sec) {
+        const Section& S = sections[sec];
+        for (int k = 0; k < bars_per_section; ++k) {
+            const float t0 = (static_cast<float>(sec * bars_per_section + k)) * bar;
+            const Chord& c = S.chords[k % 4];
+            const float third = c.minor ? 3.0f : 4.0f;
+            const std::vector<float>& p = pad(c);
+            for (std::size_t i = 0, at = b.at(t0); i < p.size() && at + i < b.s.size(); ++i) b.s[at + i] += p[i];
+            // Arpeggio: chord tones two octaves up, plucked softly on the eighths.
+            const float arp[8] = {24, 24 + third, 31, 36, 31, 24 + third, 24, 19};
+            for (int e = 0; e < 8; ++e)
+                note(t0 + static_cast<float>(e) * eighth, eighth * 0.9f, midi_hz(c.root + arp[e]), 0.030f, 0.004f,
+                     0.03f, 7.0f, 1, false);
+            if (S.bass) {
+                note(t0, beat * 1.9f, midi_hz(c.root - 12), 0.26f, 0.01f, 0.05f, 1.5f, 3, true);
+                note(t0 + 2 * beat, beat * 1.4f, midi_hz(c.root - 12), 0.22f, 0.01f, 0.05f, 1.5f, 3, true);
+                note(t0 + 3.5f * beat, eighth * 0.9f, midi_hz(c.root - 5), 0.16f, 0.01f, 0.04f, 3.0f, 3, true);
             }
-            const std::size_t h0 = b.at(t0 + (static_cast<float>(k) + 0.5f) * beat);
-            for (std::size_t i = h0; i < std::min(b.s.size(), h0 + static_cast<std::size_t>(rate / 30)); ++i)
-                b.s[i] += 0.06f * noise.next() * std::exp(-b.t(i - h0) * 90.0f);
+            if (S.tune) {
+                const int* line = S.tune[k % 4];
+                // The second pass of each tune ends a step lower, so the phrase answers itself.
+                const bool answer = k >= 4 && k % 4 == 3;
+                for (int e = 0; e < 8; ++e) {
+                    if (line[e] < 0) continue;
+                    int held = 1;
+                    while (e + held < 8 && line[e + held] < 0) ++held;
+                    const int pitch = answer && e == 4 ? line[e] - 2 : line[e];
+                    note(t0 + static_cast<float>(e) * eighth, eighth * static_cast<float>(held) * 0.95f,
+                         midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), S.tune_gain, 0.02f, 0.08f, 1.2f, 3,
+                         true);
+                }
+            }
+            for (int q = 0; q < 4; ++q) {
+                if (S.kick && (q == 0 || q == 2)) {
+                    const std::size_t i0 = b.at(t0 + static_cast<float>(q) * beat);
+                    for (std::size_t i = i0; i < std::min(b.s.size(), i0 + static_cast<std::size_t>(rate / 8)); ++i) {
+                        const float u = b.t(i - i0);
+                        b.s[i] += 0.28f * sine((48.0f + 80.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
+                    }
+                }
+                if (sec == 0 && k < 4) continue;  // the hats come in halfway through the intro
+                const std::size_t h0 = b.at(t0 + (static_cast<float>(q) + 0.5f) * beat);
+                for (std::size_t i = h0; i < std::min(b.s.size(), h0 + static_cast<std::size_t>(rate / 40)); ++i)
+                    b.s[i] += 0.035f * noise.next() * std::exp(-b.t(i - h0) * 110.0f);
+            }
         }
     }
-    return b.done(0.45f);
+    return b.done(0.42f);
 }
 
 }  // namespace

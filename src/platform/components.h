@@ -11,15 +11,10 @@
 #include "platform/input.h"
 #include "platform/math.h"
 
-namespace pb_engine {
-class Engine;
-class PhysicsWorld;
-struct BodySlot;
-}  // namespace pb_engine
-
 namespace pb {
 
 class GameObject;
+class WorldAccess;
 
 class Component {
 public:
@@ -30,7 +25,6 @@ public:
 
 private:
     friend class GameObject;
-    friend class pb_engine::Engine;
     GameObject* owner_ = nullptr;
 
 protected:
@@ -54,7 +48,8 @@ struct Collider : Component {
 enum class BodyKind { dynamic, kinematic };
 
 // A rigid body. Velocities and forces are in world axes. Forces added between two physics steps sum
-// and are integrated with the mass over the next step, then cleared.
+// and are integrated with the mass over the next step, then cleared. The velocities are those of the
+// latest physics step, or the ones set since; a set velocity is what the next step starts from.
 class Rigidbody : public Component {
 public:
     BodyKind kind = BodyKind::dynamic;
@@ -64,28 +59,34 @@ public:
     bool use_gravity = true;
     bool freeze_rotation = false;
 
-    [[nodiscard]] Vec3 velocity() const;
-    void set_velocity(Vec3 v);
-    [[nodiscard]] Vec3 angular_velocity() const;
-    void set_angular_velocity(Vec3 v);
+    [[nodiscard]] Vec3 velocity() const { return velocity_; }
+    void set_velocity(Vec3 v) { velocity_ = v; velocity_set_ = true; }
+    [[nodiscard]] Vec3 angular_velocity() const { return angular_velocity_; }
+    void set_angular_velocity(Vec3 v) { angular_velocity_ = v; angular_velocity_set_ = true; }
     void add_force(Vec3 force) { pending_force_ += force; }
     [[nodiscard]] Vec3 pending_force() const { return pending_force_; }
 
 private:
-    friend class pb_engine::PhysicsWorld;
+    friend class WorldAccess;
     Vec3 pending_force_{};
-    Vec3 velocity_{};          // mirror of the simulated body, refreshed after each step
+    Vec3 velocity_{};
     Vec3 angular_velocity_{};
-    pb_engine::BodySlot* slot_ = nullptr;
+    bool velocity_set_ = false, angular_velocity_set_ = false;  // not yet handed to the simulation
 };
 
 // ---- what the front end draws and plays ---------------------------------------------------------------
+
+// The looks a sphere can wear, by the names scenes use. A pattern paints `accent` over `color`.
+inline constexpr const char* render_patterns[] = {"classic", "stripes", "hoops", "quarters",
+                                                  "dots",    "star",    "checker", "swirl"};
 
 struct Renderer : Component {
     ShapeKind shape = ShapeKind::box;
     Vec3 size{1, 1, 1};
     Color color{};
     bool casts_shadow = true;
+    std::string pattern;  // empty: the flat colour; otherwise one of render_patterns (spheres only)
+    Color accent{0.08f, 0.08f, 0.08f, 1};
 };
 
 struct Camera : Component {
@@ -122,7 +123,6 @@ public:
     [[nodiscard]] int play_count() const { return play_count_; }
 
 private:
-    friend class pb_engine::Engine;
     void emit(AudioEvent::Kind kind, const std::string& which);
     bool playing_ = false;
     int play_count_ = 0;
@@ -147,12 +147,8 @@ public:
     [[nodiscard]] int trigger_count(const std::string& name) const;
 
 private:
-    friend class pb_engine::Engine;
     std::vector<std::pair<std::string, int>> integers_;
     std::vector<std::pair<std::string, int>> triggers_;
-    double sway_time_ = 0;
-    Vec3 sway_origin_{};
-    bool sway_started_ = false;
 };
 
 // A particle burst the front end draws while playing.
@@ -166,7 +162,6 @@ public:
     [[nodiscard]] int play_count() const { return play_count_; }
 
 private:
-    friend class pb_engine::Engine;
     bool playing_ = false;
     int play_count_ = 0;
 };
@@ -217,7 +212,7 @@ public:
     [[nodiscard]] bool pressed() const { return pressed_; }
 
 private:
-    friend class pb_engine::Engine;
+    friend class WorldAccess;
     bool pressed_ = false;
 };
 

@@ -16,15 +16,11 @@
 #include "platform/components.h"
 #include "platform/math.h"
 
-namespace pb_engine {
-class Engine;
-class SceneLoader;
-}  // namespace pb_engine
-
 namespace pb {
 
 class GameObject;
 class World;
+class WorldAccess;
 
 // Position, Euler rotation (degrees) and scale relative to the parent.
 class Transform {
@@ -59,8 +55,6 @@ public:
 
 private:
     friend class GameObject;
-    friend class pb_engine::Engine;
-    friend class pb_engine::PhysicsWorld;
     Vec3 position_{};
     Quat rotation_{};
     Vec3 scale_{1, 1, 1};
@@ -108,9 +102,8 @@ public:
     };
 
 private:
-    friend class pb_engine::Engine;
-    friend class pb_engine::SceneLoader;
     friend class GameObject;
+    friend class WorldAccess;
     template <class T>
     static MethodKey key_of(void (T::*method)());
     void schedule(MethodKey key, void (*thunk)(Behaviour&, const MethodKey&), double delay);
@@ -170,19 +163,14 @@ public:
     [[nodiscard]] std::uint32_t id() const { return id_; }
 
 private:
-    friend class pb_engine::Engine;
+    friend class WorldAccess;
     void adopt(Component& c) { c.owner_ = this; }
 
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_ = true;
     bool destroyed_ = false;
-    bool keep_across_loads_ = false;
-    bool created_ = false;
     std::uint32_t id_ = 0;
-    // Where the object stood before and after the latest physics step, for drawing in between.
-    Vec3 step_from_{}, step_to_{};
-    bool step_known_ = false;
     World* world_;
     Transform transform_;
     std::unique_ptr<Collider> collider_;

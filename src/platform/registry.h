@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -171,8 +172,10 @@ private:
 
 class Registry {
 public:
+    // Throws std::logic_error for a name already registered: two classes cannot share a scene name.
     template <class T>
     TypeBuilder<T> add(std::string type_name) {
+        if (types_.count(type_name)) throw std::logic_error("behaviour type registered twice: " + type_name);
         auto type = std::make_unique<BehaviourType>();
         type->name = type_name;
         type->create = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };

@@ -47,6 +47,17 @@ public:
     virtual void open_url(const std::string& url) = 0;
     [[nodiscard]] virtual Reachability reachability() const = 0;
     [[nodiscard]] virtual LocalDateTime local_now() const = 0;
+
+private:
+    // What objects and components ask of the world they live in.
+    friend class GameObject;
+    friend class Behaviour;
+    friend class AudioSource;
+    virtual void object_became_active(GameObject& object) = 0;
+    virtual void schedule_call(Behaviour& owner, Behaviour::MethodKey key,
+                               void (*thunk)(Behaviour&, const Behaviour::MethodKey&), double delay) = 0;
+    virtual void cancel_calls(const Behaviour& owner, const Behaviour::MethodKey& key) = 0;
+    virtual void audio_event(const AudioEvent& event) = 0;
 };
 
 }  // namespace pb

@@ -83,6 +83,12 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
         {R"({"objects": [{"name": "A", "body": {"mass": 0}}]})", R"(22_level.json: objects[0].body: "mass" must be above 0)"},
         {R"({"objects": [{"name": "A", "button": {"keys": ["Hyper"]}}]})",
          R"(22_level.json: objects[0].button.keys[0]: unknown key name "Hyper")"},
+        {R"({"objects": [{"name": "A", "render": {"shape": "sphere", "pattern": "zigzag"}}]})",
+         R"(22_level.json: objects[0].render: unknown pattern "zigzag", expected one of "classic", "stripes", "hoops", "quarters", "dots", "star", "checker", "swirl")"},
+        {R"({"objects": [{"name": "A", "render": {"pattern": 3}}]})",
+         R"(22_level.json: objects[0].render: "pattern" expects a string, found a number)"},
+        {R"({"objects": [{"name": "A", "render": {"accent": "#12"}}]})",
+         R"(22_level.json: objects[0].render: "accent" expects a colour ("#rrggbb", "#rrggbbaa" or [r, g, b, a]), found a string)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
 }

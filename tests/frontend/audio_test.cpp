@@ -1,6 +1,8 @@
 // The mixer rendered offline: no audio device is involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "frontend/audio_mixer.h"
@@ -119,6 +121,25 @@ TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
         EXPECT_LT(std::fabs(clip.samples.back()), 0.02f) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"whistle", "kick", "goal", "hit", "warning", "timeup", "miss", "music"}));
+}
+
+// The menus can play for minutes: the track runs over a minute before it repeats, and no stretch of
+// it is silent or much louder than the rest.
+TEST(FrontendSynth, TheMusicRunsOverAMinuteBeforeItRepeatsAtAnEvenLoudness) {
+    constexpr int rate = 8000;
+    const auto clips = pb_frontend::synthesize_clips(rate);
+    const auto& track = clips.back().second.samples;
+    ASSERT_EQ(clips.back().first, "music");
+    EXPECT_GE(track.size(), static_cast<std::size_t>(60 * rate));
+    std::vector<float> loudness;  // RMS of each 5 s
+    for (std::size_t i = 0; i + 5 * rate <= track.size(); i += 5 * rate) {
+        double sum = 0;
+        for (std::size_t k = i; k < i + 5 * rate; ++k) sum += static_cast<double>(track[k]) * track[k];
+        loudness.push_back(static_cast<float>(std::sqrt(sum / (5 * rate))));
+    }
+    const auto [lo, hi] = std::minmax_element(loudness.begin(), loudness.end());
+    EXPECT_GT(*lo, 0.02f);
+    EXPECT_LT(*hi / *lo, 4.0f);
 }
 
 }  // namespace

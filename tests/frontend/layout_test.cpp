@@ -145,7 +145,7 @@ TEST(FrontendCamera, ProjectionKeepsTheWorldsHandedness) {
     world.load_json(R"({"name": "cam", "objects": [
         {"name": "Cam", "position": [1, 3, -5], "rotation": [20, 30, 0], "camera": {"fov": 60}}]})");
     const pb::Transform& t = world.obj("Cam").transform();
-    const auto view = pb_frontend::camera_view(*world.obj("Cam").camera(), 16.0f / 9.0f);
+    const auto view = pb_frontend::camera_view(*world.engine, *world.obj("Cam").camera(), 16.0f / 9.0f);
     auto px = [&](pb::Vec3 local) {
         auto p = pb_frontend::project(view, t.position() + t.rotation().rotate(local), 1600, 900);
         EXPECT_TRUE(p.has_value());

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* scene = R"({"name": "sig", "objects": [
-    {"name": "Ball", "position": [0, 0.5, 2], "body": {"mass": 1}, "render": {"shape": "sphere", "size": 1}},
+    {"name": "Ball", "position": [0, 0.5, 2], "body": {"mass": 1}, "render": {"shape": "sphere", "size": 1, "pattern": "classic"}},
     {"name": "Cam", "position": [0, 3, -5], "camera": {}},
     {"name": "Shot", "position": [0, 2, 60], "camera": {"depth": 1, "enabled": false}},
     {"name": "Go", "ui": {"size": [100, 100]}, "image": {}, "button": {},
@@ -31,6 +31,8 @@ TEST(FrontendFrameSignature, EveryVisibleChangeAltersItAndNothingElseDoes) {
         {"a body jitters 0.01 mm", [](auto& w, auto&) { w.obj("Ball").transform().translate({0.00001f, 0, 0}); }, false},
         {"a body turns", [](auto& w, auto&) { w.obj("Ball").transform().rotate({0, 5, 0}); }, true},
         {"a colour changes", [](auto& w, auto&) { w.obj("Ball").renderer()->color.r = 0.5f; }, true},
+        {"the ball changes its pattern", [](auto& w, auto&) { w.obj("Ball").renderer()->pattern = "stripes"; }, true},
+        {"the accent changes", [](auto& w, auto&) { w.obj("Ball").renderer()->accent.g = 0.5f; }, true},
         {"a shape hides", [](auto& w, auto&) { w.obj("Ball").set_active(false); }, true},
         {"the camera moves", [](auto& w, auto&) { w.obj("Cam").transform().translate({0, 0, 1}); }, true},
         {"another camera comes on", [](auto& w, auto&) { w.obj("Shot").camera()->set_enabled(true); }, true},
@@ -49,10 +51,10 @@ TEST(FrontendFrameSignature, EveryVisibleChangeAltersItAndNothingElseDoes) {
         world.frames(1);
         pb_frontend::FrameRenderer renderer;  // digests need no GL context
         pb_frontend::HudInfo hud;
-        const auto before = renderer.signature(world.engine->objects(), {}, hud, 1280, 720);
-        EXPECT_EQ(renderer.signature(world.engine->objects(), {}, hud, 1280, 720), before) << c.what;
+        const auto before = renderer.signature(*world.engine, {}, hud, 1280, 720);
+        EXPECT_EQ(renderer.signature(*world.engine, {}, hud, 1280, 720), before) << c.what;
         c.change(world, hud);
-        const auto after = renderer.signature(world.engine->objects(), {}, hud, 1280, 720);
+        const auto after = renderer.signature(*world.engine, {}, hud, 1280, 720);
         EXPECT_EQ(after != before, c.visible) << c.what;
     }
 }
@@ -61,8 +63,8 @@ TEST(FrontendFrameSignature, TheWindowSizeCounts) {
     pb_test::TestWorld world(false);
     world.load_json(scene);
     pb_frontend::FrameRenderer renderer;
-    EXPECT_NE(renderer.signature(world.engine->objects(), {}, {}, 1280, 720),
-              renderer.signature(world.engine->objects(), {}, {}, 960, 720));
+    EXPECT_NE(renderer.signature(*world.engine, {}, {}, 1280, 720),
+              renderer.signature(*world.engine, {}, {}, 960, 720));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/progress/menus.h"
 #include "game/progress/select_screens.h"
+#include "game/progress/tutorial_hints.h"
 #include "game/registers.h"
 
 namespace pb_game {
@@ -7,6 +8,7 @@ namespace pb_game {
 void register_progress(pb::Registry& registry) {
     register_menus(registry);
     register_select_screens(registry);
+    egitim_ipucu::register_type(registry);
 }
 
 void reset_progress_statics() {

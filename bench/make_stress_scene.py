@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Writes a stress scene: N sliding hazards (the courses' `platform1` sliders, each between its two
+end posts) in rows on one pitch, seen by a fixed camera from above the near end. The posts are
+static, the sliders kinematic, so the scene costs what a course full of sliders costs.
+
+    bench/make_stress_scene.py 1000 > /tmp/stress_1000.json
+    build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
+"""
+import json
+import math
+import sys
+
+
+def scene(n):
+    columns = max(1, math.ceil(math.sqrt(n / 2)))  # twice as many rows as columns: a long course
+    rows = math.ceil(n / columns)
+    lane, spacing = 6.0, 2.0
+    width, length = columns * lane, rows * spacing
+    objects = [
+        {"name": "Camera", "position": [0, 10 + width * 0.25, -8], "rotation": [32, 0, 0], "camera": {"far": 800}},
+        {"name": "Pitch", "tag": "Ground", "position": [0, -0.5, length / 2],
+         "collider": {"shape": "box", "size": [width + 2, 1, length + 4]},
+         "render": {"shape": "box", "size": [width + 2, 1, length + 4], "color": "#3f9b42"}},
+    ]
+    for i in range(n):
+        row, col = divmod(i, columns)
+        x0 = -width / 2 + lane * (col + 0.5)
+        z = 1 + row * spacing
+        name = f"Slider{i}"
+        objects.append({
+            "name": name, "tag": "engel", "position": [x0 + (i % 5 - 2) * 0.5, 0.55, z],
+            "collider": {"shape": "box", "size": [1.2, 1, 0.5]}, "body": {"kind": "kinematic"},
+            "render": {"shape": "box", "size": [1.2, 1, 0.5], "color": "#e53935"},
+            "components": [{"type": "platform1", "fields": {"platform": name, "platform_hiz": 2 + (i % 7) * 0.25}}]})
+        for side, dx in (("L", -lane / 2 + 0.2), ("R", lane / 2 - 0.2)):
+            objects.append({
+                "name": f"{name}{side}", "tag": "platform", "position": [x0 + dx, 0.55, z],
+                "collider": {"shape": "box", "size": [0.2, 1, 0.6]},
+                "render": {"shape": "box", "size": [0.2, 1, 0.6], "color": "#ffffff"}})
+    return {"name": f"stress_{n}", "objects": objects}
+
+
+def main():
+    if len(sys.argv) != 2 or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
+        sys.exit("usage: make_stress_scene.py N  (N sliding hazards, N >= 1)")
+    json.dump(scene(int(sys.argv[1])), sys.stdout, indent=1)
+    sys.stdout.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""The render benchmark: the game's window on fixed input scripts under one virtual display, side by
+side with a bare one-shader window (the floor) and a peer game, interleaved over several rounds.
+
+For each program it reports, as medians over the rounds:
+  cpu/frame  process user+system CPU over the measured window, divided by the frames presented
+  fps        frames presented per second in that window
+  median/p99 frame time: the programs' own per-frame figures where they print them (the game and
+             the floor, `--fps`), else Mesa's frame-time graph sampled each HUD period
+  rss        resident memory 10 s after start
+  first      first frame after start: the program's own figure, else the first HUD sample
+with llvmpipe's default threads and with LP_NUM_THREADS=2 on 2 pinned CPUs.
+
+    bench/render_bench.py                          # everything, 5 rounds
+    bench/render_bench.py --rounds 1 --only scene3,floor --configs default
+Needs Xvfb and a release build (cmake --build --preset release); the peer is Debian's
+extremetuxracer (`etr`), skipped when absent.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+TICK = os.sysconf("SC_CLK_TCK")
+HUD_PERIOD = 0.1
+STRESS = {90: 10, 91: 100, 92: 1000}
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def hud_samples(directory, name):
+    path = Path(directory) / name
+    if not path.exists():
+        return []
+    values = []
+    for line in path.read_text().splitlines():
+        try:
+            values.append(float(line))
+        except ValueError:
+            pass
+    return values
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x720x24"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            sys.exit("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def scene_weight(path):
+    """Objects in a scene, prefabs counted by their own objects: which level is heaviest."""
+    try:
+        doc = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return 0
+    prefabs = path.parent / "prefabs"
+
+    def count(objects):
+        n = 0
+        for o in objects:
+            if "prefab" in o:
+                p = prefabs / (o["prefab"] + ".json")
+                try:
+                    n += count(json.loads(p.read_text()).get("objects", []))
+                except (OSError, ValueError):
+                    pass
+            n += 1 + count(o.get("children", []))
+        return n
+
+    return count(doc.get("objects", []))
+
+
+def heaviest_level(scenes):
+    best = None
+    for p in sorted(scenes.glob("[0-9][0-9]_*.json")):
+        if "level" not in p.name:
+            continue
+        w = scene_weight(p)
+        if best is None or w > best[1]:
+            best = (p, w)
+    return best
+
+
+def assets_with_stress(tmp):
+    """A copy of the assets folder (by links) whose scenes also hold the generated stress scenes."""
+    assets = Path(tmp) / "assets"
+    assets.mkdir()
+    for entry in (ROOT / "assets").iterdir():
+        if entry.name != "scenes":
+            (assets / entry.name).symlink_to(entry)
+    scenes = assets / "scenes"
+    scenes.mkdir()
+    for entry in (ROOT / "assets" / "scenes").iterdir():
+        (scenes / entry.name).symlink_to(entry)
+    for index, n in STRESS.items():
+        out = scenes / f"{index}_stress_{n}.json"
+        with open(out, "w") as f:
+            subprocess.run([sys.executable, str(ROOT / "bench" / "make_stress_scene.py"), str(n)], stdout=f, check=True)
+    return assets
+
+
+def subjects(build, data_dir):
+    game = str(build / "pitchburst")
+    common = ["--fps", "--data-dir", str(data_dir)]
+    scripts = ROOT / "assets" / "scripts"
+    out = {"floor": [str(build / "bench" / "render_floor"), "--fps"]}
+    out["sample"] = [game, "--scene", "99", "--script", str(scripts / "sample_course.txt")] + common
+    out["scene3"] = [game, "--scene", "3", "--script", str(scripts / "level03_complete.txt")] + common
+    heavy = heaviest_level(ROOT / "assets" / "scenes")
+    if heavy and not heavy[0].name.startswith("03_"):
+        index = int(heavy[0].name[:2])
+        script = scripts / f"level{index:02d}_complete.txt"
+        out["heaviest"] = [game, "--scene", str(index)] + (["--script", str(script)] if script.exists() else []) + common
+    for index, n in STRESS.items():
+        out[f"stress{n}"] = [game, "--scene", str(index)] + common
+    peer = shutil.which("etr") or ("/usr/games/etr" if os.path.exists("/usr/games/etr") else None)
+    if peer:
+        out["peer"] = [peer]
+    return out, heavy
+
+
+def run_one(cmd, env, seconds, warm, pin):
+    hud = tempfile.mkdtemp(prefix="pb_hud_")
+    env = dict(env, GALLIUM_HUD="fps,frametime", GALLIUM_HUD_DUMP_DIR=hud, GALLIUM_HUD_PERIOD=str(HUD_PERIOD))
+    preexec = (lambda: os.sched_setaffinity(0, pin)) if pin else None
+    # Into a file, not a pipe: a program that writes much to stderr must not block on it.
+    log = open(Path(hud) / "stderr.txt", "w+")
+    started = time.monotonic()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log, preexec_fn=preexec, cwd=str(ROOT))
+    first_hud = None
+    result = {}
+    try:
+        def wait_until(t):
+            nonlocal first_hud
+            while time.monotonic() - started < t:
+                if proc.poll() is not None:
+                    raise RuntimeError(f"{cmd[0]} exited early with status {proc.returncode}")
+                if first_hud is None and hud_samples(hud, "fps"):
+                    first_hud = (time.monotonic() - started - HUD_PERIOD) * 1000
+                time.sleep(0.01)
+
+        wait_until(warm)
+        cpu0, frames0 = cpu_seconds(proc.pid), sum(hud_samples(hud, "fps")) * HUD_PERIOD
+        rss = None
+        end = warm + seconds
+        if end > 10:
+            wait_until(10)
+            rss = rss_mib(proc.pid)
+        wait_until(end)
+        cpu1, frames1 = cpu_seconds(proc.pid), sum(hud_samples(hud, "fps")) * HUD_PERIOD
+        if rss is None:
+            rss = rss_mib(proc.pid)
+        frames = max(frames1 - frames0, 1e-9)
+        result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": frames / seconds, "rss": rss,
+                  "first_hud": first_hud if first_hud is not None else float("nan")}
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        log.seek(0)
+        err = log.read()
+        log.close()
+    times = hud_samples(hud, "frametime_(ms)")
+    shutil.rmtree(hud, ignore_errors=True)
+    own = re.search(r"frame time median ([\d.]+) ms, p99 ([\d.]+) ms", err or "")
+    if own:
+        result["median"], result["p99"] = float(own.group(1)), float(own.group(2))
+    elif times:
+        times.sort()
+        result["median"] = statistics.median(times)
+        result["p99"] = times[min(len(times) - 1, int(0.99 * len(times)))]
+    first = re.search(r"first frame after (\d+) ms", err or "")
+    result["first"] = float(first.group(1)) if first else result.get("first_hud", float("nan"))
+    return result
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--seconds", type=float, default=10, help="measured seconds per run (default 10)")
+    ap.add_argument("--warm", type=float, default=2, help="seconds before measuring (default 2)")
+    ap.add_argument("--only", help="comma-separated subjects: floor, sample, scene3, heaviest, stress10, "
+                                   "stress100, stress1000, peer")
+    ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
+    ap.add_argument("--build", default=str(ROOT / "build" / "release"))
+    ap.add_argument("--json", help="also write the raw results here")
+    args = ap.parse_args()
+
+    tmp = tempfile.mkdtemp(prefix="pb_render_bench_")
+    xvfb, display = start_display()
+    try:
+        assets = assets_with_stress(tmp)
+        table, heavy = subjects(Path(args.build), Path(tmp) / "data")
+        if args.only:
+            wanted = args.only.split(",")
+            table = {k: v for k, v in table.items() if k in wanted}
+        if heavy:
+            print(f"heaviest level present: {heavy[0].name} ({heavy[1]} objects)")
+        base = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy",
+                    PITCHBURST_ASSETS=str(assets))
+        base.pop("LP_NUM_THREADS", None)
+        cpus = sorted(os.sched_getaffinity(0))
+        configs = {"default": (base, None), "2cpu": (dict(base, LP_NUM_THREADS="2"), set(cpus[:2]))}
+        chosen = [c for c in args.configs.split(",") if c in configs]
+        results = {(c, s): [] for c in chosen for s in table}
+        for r in range(args.rounds):
+            for c in chosen:
+                env, pin = configs[c]
+                for name, cmd in table.items():
+                    try:
+                        results[(c, name)].append(run_one(cmd, env, args.seconds, args.warm, pin))
+                    except RuntimeError as e:
+                        print(f"round {r + 1} {c} {name}: {e}", file=sys.stderr)
+            print(f"round {r + 1} of {args.rounds} done", file=sys.stderr)
+
+        def ratio(a, b):
+            return a / b if b > 0 else float("nan")
+
+        def med(rows, key):
+            values = [row[key] for row in rows if key in row and row[key] == row[key]]
+            return statistics.median(values) if values else float("nan")
+
+        print(f"{'config':8} {'program':11} {'cpu/frame':>10} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9} {'first':>8}")
+        for c in chosen:
+            for name in table:
+                rows = results[(c, name)]
+                print(f"{c:8} {name:11} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'fps'):6.1f} {med(rows, 'median'):5.2f} ms"
+                      f" {med(rows, 'p99'):5.2f} ms {med(rows, 'rss'):5.1f} MiB {med(rows, 'first'):5.0f} ms")
+            if "peer" in table and "scene3" in table:
+                cpu = ratio(med(results[(c, "scene3")], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))
+                mem = ratio(med(results[(c, "scene3")], "rss"), med(results[(c, "peer")], "rss"))
+                print(f"{c:8} scene3/peer: cpu per frame x{cpu:.2f}, memory x{mem:.2f}")
+            if "floor" in table and "scene3" in table:
+                extra = med(results[(c, "scene3")], "rss") - med(results[(c, "floor")], "rss")
+                print(f"{c:8} scene3 above the floor: {extra:+.1f} MiB")
+            stress = [(n, med(results[(c, f"stress{n}")], "cpu_ms")) for n in STRESS.values() if f"stress{n}" in table]
+            if len(stress) >= 2:
+                (n0, c0), (n1, c1) = stress[0], stress[-1]
+                print(f"{c:8} cost per moving hazard: {(c1 - c0) * 1000 / (n1 - n0):.2f} us per frame "
+                      f"({n0} to {n1} hazards, drawing and physics)")
+        if args.json:
+            Path(args.json).write_text(json.dumps({f"{c}/{s}": v for (c, s), v in results.items()}, indent=1))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
