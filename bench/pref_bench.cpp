@@ -66,6 +66,17 @@ void BM_PrefWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefWrite)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// Opening checks the whole file (integrity, every row's check) before the game reads a value.
+void BM_PrefOpen(benchmark::State& state) {
+    BenchDir dir;
+    filled_store(dir.path()).reset();
+    for (auto _ : state) {
+        auto store = pb_engine::SqlitePrefStore::open(dir.path(), nullptr);
+        benchmark::DoNotOptimize(store);
+    }
+}
+BENCHMARK(BM_PrefOpen)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -18,11 +18,11 @@ std::filesystem::path assets_dir() {
 
 std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }
 
-std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) {
+std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, bool* busy) {
     auto game = std::make_unique<Game>();
     pb_game::register_all(game->registry);
     if (options.data_dir) {
-        game->lock = pb_engine::DataDirLock::acquire(*options.data_dir, error);
+        game->lock = pb_engine::DataDirLock::acquire(*options.data_dir, error, busy);
         if (!game->lock) return nullptr;
         game->prefs = pb_engine::SqlitePrefStore::open(*options.data_dir, &game->notice);
     } else {
@@ -37,7 +37,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error) 
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {
-            engine->post_notice("Progress could not be saved: " + why);
+            engine->post_logged_notice("Progress could not be saved: " + why);
         });
     }
     game->engine->set_scene_dir(scenes_dir());

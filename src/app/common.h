@@ -30,8 +30,10 @@ struct Game {
     std::string notice;  // set when the saved state needed attention at start
 };
 
-// Null, with the reason in `error`, when another game already runs on the same data directory.
-[[nodiscard]] std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error = nullptr);
+// Null, with the reason in `error`, when the data directory cannot be used; `busy` tells whether
+// that is because another game already runs on it.
+[[nodiscard]] std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error = nullptr,
+                                              bool* busy = nullptr);
 
 // A service flag such as "--offline" (no services, and the network counts as not reachable).
 void apply_flag(Game& game, const std::string& flag);

@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
     pb_app::GameOptions game_options;
     game_options.data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
     // A second game on the same data directory leaves before any window appears.
-    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error)) {
+    bool busy = false;
+    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
-        return pb_cli::exit_busy;
+        return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
     }
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.

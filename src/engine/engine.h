@@ -87,6 +87,8 @@ public:
     [[nodiscard]] std::size_t unreaped_children() const { return children_.size(); }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
+    // For a line its sender has already logged: shown, not logged twice.
+    void post_logged_notice(const std::string& text) { notices_.push_back(text); }
     [[nodiscard]] const std::vector<std::string>& notices() const { return notices_; }
 
     // ---- what the front end and tools read --------------------------------------------------------

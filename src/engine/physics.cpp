@@ -3,8 +3,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+
+#include "platform/log.h"
 
 namespace pb_engine {
 namespace {
@@ -244,6 +245,18 @@ void PhysicsWorld::sync_in(BodySlot& slot) {
     }
 }
 
+void PhysicsWorld::stop_at_last_pose(BodySlot& slot) {
+    const pb::Transform& tr = slot.object->transform();
+    const btTransform last(bt(tr.rotation()), bt(tr.position()));
+    slot.body->setWorldTransform(last);
+    slot.body->setInterpolationWorldTransform(last);
+    slot.body->setLinearVelocity(btVector3(0, 0, 0));
+    slot.body->setAngularVelocity(btVector3(0, 0, 0));
+    slot.body->clearForces();
+    set_motion(*slot.object->rigidbody(), {}, {});
+    pb::debug_log("physics: " + slot.object->name() + " reached a position that is not a number; stopped it where it was");
+}
+
 const std::vector<NewContact>& PhysicsWorld::step() {
     for (BodySlot* slot : order_) sync_in(*slot);
 
@@ -259,8 +272,13 @@ const std::vector<NewContact>& PhysicsWorld::step() {
         if (!slot->dynamic || !slot->in_world) continue;
         const btTransform& t = slot->body->getWorldTransform();
         const pb::Vec3 p = pbv(t.getOrigin());
-        assert(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         pb::Transform& tr = slot->object->transform();
+        // Checked in every build: a non-finite pose would spread through contacts into the whole scene.
+        // The body stops where it last was, and the log says which one.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            stop_at_last_pose(*slot);
+            continue;
+        }
         tr.set_position(p);
         tr.set_rotation(pbq(t.getRotation()));
         slot->synced_version = tr.version();

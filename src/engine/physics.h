@@ -53,6 +53,7 @@ private:
     std::vector<std::uint64_t> touching_, previous_;
 
     void sync_in(BodySlot& slot);
+    void stop_at_last_pose(BodySlot& slot);
     void set_in_world(BodySlot& slot, bool in);
 };
 

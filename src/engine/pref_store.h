@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/data_dir.h"
 #include "platform/prefs.h"
 
 namespace pb_engine {
@@ -20,29 +21,6 @@ namespace pb_engine {
 namespace detail {
 class PrefDatabase;
 }
-
-// $XDG_DATA_HOME/pitchburst, else $HOME/.local/share/pitchburst.
-[[nodiscard]] std::filesystem::path default_data_dir();
-
-// One running game per data directory: an exclusive flock on <data_dir>/pitchburst.lock, held for
-// the lifetime of the object.
-class DataDirLock {
-public:
-    // Creates the directory (mode 0700) if missing. On failure returns nothing and, if `why` is
-    // given, says why in one line.
-    [[nodiscard]] static std::optional<DataDirLock> acquire(const std::filesystem::path& data_dir,
-                                                            std::string* why);
-
-    DataDirLock(DataDirLock&& other) noexcept;
-    DataDirLock& operator=(DataDirLock&& other) noexcept;
-    DataDirLock(const DataDirLock&) = delete;
-    DataDirLock& operator=(const DataDirLock&) = delete;
-    ~DataDirLock();
-
-private:
-    explicit DataDirLock(int fd) noexcept : fd_(fd) {}
-    int fd_ = -1;
-};
 
 class SqlitePrefStore final : public pb::PrefStore {
 public:
@@ -92,6 +70,7 @@ private:
     std::set<std::string, std::less<>> unsaved_;
     std::unique_ptr<detail::PrefDatabase> connection_;  // null while the disk cannot be written
     std::function<void(const std::string&)> on_error_;
+    bool failing_ = false;  // the last write failed and was reported
 };
 
 }  // namespace pb_engine

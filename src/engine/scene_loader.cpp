@@ -1,11 +1,14 @@
 #include "engine/scene_loader.h"
 
-#include <fstream>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/json_file.h"
 #include "platform/registry.h"
 
 namespace pb_engine {
@@ -21,6 +24,23 @@ struct LoadError {
 [[noreturn]] void fail(const std::string& where, const std::string& message) { throw LoadError{where, message}; }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Every number reaches a float or an int only through these, so a huge value is an error with a
+// path rather than a conversion with undefined behaviour.
+float to_float(const json& v, const std::string& where, const std::string& key) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        fail(where, quoted(key) + " is out of range: " + v.dump());
+    return static_cast<float>(d);
+}
+
+int to_int(const json& v, const std::string& where, const std::string& key, int min, int max) {
+    const double d = v.get<double>();
+    if (!(d >= min && d <= max))
+        fail(where, quoted(key) + " expects a number from " + std::to_string(min) + " to " + std::to_string(max) +
+                        ", found " + v.dump());
+    return static_cast<int>(d);
+}
 
 const char* type_name_of(const json& j) {
     switch (j.type()) {
@@ -55,7 +75,13 @@ public:
         const json* v = get(key);
         if (!v) return fallback;
         if (!v->is_number()) wrong(key, "a number", *v);
-        return v->get<float>();
+        return to_float(*v, where_, key);
+    }
+    int whole(const std::string& key, int fallback, int min, int max) {
+        const json* v = get(key);
+        if (!v) return fallback;
+        if (!v->is_number()) wrong(key, "a number", *v);
+        return to_int(*v, where_, key, min, max);
     }
     std::string string(const std::string& key, const std::string& fallback) {
         const json* v = get(key);
@@ -73,7 +99,7 @@ public:
         if (!v) return fallback;
         if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
             wrong(key, "an [x, y] array", *v);
-        return {(*v)[0].get<float>(), (*v)[1].get<float>()};
+        return {to_float((*v)[0], where_, key), to_float((*v)[1], where_, key)};
     }
     pb::Color color(const std::string& key, pb::Color fallback) {
         const json* v = get(key);
@@ -83,7 +109,7 @@ public:
     pb::Vec3 to_vec3(const json& v, const std::string& key) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             wrong(key, "an [x, y, z] array", v);
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        return {to_float(v[0], where_, key), to_float(v[1], where_, key), to_float(v[2], where_, key)};
     }
     pb::Color to_color(const json& v, const std::string& key) {
         if (v.is_string()) {
@@ -96,7 +122,9 @@ public:
         } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             bool ok = true;
             for (const auto& e : v) ok = ok && e.is_number();
-            if (ok) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+            if (ok)
+                return {to_float(v[0], where_, key), to_float(v[1], where_, key), to_float(v[2], where_, key),
+                        v.size() == 4 ? to_float(v[3], where_, key) : 1.0f};
         }
         wrong(key, "a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a])", v);
     }
@@ -143,7 +171,7 @@ pb::Vec3 size_of(Reader& r, pb::Vec3 fallback) {
     const json* v = r.get("size");
     if (!v) return fallback;
     if (v->is_number()) {
-        const float d = v->get<float>();
+        const float d = to_float(*v, r.where(), "size");
         return {d, d, d};
     }
     return r.to_vec3(*v, "size");
@@ -221,7 +249,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         Reader cr(*c, r.where() + ".camera");
         auto& cam = o.add<pb::Camera>();
         cam.set_enabled(cr.boolean("enabled", true));
-        cam.depth = static_cast<int>(cr.number("depth", 0));
+        cam.depth = cr.whole("depth", 0, -1000000, 1000000);
         cam.field_of_view = cr.number("fov", cam.field_of_view);
         cam.near_plane = cr.number("near", cam.near_plane);
         cam.far_plane = cr.number("far", cam.far_plane);
@@ -244,6 +272,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         Reader ar(*c, r.where() + ".animator");
         auto& anim = o.add<pb::Animator>();
         anim.set_enabled(ar.boolean("enabled", true));
+        anim.shows_children = ar.boolean("shows_children", false);
         if (const json* sway = ar.get("sway")) {
             Reader sr(*sway, ar.where() + ".sway");
             anim.sway_axis = sr.vec3("axis", anim.sway_axis);
@@ -269,7 +298,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         std::tie(ui.offset_x, ui.offset_y) = ur.pair("offset", {0, 0});
         std::tie(ui.width, ui.height) = ur.pair("size", {100, 100});
         ui.stretch = ur.boolean("stretch", false);
-        ui.order = static_cast<int>(ur.number("order", 0));
+        ui.order = ur.whole("order", 0, -1000000, 1000000);
         ur.finish();
     }
     if (const json* c = r.get("image")) {
@@ -444,17 +473,21 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
             return v.get<bool>();
         case pb::FieldKind::integer:
             if (!v.is_number_integer()) return expects();
+            // Integer members are int; an unsigned beyond 63 bits is no int64 either.
+            if (v.is_number_unsigned() ? v.get<std::uint64_t>() > INT32_MAX
+                                       : v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX)
+                fail(where, what + " expects an integer from -2147483648 to 2147483647, found " + v.dump());
             return v.get<std::int64_t>();
         case pb::FieldKind::number:
             if (!v.is_number()) return expects();
-            return v.get<double>();
+            return static_cast<double>(to_float(v, where, f.name));
         case pb::FieldKind::string:
             if (!v.is_string()) return expects();
             return v.get<std::string>();
         case pb::FieldKind::vec3:
             if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
                 return expects();
-            return pb::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+            return pb::Vec3{to_float(v[0], where, f.name), to_float(v[1], where, f.name), to_float(v[2], where, f.name)};
         case pb::FieldKind::object_list:
         case pb::FieldKind::effect_list: {
             if (!v.is_array()) return expects();
@@ -505,33 +538,33 @@ void bind(PendingBinding& p, const Build& build, const Engine& engine) {
     p.list->push_back([target, call = action->call] { call(*target); });
 }
 
-// Merges a patch onto a base object (see the header for the rules).
-void merge(json& base, const json& patch) {
+// Merges a patch onto a base object (see the header for the rules). The patch is used up.
+void merge(json& base, json&& patch) {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const std::string& key = it.key();
-        const json& value = it.value();
+        json& value = it.value();
         if (key == "$path" || key == "$instance") continue;
         if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
-            for (const json& c : value) {
+            for (json& c : value) {
                 json* match = nullptr;
                 for (json& b : base[key])
                     if (b.is_object() && c.is_object() && b.value("type", "") == c.value("type", "~")) match = &b;
-                if (match) merge(*match, c);
-                else base[key].push_back(c);
+                if (match) merge(*match, std::move(c));
+                else base[key].push_back(std::move(c));
             }
         } else if (key == "children" && value.is_array() && base.contains(key) && base[key].is_array()) {
-            for (const json& c : value) {
+            for (json& c : value) {
                 json* match = nullptr;
                 for (json& b : base[key])
                     if (b.is_object() && c.is_object() && c.contains("name") && b.value("name", "") == c.value("name", "~"))
                         match = &b;
-                if (match) merge(*match, c);
-                else base[key].push_back(c);
+                if (match) merge(*match, std::move(c));
+                else base[key].push_back(std::move(c));
             }
         } else if (value.is_object() && base.contains(key) && base[key].is_object()) {
-            merge(base[key], value);
+            merge(base[key], std::move(value));
         } else {
-            base[key] = value;
+            base[key] = std::move(value);
         }
     }
 }
@@ -559,6 +592,12 @@ json* find_descendant(json& node, const std::string& name) {
     return nullptr;
 }
 
+std::string chain_text(const std::vector<std::string>& chain, const std::string& last) {
+    std::string out;
+    for (const std::string& name : chain) out += quoted(name) + " -> ";
+    return out + quoted(last);
+}
+
 }  // namespace
 
 SceneLoader::SceneLoader(Engine& engine, std::filesystem::path scene_dir)
@@ -570,84 +609,91 @@ const json& SceneLoader::prefab(const std::string& name, const std::string& path
     if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
         fail(path, "prefab name " + quoted(name) + " may hold only a-z, 0-9 and _");
     const auto file = scene_dir_ / "prefabs" / (name + ".json");
-    std::ifstream in(file);
-    if (!in) fail(path, "no prefab " + quoted(name) + " (looked for prefabs/" + name + ".json)");
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) fail(path, "prefab " + quoted(name) + " is not a JSON object");
-    return prefabs_.emplace(name, std::move(doc)).first->second;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) fail(path, "no prefab " + quoted(name) + " (looked for prefabs/" + name + ".json)");
+    std::string why;
+    std::optional<json> doc = read_json_file(file, JsonLimits{}, &why);
+    if (!doc) fail(path, "prefab " + quoted(name) + ": prefabs/" + name + ".json: " + why);
+    if (!doc->is_object()) fail(path, "prefab " + quoted(name) + " is not a JSON object");
+    return prefabs_.emplace(name, std::move(*doc)).first->second;
 }
 
-json SceneLoader::expand(const json& node, const std::string& path, int depth) {
+// Works in place: each node of the file is visited once and a prefab is copied once per use, so
+// the cost follows the size of the expanded scene, which `max_objects` bounds.
+void SceneLoader::expand(json& node, const std::string& path, Expansion& x) {
     if (!node.is_object()) fail(path, std::string("expected an object, found ") + type_name_of(node));
-    if (depth > 8) fail(path, "prefabs nest more than 8 deep");
-    json out;
-    if (node.contains("prefab")) {
-        if (!node["prefab"].is_string()) fail(path, "\"prefab\" expects a prefab name");
-        const std::string name = node["prefab"].get<std::string>();
-        const std::string inner = path + " (prefab " + quoted(name) + ")";
-        out = expand(prefab(name, path), inner, depth + 1);
-        json patch = node;
-        patch.erase("prefab");
-        patch.erase("overrides");
-        if (patch.contains("children")) {
-            json kids = json::array();
-            for (std::size_t i = 0; i < patch["children"].size(); ++i)
-                kids.push_back(expand(patch["children"][i], path + ".children[" + std::to_string(i) + "]", depth));
-            patch["children"] = kids;
-        }
-        merge(out, patch);
-        if (node.contains("overrides")) {
-            const json& ov = node["overrides"];
-            if (!ov.is_object()) fail(path, "\"overrides\" expects an object of object names");
-            for (auto it = ov.begin(); it != ov.end(); ++it) {
-                json* target = find_descendant(out, it.key());
-                if (!target) fail(path + ".overrides", "prefab " + quoted(name) + " has no object " + quoted(it.key()));
-                if (!it.value().is_object()) fail(path + ".overrides." + it.key(), "expected an object");
-                merge(*target, it.value());
-            }
-        }
-        if (out.contains("name") && out["name"].is_string()) {
-            const std::string use = out["name"].get<std::string>();
-            name_the_use(out, use);
-            out["name"] = use;  // a use named "@Inner" inside another prefab keeps its "@" for the outer use
-        }
-        out["$path"] = path;
-        out["$instance"] = true;
-        return out;
+    if (x.depth >= max_object_depth) fail(path, "objects nest more than " + std::to_string(max_object_depth) + " deep");
+    if (++x.objects > max_objects) fail(path, "the scene expands to more than " + std::to_string(max_objects) + " objects");
+    ++x.depth;
+    auto expand_children = [&](json& owner, const std::string& at) {
+        const auto kids = owner.find("children");
+        if (kids == owner.end()) return;
+        if (!kids->is_array()) fail(at, std::string("\"children\" expects an array, found ") + type_name_of(*kids));
+        for (std::size_t i = 0; i < kids->size(); ++i) expand((*kids)[i], at + ".children[" + std::to_string(i) + "]", x);
+    };
+    const auto use = node.find("prefab");
+    if (use == node.end()) {
+        node["$path"] = path;
+        expand_children(node, path);
+        --x.depth;
+        return;
     }
-    out = node;
+    if (!use->is_string()) fail(path, "\"prefab\" expects a prefab name");
+    const std::string name = use->get<std::string>();
+    for (const std::string& outer : x.prefabs)
+        if (outer == name) fail(path, "prefab " + quoted(name) + " uses itself: " + chain_text(x.prefabs, name));
+    if (x.prefabs.size() >= max_prefab_depth)
+        fail(path, "prefabs nest more than " + std::to_string(max_prefab_depth) + " deep: " + chain_text(x.prefabs, name));
+    json out = prefab(name, path);
+    x.prefabs.push_back(name);
+    --x.depth;  // the prefab's root stands in for this node
+    --x.objects;
+    expand(out, path + " (prefab " + quoted(name) + ")", x);
+    ++x.depth;
+    x.prefabs.pop_back();
+
+    json overrides;
+    if (const auto ov = node.find("overrides"); ov != node.end()) overrides = std::move(*ov);
+    node.erase("prefab");
+    node.erase("overrides");
+    expand_children(node, path);
+    merge(out, std::move(node));
+    if (!overrides.is_null()) {
+        if (!overrides.is_object()) fail(path, "\"overrides\" expects an object of object names");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            json* target = find_descendant(out, it.key());
+            if (!target) fail(path + ".overrides", "prefab " + quoted(name) + " has no object " + quoted(it.key()));
+            if (!it.value().is_object()) fail(path + ".overrides." + it.key(), "expected an object");
+            merge(*target, std::move(it.value()));
+        }
+    }
+    if (out.contains("name") && out["name"].is_string()) {
+        const std::string use_name = out["name"].get<std::string>();
+        name_the_use(out, use_name);
+        out["name"] = use_name;  // a use named "@Inner" inside another prefab keeps its "@" for the outer use
+    }
     out["$path"] = path;
-    if (out.contains("children") && out["children"].is_array()) {
-        json kids = json::array();
-        for (std::size_t i = 0; i < out["children"].size(); ++i)
-            kids.push_back(expand(out["children"][i], path + ".children[" + std::to_string(i) + "]", depth));
-        out["children"] = kids;
-    }
-    return out;
+    out["$instance"] = true;
+    node = std::move(out);
+    --x.depth;
 }
 
 std::unique_ptr<LoadedScene> SceneLoader::load(const std::filesystem::path& file, std::string* error) {
-    const std::string label = file.filename().string();
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = label + ": cannot be read";
+    const std::string label = escape_controls(file.filename().string());
+    std::string why;
+    std::optional<json> doc = read_json_file(file, JsonLimits{}, &why);
+    if (!doc) {
+        if (error) *error = label + ": " + escape_controls(why);
         return nullptr;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        std::ifstream again(file);
-        try {
-            [[maybe_unused]] const json reparsed = json::parse(again);
-        } catch (const json::parse_error& e) {
-            if (error) *error = label + ": not valid JSON: " + e.what();
-            return nullptr;
-        }
-    }
-    return load_json(doc, label, error);
+    return load_json(std::move(*doc), label, error);
 }
 
 std::unique_ptr<LoadedScene> SceneLoader::load_json(const json& doc, const std::string& label, std::string* error) {
+    return load_json(json(doc), label, error);
+}
+
+std::unique_ptr<LoadedScene> SceneLoader::load_json(json&& doc, const std::string& label, std::string* error) {
     Build build;
     auto scene = std::make_unique<LoadedScene>();
     try {
@@ -656,8 +702,12 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(const json& doc, const std::
         const json* objects = top.get("objects");
         if (!objects || !objects->is_array()) fail("top level", "\"objects\" must be an array");
         top.finish();
+        Expansion x;
         for (std::size_t i = 0; i < objects->size(); ++i) {
-            build.documents.push_back(std::make_unique<json>(expand((*objects)[i], "objects[" + std::to_string(i) + "]", 0)));
+            // The document is ours: each top-level object moves out of it, is expanded in place and
+            // then stays alive for the fields that point into it.
+            build.documents.push_back(std::make_unique<json>(std::move(doc["objects"][i])));
+            expand(*build.documents.back(), "objects[" + std::to_string(i) + "]", x);
             build_object(*build.documents.back(), nullptr, engine_, build);
         }
         for (PendingBehaviour& p : build.behaviours) {
@@ -670,10 +720,11 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(const json& doc, const std::
         }
         for (PendingBinding& b : build.bindings) bind(b, build, engine_);
     } catch (const LoadError& e) {
-        if (error) *error = label + ": " + e.where + ": " + e.message;
+        if (error) *error = label + ": " + escape_controls(e.where + ": " + e.message);
         return nullptr;
-    } catch (const json::exception& e) {
-        if (error) *error = label + ": " + e.what();
+    } catch (const std::exception& e) {
+        // Every case has its own message above; this keeps a missed one an error, not a crash.
+        if (error) *error = label + ": " + escape_controls(e.what());
         return nullptr;
     }
     scene->objects = std::move(build.objects);

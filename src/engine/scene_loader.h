@@ -5,6 +5,10 @@
 // object or to a name that several objects share. Errors name the file and the JSON path:
 //   22_season1_level_1.json: objects[12].components[0]: unknown field "jumpforse"
 //
+// Files are refused before anything is built when they are not regular files, are nested more than
+// 64 arrays and objects deep, hold a number beyond a double, or expand to more objects, object
+// depth or prefab depth than the bounds below; numbers are range-checked before any conversion.
+//
 // Prefabs. {"prefab": "goal_area", ...} takes the object tree of prefabs/goal_area.json and merges the
 // other keys of the use onto its root; "overrides": {"Keeper": {...}} merges onto the descendant of
 // that name. Merging replaces values, merges nested objects key by key, matches "components" by
@@ -41,12 +45,21 @@ public:
     [[nodiscard]] std::unique_ptr<LoadedScene> load(const std::filesystem::path& file, std::string* error);
     [[nodiscard]] std::unique_ptr<LoadedScene> load_json(const nlohmann::json& doc, const std::string& label,
                                                          std::string* error);
+    [[nodiscard]] std::unique_ptr<LoadedScene> load_json(nlohmann::json&& doc, const std::string& label,
+                                                         std::string* error);
+
+    // Bounds that keep a hostile file from costing more than a scene can use.
+    static constexpr int max_object_depth = 64;     // children within children
+    static constexpr std::size_t max_prefab_depth = 8;  // prefabs using prefabs
+    static constexpr int max_objects = 20000;       // after every prefab is expanded
 
 private:
-    struct Failure {
-        std::string message;
+    struct Expansion {
+        int depth = 0;
+        int objects = 0;
+        std::vector<std::string> prefabs;  // the uses being expanded, outermost first
     };
-    nlohmann::json expand(const nlohmann::json& node, const std::string& path, int depth);
+    void expand(nlohmann::json& node, const std::string& path, Expansion& x);
     const nlohmann::json& prefab(const std::string& name, const std::string& path);
 
     Engine& engine_;

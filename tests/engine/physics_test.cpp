@@ -1,6 +1,9 @@
 // Contacts and forces as the game relies on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/test_support.h"
 
 namespace {
@@ -160,3 +163,30 @@ TEST(DrawnPosition, LiesBetweenTheLastTwoStepsByTheTimeRunIntoTheNextOne) {
 }
 
 }  // namespace
+
+TEST(PhysicsFinite, ABodyDrivenToANonFinitePoseStopsWhereItWasInEveryBuild) {
+    for (const pb::Vec3 push : {pb::Vec3{std::numeric_limits<float>::infinity(), 0, 0},
+                                pb::Vec3{0, std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        pb_test::TestWorld w{false};
+        pb_test::LogCapture log;
+        auto make = [&](const std::string& name, pb::Vec3 at) -> pb::GameObject& {
+            auto& o = w.engine->create(name);
+            o.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+            o.add<pb::Rigidbody>();
+            o.transform().set_local_position(at);
+            return o;
+        };
+        auto& wild = make("Wild", {1, 2, 3});
+        auto& calm = make("Calm", {10, 2, 3});
+        w.frames(1);
+        const pb::Vec3 before = wild.transform().position();
+        wild.rigidbody()->add_force(push);
+        w.frames(3);
+        const pb::Vec3 after = wild.transform().position();
+        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z));
+        EXPECT_NEAR(after.x, before.x, 1e-3f);
+        EXPECT_NEAR(after.z, before.z, 1e-3f);
+        EXPECT_EQ(log.count("physics: Wild reached a position that is not a number; stopped it where it was"), 1);
+        EXPECT_LT(calm.transform().position().y, 2.0f);  // the other body goes on falling
+    }
+}

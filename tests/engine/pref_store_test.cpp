@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -300,6 +303,16 @@ std::uint32_t page_size_of(const std::string& bytes) {
            static_cast<unsigned char>(bytes[17]);
 }
 
+// Where `key` sits in a page of table rows (type 0x0d), not in the key's index entry.
+std::size_t in_table_page(const std::string& bytes, const std::string& key) {
+    const std::uint32_t page = page_size_of(bytes);
+    for (std::size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+        if (static_cast<unsigned char>(bytes[at / page * page]) == 0x0d) return at;
+    }
+    ADD_FAILURE() << key << " is in no page of rows";
+    return 0;
+}
+
 const DamageCase damage_cases[] = {
     {"header_overwritten",
      [](const fs::path& dir) {
@@ -368,6 +381,57 @@ const DamageCase damage_cases[] = {
          write_bytes(dir / "prefs.sqlite", "coins=12\nlevel=3\n");
          return Damage{};
      }},
+    {"empty_file",
+     [](const fs::path& dir) {
+         store_values(dir, numbered_values(10, 7));
+         write_bytes(dir / "prefs.sqlite", "");
+         return Damage{};
+     }},
+    {"truncated_to_half",
+     [](const fs::path& dir) {
+         Damage d{numbered_values(600, 8), 0};
+         store_values(dir, d.originals);
+         const std::string bytes = read_bytes(dir / "prefs.sqlite");
+         const std::uint32_t page = page_size_of(bytes);
+         const std::size_t cut = bytes.size() / page / 2 * page;
+         for (std::size_t offset = cut; offset + page <= bytes.size(); offset += page) {
+             if (static_cast<unsigned char>(bytes[offset]) == 0x0d)
+                 d.lost += (static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset + 3])) << 8) |
+                           static_cast<unsigned char>(bytes[offset + 4]);
+         }
+         write_bytes(dir / "prefs.sqlite", bytes.substr(0, cut));
+         return d;
+     }},
+    {"bit_flipped_in_a_key",
+     [](const fs::path& dir) {
+         Damage d{numbered_values(40, 9), 1};
+         store_values(dir, d.originals);
+         std::string bytes = read_bytes(dir / "prefs.sqlite");
+         const std::size_t at = in_table_page(bytes, "key_1017");
+         bytes[at + 5] = static_cast<char>(bytes[at + 5] ^ 0x04);
+         write_bytes(dir / "prefs.sqlite", bytes);
+         return d;
+     }},
+    {"bit_flipped_in_a_value",
+     [](const fs::path& dir) {
+         Damage d{numbered_values(40, 10), 1};
+         store_values(dir, d.originals);
+         std::string bytes = read_bytes(dir / "prefs.sqlite");
+         const std::size_t at = in_table_page(bytes, "key_1023");
+         bytes[at + 8] = static_cast<char>(bytes[at + 8] ^ 0x01);  // the first byte of the value
+         write_bytes(dir / "prefs.sqlite", bytes);
+         return d;
+     }},
+    {"table_dropped",
+     [](const fs::path& dir) {
+         Damage d{numbered_values(40, 11), 40};
+         store_values(dir, d.originals);
+         sqlite3* db = nullptr;
+         EXPECT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(db, "DROP TABLE prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+         return d;
+     }},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -434,6 +498,102 @@ TEST_P(PrefStoreDamage, KeptAsideRecoveredAndUsable) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreDamage, testing::ValuesIn(damage_cases),
                          [](const testing::TestParamInfo<DamageCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST(PrefStore, AStoreFromBeforeTheCheckColumnOpensQuietlyAndGainsIt) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "data";
+    fs::create_directories(dir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL;"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT;"
+                           "INSERT INTO prefs VALUES('Para', 120), ('leveldone', 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    for (int open = 0; open < 2; ++open) {
+        std::string notice = "unset";
+        auto store = SqlitePrefStore::open(dir, &notice);
+        EXPECT_EQ(notice, "");
+        EXPECT_EQ(store->get_int("Para"), 120 + open);
+        EXPECT_EQ(store->get_int("leveldone"), 7);
+        store->set_int("Para", 121 + open);
+    }
+    // The rows now carry their checks: a flipped value is caught.
+    std::string bytes = read_bytes(dir / "prefs.sqlite");
+    const std::size_t at = in_table_page(bytes, "leveldone");
+    bytes[at + 9] = static_cast<char>(bytes[at + 9] ^ 0x02);
+    write_bytes(dir / "prefs.sqlite", bytes);
+    std::string notice;
+    auto store = SqlitePrefStore::open(dir, &notice);
+    EXPECT_NE(notice.find("1 value changed on disk since written"), std::string::npos) << notice;
+    EXPECT_EQ(store->get_int("Para"), 122);
+    EXPECT_FALSE(store->has_key("leveldone"));
+}
+
+// A kill at any moment of a recovery: the next start ends with exactly the recovered values, or
+// finishes the recovery from the kept copy, and says so; the start after that is quiet.
+TEST(PrefStore, AKillDuringRecoveryLosesNoRecoveredValue) {
+    TempDir tmp;
+    const fs::path damaged = tmp.path() / "damaged";
+    const Values originals = numbered_values(300, 12);
+    store_values(damaged, originals);
+    smash(damaged / "prefs.sqlite", 0, 100);
+
+    auto copy_of_damaged = [&](const fs::path& to) {
+        fs::remove_all(to);
+        fs::create_directories(to);
+        fs::copy_file(damaged / "prefs.sqlite", to / "prefs.sqlite");
+    };
+    const fs::path reference = tmp.path() / "reference";
+    copy_of_damaged(reference);
+    const auto started = std::chrono::steady_clock::now();
+    Values recovered;
+    {
+        auto store = SqlitePrefStore::open(reference, nullptr);
+        for (const auto& [key, value] : originals)
+            if (store->has_key(key)) recovered[key] = store->get_int(key);
+    }
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(recovered, originals);
+
+    std::minstd_rand random(20261224);
+    int interrupted = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const fs::path dir = tmp.path() / "trial";
+        copy_of_damaged(dir);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            pb::set_log_sink([](const std::string&) {});
+            auto store = SqlitePrefStore::open(dir, nullptr);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (full.count() * 3 / 2 + 1)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        interrupted += WIFSIGNALED(status) ? 1 : 0;
+
+        std::string notice;
+        {
+            auto store = SqlitePrefStore::open(dir, &notice);
+            Values now;
+            for (const auto& [key, value] : originals)
+                if (store->has_key(key)) now[key] = store->get_int(key);
+            EXPECT_EQ(now, recovered) << "trial " << trial << ": " << notice;
+        }
+        // Either the child finished (nothing left to say) or this start did the recovery and told.
+        if (!notice.empty()) {
+            EXPECT_NE(notice.find("Saved data was damaged"), std::string::npos) << notice;
+        }
+        std::string again = "unset";
+        SqlitePrefStore::open(dir, &again).reset();
+        EXPECT_EQ(again, "") << "trial " << trial;
+        EXPECT_FALSE(fs::exists(dir / "prefs.sqlite.recovering"));
+    }
+    EXPECT_GT(interrupted, 0) << "no kill landed while the child ran";
+}
 
 // ---- failed writes -----------------------------------------------------------------------------
 
@@ -535,6 +695,10 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
             PB_CHECK(failures, line.find('(') != std::string::npos && line.find("()") == std::string::npos,
                      "the report gives a reason: " + line);
         }
+        store->set_int("during", 23);
+        store->set_int("also_during", 24);
+        PB_CHECK(failures, reported.size() == 1 && log.lines.size() == 1, "a burst of failed writes is one line");
+        PB_CHECK(failures, store->get_int("also_during") == 24, "a failed write stays in memory");
 
         c.mend(dir);
         store->set_int("after", 33);
@@ -546,7 +710,8 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
         store = SqlitePrefStore::open(dir, &last_notice);
         PB_CHECK(failures, last_notice.empty(), "reopens cleanly: " + last_notice);
         PB_CHECK(failures, store->get_int("before") == 11, "old value on disk");
-        PB_CHECK(failures, store->get_int("during") == 22, "the value that once failed reached the disk");
+        PB_CHECK(failures, store->get_int("during") == 23, "the value that once failed reached the disk");
+        PB_CHECK(failures, store->get_int("also_during") == 24, "every value that failed reached the disk");
         PB_CHECK(failures, store->get_int("after") == 33, "new value on disk");
         return 0;
     });

@@ -213,6 +213,57 @@ TEST_F(FrontendRender, TheRunnerIsInViewOnTheGreenCourse) {
     EXPECT_GT(at(centre->first, centre->second + 2).distance(ball), 60);
 }
 
+// A ball's pattern paints its accent over its colour; each pattern leaves a different print.
+TEST_F(FrontendRender, EachBallPatternPaintsItsAccentInItsOwnPlaces) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/ball_looks.json", &error)) << error;
+    game_->engine->frame(1.0f / 60);
+    pb::GameObject& ball = obj("Ball");
+    pb::Renderer& look = *ball.renderer();
+    look.color = {0.95f, 0.95f, 0.95f, 1};
+    look.accent = {0.85f, 0.05f, 0.05f, 1};
+
+    // Which points of a grid over the middle of the ball show the red accent.
+    auto red_print = [&](const std::string& pattern) {
+        look.pattern = pattern;
+        draw();
+        const auto& view = renderer_.scene().last_view();
+        const pb::Vec3 centre = ball.transform().position();
+        const auto c = pb_frontend::project(*view, centre, w, h);
+        const auto edge = pb_frontend::project(*view, centre + view->rotation.rotate({1, 0, 0}) * 0.8f, w, h);
+        EXPECT_TRUE(c && edge);
+        const float radius = edge->first - c->first;
+        std::vector<bool> print;
+        for (int j = -12; j <= 12; ++j)
+            for (int i = -12; i <= 12; ++i) {
+                if (i * i + j * j > 144) continue;
+                const Rgb p = at(c->first + radius * 0.75f * static_cast<float>(i) / 12,
+                                 c->second + radius * 0.75f * static_cast<float>(j) / 12);
+                print.push_back(p.r - p.g > 80 && p.r - p.b > 80);
+            }
+        return print;
+    };
+    auto share = [](const std::vector<bool>& a, const std::vector<bool>& b, bool differ) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += (a[i] != b[i]) == differ ? 1 : 0;
+        return static_cast<float>(n) / static_cast<float>(a.size());
+    };
+    const std::vector<bool> none(red_print("").size(), false);
+    EXPECT_EQ(red_print(""), none) << "a flat ball shows no accent";
+    EXPECT_EQ(red_print("not_a_pattern"), none) << "a name the renderer does not know draws flat";
+
+    std::vector<std::vector<bool>> prints;
+    for (const char* name : pb::render_patterns) {
+        prints.push_back(red_print(name));
+        const float red = share(prints.back(), none, true);
+        EXPECT_GT(red, 0.05f) << name << " shows its accent";
+        EXPECT_LT(red, 0.95f) << name << " shows its colour";
+    }
+    for (std::size_t a = 0; a < prints.size(); ++a)
+        for (std::size_t b = a + 1; b < prints.size(); ++b)
+            EXPECT_GT(share(prints[a], prints[b], true), 0.1f) << pb::render_patterns[a] << " vs " << pb::render_patterns[b];
+}
+
 TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
     std::string why;
     game_->prefs->set_int("Para", 0);
@@ -275,57 +326,6 @@ TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
     const auto lowest = pb_frontend::project(view, centre - pb::Vec3{0, radius, 0}, w, h);
     ASSERT_TRUE(lowest.has_value());
     EXPECT_GT(lowest->second, b.y + b.h) << "the ball reaches down onto the buy button";
-}
-
-// A ball's pattern paints its accent over its colour; each pattern leaves a different print.
-TEST_F(FrontendRender, EachBallPatternPaintsItsAccentInItsOwnPlaces) {
-    std::string error;
-    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/ball_looks.json", &error)) << error;
-    game_->engine->frame(1.0f / 60);
-    pb::GameObject& ball = obj("Ball");
-    pb::Renderer& look = *ball.renderer();
-    look.color = {0.95f, 0.95f, 0.95f, 1};
-    look.accent = {0.85f, 0.05f, 0.05f, 1};
-
-    // Which points of a grid over the middle of the ball show the red accent.
-    auto red_print = [&](const std::string& pattern) {
-        look.pattern = pattern;
-        draw();
-        const auto& view = renderer_.scene().last_view();
-        const pb::Vec3 centre = ball.transform().position();
-        const auto c = pb_frontend::project(*view, centre, w, h);
-        const auto edge = pb_frontend::project(*view, centre + view->rotation.rotate({1, 0, 0}) * 0.8f, w, h);
-        EXPECT_TRUE(c && edge);
-        const float radius = edge->first - c->first;
-        std::vector<bool> print;
-        for (int j = -12; j <= 12; ++j)
-            for (int i = -12; i <= 12; ++i) {
-                if (i * i + j * j > 144) continue;
-                const Rgb p = at(c->first + radius * 0.75f * static_cast<float>(i) / 12,
-                                 c->second + radius * 0.75f * static_cast<float>(j) / 12);
-                print.push_back(p.r - p.g > 80 && p.r - p.b > 80);
-            }
-        return print;
-    };
-    auto share = [](const std::vector<bool>& a, const std::vector<bool>& b, bool differ) {
-        int n = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) n += (a[i] != b[i]) == differ ? 1 : 0;
-        return static_cast<float>(n) / static_cast<float>(a.size());
-    };
-    const std::vector<bool> none(red_print("").size(), false);
-    EXPECT_EQ(red_print(""), none) << "a flat ball shows no accent";
-    EXPECT_EQ(red_print("not_a_pattern"), none) << "a name the renderer does not know draws flat";
-
-    std::vector<std::vector<bool>> prints;
-    for (const char* name : pb::render_patterns) {
-        prints.push_back(red_print(name));
-        const float red = share(prints.back(), none, true);
-        EXPECT_GT(red, 0.05f) << name << " shows its accent";
-        EXPECT_LT(red, 0.95f) << name << " shows its colour";
-    }
-    for (std::size_t a = 0; a < prints.size(); ++a)
-        for (std::size_t b = a + 1; b < prints.size(); ++b)
-            EXPECT_GT(share(prints[a], prints[b], true), 0.1f) << pb::render_patterns[a] << " vs " << pb::render_patterns[b];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/services.h"
@@ -31,6 +32,13 @@ TEST(ServicesLocalTime, PlusMinutesRollsTheCalendar) {
         {"backwards over a year", {2024, 1, 1, 0, 0, 0}, -1, {2023, 12, 31, 23, 59, 0}},
         {"a year ahead over a leap day", {2023, 3, 1, 0, 0, 0}, 365 * 24 * 60, {2024, 2, 29, 0, 0, 0}},
         {"a week ahead", {2024, 12, 28, 20, 0, 0}, 7 * 24 * 60, {2025, 1, 4, 20, 0, 0}},
+        {"month 13 is January", {2023, 13, 1, 0, 0, 0}, 0, {2024, 1, 1, 0, 0, 0}},
+        {"Feb 30 is March 2", {2023, 2, 30, 8, 0, 0}, 0, {2023, 3, 2, 8, 0, 0}},
+        {"day 0 is the last of the month before", {2024, 3, 0, 8, 0, 0}, 0, {2024, 2, 29, 8, 0, 0}},
+        {"hour 25 is the next day", {2024, 12, 31, 25, 0, 0}, 0, {2025, 1, 1, 1, 0, 0}},
+        {"far past the years of std::chrono", {40000, 1, 1, 0, 0, 0}, -1, {39999, 12, 31, 23, 59, 0}},
+        {"far before them, not a leap year", {-5000, 3, 1, 0, 0, 0}, -1, {-5000, 2, 28, 23, 59, 0}},
+        {"the most minutes", {2024, 1, 1, 0, 0, 0}, INT32_MAX, {6107, 1, 24, 2, 7, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

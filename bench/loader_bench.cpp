@@ -1,0 +1,93 @@
+// The scene loader on shipped and on hostile files: its cost follows the file, not the nesting.
+// Each case writes its file once into a temporary folder and loads it through the engine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/common.h"
+#include "engine/scene_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// `depth` levels of children, each level `width` objects wide, only the first of them going deeper.
+std::string nested(int depth, int width) {
+    std::string out = R"({"objects": [)";
+    for (int d = 0; d < depth; ++d) {
+        out += R"({"name": "d)" + std::to_string(d) + R"(", "position": [1, 2, 3], "children": [)";
+        for (int w = 1; w < width; ++w) out += R"({"name": "w)" + std::to_string(d) + "_" + std::to_string(w) + R"("}, )";
+    }
+    out += R"({"name": "leaf"})";
+    return out + repeat("]}", depth) + "]}";
+}
+
+struct BenchDir {
+    fs::path path = fs::temp_directory_path() / ("pb-loader-bench-" + std::to_string(::getpid()));
+    BenchDir() { fs::create_directories(path); }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+fs::path write_scene(const std::string& name, const std::string& text) {
+    static const BenchDir dir;
+    const fs::path file = dir.path / name;
+    std::ofstream(file) << text;
+    return file;
+}
+
+void load_file(benchmark::State& state, const fs::path& file, bool expect_ok) {
+    auto game = pb_app::make_game({});
+    pb_engine::SceneLoader loader(*game->engine, file.parent_path());
+    std::string error;
+    for (auto _ : state) {
+        auto scene = loader.load(file, &error);
+        if (static_cast<bool>(scene) != expect_ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+}
+
+void BM_LoadLevel3(benchmark::State& state) {
+    auto game = pb_app::make_game({});
+    load_file(state, game->engine->catalogue().at(3), true);
+}
+BENCHMARK(BM_LoadLevel3)->Unit(benchmark::kMicrosecond);
+
+// 30 levels of children within the nesting limit, 52 KB wide.
+void BM_LoadNestedChildren52KB(benchmark::State& state) {
+    load_file(state, write_scene("nested.json", nested(30, 86)), true);
+}
+BENCHMARK(BM_LoadNestedChildren52KB)->Unit(benchmark::kMicrosecond);
+
+// Refused at the nesting limit: 950 levels of children, 52 KB.
+void BM_RefuseDeepChildren52KB(benchmark::State& state) {
+    load_file(state, write_scene("deep.json", nested(950, 1)), false);
+}
+BENCHMARK(BM_RefuseDeepChildren52KB)->Unit(benchmark::kMicrosecond);
+
+// Refused at the nesting limit: a million nested arrays, 2 MB.
+void BM_RefuseDeepArrays2MB(benchmark::State& state) {
+    load_file(state, write_scene("arrays.json", R"({"objects": [{"name": "a", "tag": )" + repeat("[", 1000000) +
+                                                    repeat("]", 1000000) + "}]}"),
+              false);
+}
+BENCHMARK(BM_RefuseDeepArrays2MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
