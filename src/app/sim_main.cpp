@@ -11,6 +11,8 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/levels_report.h"
+#include "app/scene_checks.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -77,7 +79,10 @@ int main(int argc, char** argv) {
         if (dir.empty()) return;
         if (const std::string why = pb_cli::check_path(dir, PathKind::directory); !why.empty()) throw pb_cli::BadValue("a directory (" + why + ")");
         check_dir = dir;
-    }, "[DIR]", "validate every scene file (of DIR, default the game's) and exit", pb_cli::CommandLine::Arity::optional);
+    }, "[DIR]", "validate every scene file (of DIR, default the game's) and the level catalogue, and exit",
+             pb_cli::CommandLine::Arity::optional);
+    bool levels = false;
+    cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
@@ -109,13 +114,16 @@ int main(int argc, char** argv) {
     options.journal_prefs = true;
     if (check_scenes) {
         auto game = pb_app::make_game({});
-        if (!pb_engine::check_scenes(*game->engine, check_dir.value_or(pb_app::scenes_dir()), &error)) {
+        const auto dir = check_dir.value_or(pb_app::scenes_dir());
+        if (!pb_app::check_all_scenes(*game->engine, dir, &error) ||
+            !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
         }
         std::cout << game->engine->catalogue().size() << " scenes valid\n";
         return pb_cli::exit_ok;
     }
+    if (levels) return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? pb_cli::exit_ok : pb_cli::exit_failed;
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
     if (reminders) {

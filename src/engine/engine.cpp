@@ -315,6 +315,9 @@ void Engine::advance_animators() {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
         pb::Animator* a = o.animator();
+        if (a && a->shows_children && !o.destroyed())
+            for (pb::Transform* child : o.transform().children())
+                if (child->object().active_self() != a->enabled()) child->object().set_active(a->enabled());
         if (!a || !a->enabled() || a->sway_distance == 0 || a->sway_period <= 0) continue;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;
         ObjectState& st = state(o);

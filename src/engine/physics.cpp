@@ -253,9 +253,7 @@ void PhysicsWorld::stop_at_last_pose(BodySlot& slot) {
     slot.body->setLinearVelocity(btVector3(0, 0, 0));
     slot.body->setAngularVelocity(btVector3(0, 0, 0));
     slot.body->clearForces();
-    pb::Rigidbody& rb = *slot.object->rigidbody();
-    rb.velocity_ = {};
-    rb.angular_velocity_ = {};
+    set_motion(*slot.object->rigidbody(), {}, {});
     pb::debug_log("physics: " + slot.object->name() + " reached a position that is not a number; stopped it where it was");
 }
 

@@ -133,10 +133,13 @@ public:
     std::string name;
 };
 
-// Animator parameters, and one built-in clip: while enabled, a sway moves the object to and fro
-// along a local axis around where it started, on scaled time (a keeper, a walking figure).
+// Animator parameters, and two built-in clips: while enabled, a sway moves the object to and fro
+// along a local axis around where it started, on scaled time (a keeper, a walking figure); and, when
+// `shows_children` is set, the object's children are shown while it is enabled and hidden while not
+// (a celebration that plays from the goal until the completion).
 class Animator : public Component {
 public:
+    bool shows_children = false;
     Vec3 sway_axis{1, 0, 0};
     float sway_distance = 0;  // 0: no sway
     float sway_period = 2;    // seconds for a full to-and-fro

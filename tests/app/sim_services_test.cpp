@@ -317,16 +317,16 @@ TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
     const std::string plain = std::string("advert request rewarded unit=\"") + pb_settings::rewarded_unit + "\" extras=\"\"";
     struct Row {
         std::vector<std::string> options;
-        const char* balance;  // the summary's pref line, or "" for none
+        int start, end;  // the balance before and after
         int shown;
         int requests_with_npa, requests_without;
     };
     const Row rows[] = {
-        {{"--adverts", "rewarded=watch"}, "pref Para=15", 1, 2, 0},
-        {{"--adverts", "rewarded=watch", "--set", "Para=7"}, "pref Para=22", 1, 2, 0},
-        {{"--adverts", "rewarded=watch", "--set", "Consent=1"}, "pref Para=15", 1, 0, 2},
-        {{"--adverts", "rewarded=skip"}, "", 1, 2, 0},
-        {{"--adverts", "rewarded=fail"}, "", 0, 1, 0},
+        {{"--adverts", "rewarded=watch"}, 0, 15, 1, 2, 0},
+        {{"--adverts", "rewarded=watch", "--set", "Para=7"}, 7, 22, 1, 2, 0},
+        {{"--adverts", "rewarded=watch", "--set", "Consent=1"}, 0, 15, 1, 0, 2},
+        {{"--adverts", "rewarded=skip"}, 0, 0, 1, 2, 0},
+        {{"--adverts", "rewarded=fail"}, 0, 0, 0, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.options.back());
@@ -334,10 +334,16 @@ TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
         args.insert(args.end(), row.options.begin(), row.options.end());
         const SimRun r = sim(dir, args);
         ASSERT_EQ(r.status, 0) << r.output;
-        if (*row.balance) {
-            EXPECT_EQ(r.count(row.balance), 1) << r.output;
+        EXPECT_EQ(r.count("pref Para=" + std::to_string(row.end)), 1) << r.output;
+        // The screen's coin label writes the balance back as it starts; the reward is the one write
+        // that raises it.
+        int raised = 0;
+        for (const std::string& line : r.lines_starting("pref_write Para=")) {
+            const int value = std::stoi(line.substr(std::string("pref_write Para=").size()));
+            EXPECT_TRUE(value == row.start || value == row.end) << line;
+            raised += value != row.start;
         }
-        EXPECT_EQ(static_cast<int>(r.lines_starting("pref_write Para=").size()), *row.balance ? 1 : 0) << r.output;
+        EXPECT_EQ(raised, row.end != row.start ? 1 : 0) << r.output;
         EXPECT_EQ(static_cast<int>(r.lines_starting("advert shown rewarded").size()), row.shown) << r.output;
         EXPECT_EQ(r.count(npa), row.requests_with_npa) << r.output;
         EXPECT_EQ(r.count(plain), row.requests_without) << r.output;

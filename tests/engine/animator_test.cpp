@@ -30,3 +30,31 @@ TEST(AnimatorSway, MovesAlongItsLocalAxisWhileEnabledAndStopsWhereItIsWhenDisabl
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimatorShowsChildren, ChildrenShowExactlyWhileTheAnimatorIsEnabled) {
+    pb_test::TestWorld w{false};
+    w.load_json(R"({"objects": [
+        {"name": "Celebration", "animator": {"enabled": false, "shows_children": true},
+         "children": [{"name": "Banner"}, {"name": "Burst", "effect": {}}]},
+        {"name": "Plain", "animator": {"enabled": false}, "children": [{"name": "Kept"}]}]})");
+    w.frames(1);
+    EXPECT_FALSE(w.obj("Banner").active_self());
+    EXPECT_FALSE(w.obj("Burst").active_self());
+    EXPECT_TRUE(w.obj("Kept").active_self()) << "an animator without the clip leaves its children alone";
+
+    w.obj("Celebration").animator()->set_enabled(true);
+    w.engine->set_time_scale(0);  // the clip does not wait for game time
+    w.frames(1);
+    EXPECT_TRUE(w.obj("Banner").active_self());
+    EXPECT_TRUE(w.obj("Burst").active_self());
+    EXPECT_TRUE(w.obj("Burst").effect()->playing()) << "a burst shown for the first time starts playing";
+
+    w.obj("Celebration").animator()->set_enabled(false);
+    w.frames(1);
+    EXPECT_FALSE(w.obj("Banner").active_self());
+    EXPECT_FALSE(w.obj("Burst").active_self());
+}
+
+}  // namespace
