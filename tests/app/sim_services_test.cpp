@@ -352,6 +352,35 @@ TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
     }
 }
 
+TEST(SimServicesEndToEnd, TheShopsWatchButtonPaysFifteen) {
+    pb_test::TempDir dir;
+    const std::string script = Script{dir, "s.txt"}.path("1.0 click Servisler_izle_bt\n12.0 end\n");
+    for (const char* scene : {"42", "46"}) {
+        SCOPED_TRACE(scene);
+        const SimRun r = sim(dir, {"--scene", scene, "--adverts", "rewarded=watch", "--set", "Para=40", "--script", script});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count("pref Para=55"), 1) << r.output;
+        EXPECT_EQ(r.lines_starting("advert shown rewarded").size(), 1U);
+    }
+}
+
+TEST(SimServicesEndToEnd, TheTutorialsEndShowsItsInterstitialAlsoToAnAdFreePlayer) {
+    pb_test::TempDir dir;
+    const std::string tutorial = std::string(PB_SOURCE_ASSETS) + "/scripts/tutorial_complete.txt";
+    const std::string shown = std::string("advert shown interstitial unit=\"") + pb_settings::interstitial_unit_b + "\"";
+    for (const bool ad_free : {false, true}) {
+        SCOPED_TRACE(ad_free ? "ad-free" : "with adverts");
+        std::vector<std::string> args{"--scene", "19", "--script", tutorial};
+        if (ad_free) args.insert(args.end(), {"--set", "ads=0"});
+        const SimRun r = sim(dir, args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.has("object egitim_tamam active=1")) << r.output;
+        const auto lines = r.lines_starting(shown);
+        ASSERT_EQ(lines.size(), 1U) << r.output;
+        EXPECT_TRUE(r.lines_starting("advert request banner").empty() == ad_free);
+    }
+}
+
 TEST(SimServicesEndToEnd, ALoadFailureOfTheRewardedAdvertIsOneLogLine) {
     pb_test::TempDir dir;
     const SimRun r = run_program(PB_SIM_BINARY, {"--scene", "2", "--adverts", "rewarded=fail", "--duration", "2"}, dir.path());
