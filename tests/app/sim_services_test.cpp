@@ -91,26 +91,10 @@ SimRun sim(pb_test::TempDir& scratch, std::vector<std::string> args) {
     return run_program(PB_SIM_BINARY, args, scratch.path());
 }
 
-// The shipped solution of amateur level 1, moved later by `offset` seconds.
-std::string level1_solution_after(double offset) {
-    std::istringstream in(slurp(std::string(PB_SOURCE_ASSETS) + "/scripts/level03_complete.txt"));
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        double t = 0;
-        words >> t;
-        std::string rest;
-        std::getline(words, rest);
-        out << t + offset << rest << "\n";
-    }
-    return out.str();
-}
-
-// From the main menu into amateur level 1: the scene loads at the end of the frame of the third
-// click, so the level's first frame starts at 1.55 s, a whole number of physics steps in.
-constexpr const char* menu_to_level1 = "0.50 click oyna_bt\n1.00 click amator_btn\n1.50 click level1_bt\n";
-constexpr double level1_starts_at = 1.55;
+// From the main menu into an amateur level: the scene loads at the end of the frame of the third
+// click, so the level's first frame starts at 1.55 s, a whole number of physics steps in, and the
+// level's shipped solution plays as it does from the level's own start.
+constexpr double level_starts_at = 1.55;
 
 TEST(SimServiceOptions, AdvertOutcomesForEveryKindOrOne) {
     struct Row {
@@ -290,23 +274,55 @@ TEST(SimServicesEndToEnd, TheMainMenuOpensTheServicesScreensOnlyWhenSignedIn) {
     }
 }
 
-TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreWhenSignedIn) {
+TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreAndAchievementsInOrder) {
     pb_test::TempDir dir;
-    const std::string score_line =
-        std::string("report score \"") + pb_settings::leaderboard_score_table + "\" value=5 accepted=1";
-    // From the main menu, signed in: the score goes out.
-    const SimRun signed_in = sim(dir, {"--scene", "0", "--script",
-                                    Script{dir, "a.txt"}.path(menu_to_level1 + level1_solution_after(level1_starts_at))});
-    ASSERT_EQ(signed_in.status, 0) << signed_in.output;
-    EXPECT_TRUE(signed_in.has("scene: 3 amateur_level_1")) << signed_in.output;
-    EXPECT_TRUE(signed_in.has("pref leveldone=1"));
-    EXPECT_EQ(signed_in.count(score_line), 1) << signed_in.output;
-    EXPECT_EQ(signed_in.lines_starting("report ").size(), 1U);
-    // Straight into the level nobody has signed in: the goal completes and nothing is reported.
-    const SimRun direct = sim(dir, {"--scene", "3", "--script", std::string(PB_SOURCE_ASSETS) + "/scripts/level03_complete.txt"});
-    ASSERT_EQ(direct.status, 0) << direct.output;
-    EXPECT_TRUE(direct.has("pref leveldone=1"));
-    EXPECT_TRUE(direct.lines_starting("report ").empty()) << direct.output;
+    const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
+    auto score = [](int v, bool accepted) {
+        return std::string("report score \"") + pb_settings::leaderboard_score_table + "\" value=" + std::to_string(v) +
+               " accepted=" + (accepted ? "1" : "0");
+    };
+    auto progress = [](const char* id, int v, bool accepted) {
+        return std::string("report progress \"") + id + "\" value=" + std::to_string(v) + " accepted=" + (accepted ? "1" : "0");
+    };
+    struct Row {
+        const char* level_button;  // from the main menu, signed in; null: the level straight away
+        int scene;
+        const char* solution;
+        std::vector<std::string> reports;
+    };
+    const Row rows[] = {
+        {"level1_bt", 3, "level03_complete.txt", {score(5, true)}},
+        {"level2_bt", 4, "level04_complete.txt", {score(10, true), progress(pb_settings::achievement_young_star, 40, true)}},
+        {"level6_bt", 8, "level08_complete.txt", {progress(pb_settings::achievement_amateur_player, 180, true), score(30, true)}},
+        // Nobody signed in: no score, and the one report made regardless still goes out.
+        {nullptr, 3, "level03_complete.txt", {}},
+        {nullptr, 4, "level04_complete.txt", {progress(pb_settings::achievement_young_star, 40, false)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.solution) + (row.level_button ? " from the menu" : " straight"));
+        std::vector<std::string> args{"--set", "leveldone=5"};
+        if (row.level_button) {
+            const std::string route = std::string("0.50 click oyna_bt\n1.00 click amator_btn\n1.50 click ") + row.level_button + "\n";
+            std::ostringstream solution;
+            std::istringstream in(slurp(scripts + row.solution));
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                std::istringstream words(line);
+                double t = 0;
+                words >> t;
+                std::string rest;
+                std::getline(words, rest);
+                solution << t + level_starts_at << rest << "\n";
+            }
+            args.insert(args.end(), {"--scene", "0", "--script", Script{dir, "a.txt"}.path(route + solution.str())});
+        } else {
+            args.insert(args.end(), {"--scene", std::to_string(row.scene), "--script", scripts + row.solution});
+        }
+        const SimRun r = sim(dir, args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.has("pref leveldone=" + std::to_string(std::max(5, row.scene - 2)))) << r.output;
+        EXPECT_EQ(r.lines_starting("report "), row.reports) << r.output;
+    }
 }
 
 TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
