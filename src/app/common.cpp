@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/desktop_paths.h"
 #include "app/games_catalogue.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
@@ -12,8 +13,9 @@
 namespace pb_app {
 
 std::filesystem::path assets_dir() {
-    if (const char* env = std::getenv("PITCHBURST_ASSETS"); env && *env) return env;
-    return PB_SOURCE_ASSETS;
+    const std::filesystem::path exe_dir = executable_path().parent_path();
+    // None found: the installed place, so that the load error names where the assets belong.
+    return find_assets(exe_dir, process_env()).value_or(exe_dir / ".." / "share" / "pitchburst" / "assets");
 }
 
 std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }

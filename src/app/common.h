@@ -14,7 +14,7 @@
 
 namespace pb_app {
 
-// $PITCHBURST_ASSETS, else the assets folder of the source tree this binary was built from.
+// $PITCHBURST_ASSETS, else the assets beside the running program (see desktop_paths.h).
 [[nodiscard]] std::filesystem::path assets_dir();
 [[nodiscard]] std::filesystem::path scenes_dir();
 

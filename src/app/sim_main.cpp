@@ -13,6 +13,8 @@
 #include "app/common.h"
 #include "app/levels_report.h"
 #include "app/scene_checks.h"
+#include "app/desktop_paths.h"
+#include "app/run_verdict.h"
 #include "app/sim_services.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
     }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
     cli.version_flag();
+    cli.add_footer(pb_app::files_help(pb_app::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
     service_options.push_token_file = push_token;
@@ -157,6 +160,7 @@ int main(int argc, char** argv) {
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
+    pb_app::RunWatch watch;
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
     std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
         }
         sim_services.pump();
         engine.frame(static_cast<float>(dt));
+        watch.after_frame(engine);
         ++ran;
         sim_services.after_frame();
         if (engine.quit_requested()) {
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     print_summary(*game, outcome);
+    std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     sim_services.print(std::cout);
     return 0;
 }

@@ -20,7 +20,7 @@ namespace pb_frontend {
 struct AppContext {
     pb_engine::Engine* engine = nullptr;
     pb_services::LocalServices* services = nullptr;
-    std::filesystem::path data_dir;  // where F12 saves screenshots
+    std::filesystem::path screenshot_dir;  // where F12 saves
     std::string start_notice;        // shown for a few seconds at start
 };
 

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <type_traits>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/gl.h"
+#include "frontend/hud_notes.h"
 #include "frontend/ui_draw.h"
 
 namespace pb_frontend {
@@ -38,20 +40,17 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
         canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
     }
     draw_overlay(canvas_, overlay, w, h);
-    float y = h - 24 * s;
-    if (!hud.fps.empty()) {  // top centre: the corners belong to the game's buttons and the banners
-        const float tw = canvas_.text_width(hud.fps, 16 * s) + 16 * s;
-        const pb::Rect box{(w - tw) / 2, h - 30 * s, tw, 24 * s};
-        canvas_.rect(box, {0, 0, 0, 0.55f}, 6 * s);
-        canvas_.text(hud.fps, box, 16 * s, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
-        y -= 30 * s;
-    }
-    for (const std::string& line : hud.notices) {
-        const float tw = std::min(w * 0.9f, canvas_.text_width(line, 20 * s) + 40 * s);
-        const pb::Rect box{(w - tw) / 2, y - 44 * s, tw, 44 * s};
-        canvas_.rect(box, {0.08f, 0.09f, 0.12f, 0.86f}, 12 * s);
-        canvas_.text(line, box, 20 * s, {1, 0.93f, 0.75f, 1}, TextAlign::center);
-        y -= 52 * s;
+    // The notes keep clear of everything the scene shows: they go where the corners have room.
+    const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
+    for (const NoteBox& note : place_notes(hud.fps, hud.notices, hud_elements(layout_, overlay), w, h, measure)) {
+        const float radius = note.rect.h * 0.3f;
+        if (note.readout) {
+            canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
+            canvas_.text(note.text, note.rect, note.px, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
+        } else {
+            canvas_.rect(note.rect, {0.08f, 0.09f, 0.12f, 0.88f}, radius);
+            canvas_.text(note.text, note.rect, note.px, {1, 0.93f, 0.75f, 1}, TextAlign::center, false);
+        }
     }
     canvas_.end();
 }
@@ -60,9 +59,19 @@ namespace {
 
 class Digest {
 public:
+    // Eight bytes a step: a frame hashes every object, and a course can hold thousands.
     void bytes(const void* p, std::size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+        for (; n >= 8; n -= 8, b += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, b, 8);
+            mix(w);
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, b, n);
+            mix(w ^ (static_cast<std::uint64_t>(n) << 56));
+        }
     }
     template <class T>
     void add(const T& v) {
@@ -89,6 +98,10 @@ public:
     [[nodiscard]] std::uint64_t value() const { return h_; }
 
 private:
+    void mix(std::uint64_t w) {
+        h_ = (h_ ^ w) * 0x9e3779b97f4a7c15ull;
+        h_ ^= h_ >> 29;
+    }
     std::uint64_t h_ = 1469598103934665603ull;
 };
 

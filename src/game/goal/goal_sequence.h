@@ -78,6 +78,8 @@ public:
     void on_trigger_enter(pb::GameObject& other) override;
 
     [[nodiscard]] const goal_rules& rules() const { return rules_; }
+    // True from the goal on.
+    [[nodiscard]] bool scored() const { return scored_; }
 
 protected:
     explicit goal_handler(std::string_view type) : rules_(goal_rules_of(type)) {}
