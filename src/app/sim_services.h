@@ -40,9 +40,12 @@ struct SimServiceOptions {
 // `start` moved on by whole seconds of the run.
 [[nodiscard]] pb::LocalDateTime local_time_after(const pb::LocalDateTime& start, double seconds);
 
+// Lives until the run has shut down: the engine's clock refers to it.
 class SimServices {
 public:
     SimServices(Game& game, SimServiceOptions options);
+    SimServices(const SimServices&) = delete;
+    SimServices& operator=(const SimServices&) = delete;
 
     // Reads the token file and applies the advert outcomes; false with the reason.
     bool prepare(std::string* error);
