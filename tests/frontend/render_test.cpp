@@ -350,3 +350,24 @@ TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
+    const pb::Rect r = pb_frontend::element_rect(obj("JumpButton"), w, h);
+    const float ring = r.y + r.h + 7.0f * pb_frontend::ui_scale(w, h);  // the middle of the ring above it
+    draw();
+    const Rgb before = at(r.x + r.w / 2, ring), inside = in("JumpButton", 0.15f, 0.5f);
+    pb_frontend::HudInfo hud;
+    hud.focus = r;
+    renderer_.draw(*game_->engine, {}, hud, w, h, 0);
+    pixels_ = pb_frontend::read_pixels(w, h);
+    const Rgb after = at(r.x + r.w / 2, ring);
+    EXPECT_GT(after.distance(before), 100) << before << " vs " << after;
+    EXPECT_GT(after.r, 200) << after;
+    EXPECT_GT(after.g, 160) << after;
+    EXPECT_LT(after.b, 120) << after;
+    EXPECT_LE(in("JumpButton", 0.15f, 0.5f).distance(inside), 3) << "the button itself is untouched";
+}
+
+}  // namespace
