@@ -210,6 +210,9 @@ void SimServices::print(std::ostream& out) const {
         out << "advert request " << pb_services::ad_kind_name(load.kind) << " unit=" << quoted(load.unit)
             << " extras=" << quoted(extras) << "\n";
     }
+    for (const auto& banner : s.ads().visible_banners())
+        out << "advert on screen banner position=" << (banner.position == pb::BannerPosition::top_left ? "top_left" : "bottom")
+            << " unit=" << quoted(banner.unit) << "\n";
     for (const auto& shown : s.ads().shown())
         out << "advert shown " << pb_services::ad_kind_name(shown.kind) << " unit=" << quoted(shown.unit)
             << " at=" << seconds(shown.shown_at) << "\n";

@@ -325,6 +325,38 @@ TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreAndAchievementsInOrder)
     }
 }
 
+TEST(SimServicesEndToEnd, EachScreenOnTheWayToALevelShowsItsOwnBanners) {
+    pb_test::TempDir dir;
+    struct Row {
+        const char* route;  // clicks from the main menu
+        const char* scene;
+        int top_left, bottom;
+    };
+    const Row rows[] = {
+        {"", "scene: 0 main_menu", 1, 0},                                               // the menu banner
+        {"0.5 click oyna_bt\n", "scene: 1 league_select", 1, 0},                        // the game banner instead
+        {"0.5 click oyna_bt\n1.0 click amator_btn\n", "scene: 2 amateur_levels", 0, 1},  // the amateur bottom banner
+        {"0.5 click oyna_bt\n1.0 click amator_btn\n1.5 click level1_bt\n", "scene: 3 amateur_level_1", 1, 1},
+        // Back to a screen that shows a banner: the one left over from the screen before goes first.
+        {"0.5 click oyna_bt\n1.0 click geri_bt\n", "scene: 0 main_menu", 1, 0},
+        {"0.5 click oyna_bt\n1.0 click pro_lig_btn\n1.5 click geri_bt\n", "scene: 1 league_select", 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.scene) + " after " + row.route);
+        for (const bool ad_free : {false, true}) {
+            std::vector<std::string> args{"--scene", "0", "--set", "leveldone=12", "--script", Script{dir, "b.txt"}.path(std::string(row.route) + "3.0 end\n")};
+            if (ad_free) args.insert(args.end(), {"--set", "ads=0"});
+            const SimRun r = sim(dir, args);
+            ASSERT_EQ(r.status, 0) << r.output;
+            ASSERT_TRUE(r.has(row.scene)) << r.output;
+            const std::string unit = std::string(" unit=\"") + pb_settings::banner_unit + "\"";
+            // No banner goes up for an ad-free player, the amateur one included.
+            EXPECT_EQ(r.count("advert on screen banner position=top_left" + unit), ad_free ? 0 : row.top_left) << r.output;
+            EXPECT_EQ(r.count("advert on screen banner position=bottom" + unit), ad_free ? 0 : row.bottom) << r.output;
+        }
+    }
+}
+
 TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
     pb_test::TempDir dir;
     // The watch button twice: the second press finds it switched off, though a new advert loaded.
