@@ -6,6 +6,8 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/desktop_paths.h"
+#include "app/log_file.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "frontend/options.h"
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
         return pb_cli::exit_bad_input;
     }
     if (options.help) {
-        std::cout << pb_frontend::usage_text();
+        std::cout << pb_frontend::usage_text(pb_app::files_help(pb_app::process_env(), true));
         return 0;
     }
     if (options.version) {
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
         if (warming.joinable()) warming.join();
         return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
     }
+    // Opened once the data directory is known to be free, so a refused second game keeps the
+    // running one's log.
+    std::string log_error;
+    const auto log = pb_app::LogFile::open(pb_app::log_file(pb_app::process_env()), &log_error);
+    if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
     auto loading = std::async(std::launch::async, load_game, game_options, options, replay);
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
 
     pb_frontend::AppContext context;
     context.game = loaded.game.get();
-    context.data_dir = data_dir;
+    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), data_dir);
     context.start_notice = loaded.game->notice;
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);

@@ -13,6 +13,9 @@
 #include "app/common.h"
 #include "app/host.h"
 #include "app/levels_report.h"
+#include "app/scene_checks.h"
+#include "app/desktop_paths.h"
+#include "app/run_verdict.h"
 #include "app/sim_services.h"
 #include "app/state_hash.h"
 #include "engine/numbers.h"
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
         if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
     }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
     cli.version_flag();
+    cli.add_footer(pb_app::files_help(pb_app::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
     service_options.push_token_file = push_token;
@@ -116,10 +120,11 @@ int main(int argc, char** argv) {
 
     pb_app::GameOptions options;
     options.data_dir = data_dir;
+    options.journal_prefs = true;
     if (check_scenes) {
         auto game = pb_app::make_game({});
         const auto dir = check_dir.value_or(pb_app::scenes_dir());
-        if (!pb_engine::check_scenes(*game->engine, dir, &error) ||
+        if (!pb_app::check_all_scenes(*game->engine, dir, &error) ||
             !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
             return pb_cli::exit_failed;
@@ -164,8 +169,12 @@ int main(int argc, char** argv) {
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
+    pb_app::RunWatch watch;
     pb_app::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
-                                  [&] { sim_services.after_frame(); }});
+                                  [&] {
+                                      watch.after_frame(engine);
+                                      sim_services.after_frame();
+                                  }});
     if (script) host.play(std::move(*script));
     if (record) host.record_to(*record);
     std::string outcome = "none (duration reached)";
@@ -197,6 +206,7 @@ int main(int argc, char** argv) {
     if (quiet) pb::reset_log_sink();
     for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
     print_summary(*game, outcome);
+    std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     sim_services.print(std::cout);
     if (print_hash) std::cout << "state-hash: " << pb_app::state_hash_text(pb_app::state_hash(*game)) << "\n";
     return recorded ? pb_cli::exit_ok : pb_cli::exit_failed;

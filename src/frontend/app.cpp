@@ -64,7 +64,7 @@ std::string timestamp_name() {
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[64];
-    std::strftime(buf, sizeof buf, "screenshot-%Y%m%d-%H%M%S.png", &tm);
+    std::strftime(buf, sizeof buf, "pitchburst-%Y%m%d-%H%M%S.png", &tm);
     return buf;
 }
 
@@ -376,7 +376,7 @@ bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.string());
+        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
     } else {
         if (tell) engine_->post_notice("Screenshot failed: " + error);
         else std::cerr << "pitchburst: " << error << "\n";
@@ -561,7 +561,7 @@ int App::run(const AppContext& context) {
         }
         if (want_screenshot_) {
             want_screenshot_ = false;
-            take_screenshot(ctx_.data_dir / timestamp_name(), w, h, true);
+            take_screenshot(ctx_.screenshot_dir / timestamp_name(), w, h, true);
         }
         if (draw) {
             window_.swap();

@@ -18,7 +18,7 @@ namespace pb_frontend {
 
 struct AppContext {
     pb_app::Game* game = nullptr;
-    std::filesystem::path data_dir;  // where F12 saves screenshots
+    std::filesystem::path screenshot_dir;  // where F12 saves
     std::string start_notice;        // shown for a few seconds at start
     double step = 1.0 / 60.0;        // the fixed frame time the world is stepped by
     std::optional<pb_engine::Script> input;                 // a script or a replay to play

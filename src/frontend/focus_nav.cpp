@@ -66,8 +66,15 @@ bool FocusNavigator::move(NavMove move, const std::vector<UiItem>& layout) {
     const UiItem* current = find(list, focus_);
     const UiItem* next = nullptr;
     if (!current) {
+        // The focus enters at the screen's Enter button, else at its largest one: the main action.
         const auto enter = std::find_if(list.begin(), list.end(), [](const UiItem* i) { return has_enter(*i->object); });
-        next = enter != list.end() ? *enter : list.front();
+        if (enter != list.end()) {
+            next = *enter;
+        } else {
+            next = list.front();
+            for (const UiItem* item : list)
+                if (item->rect.w * item->rect.h > next->rect.w * next->rect.h) next = item;
+        }
     } else if (move == NavMove::next || move == NavMove::previous) {
         const auto at = static_cast<std::ptrdiff_t>(std::find(list.begin(), list.end(), current) - list.begin());
         const auto n = static_cast<std::ptrdiff_t>(list.size());

@@ -46,10 +46,11 @@ const char* description = "Pitchburst, the football obstacle course, in a window
 
 }  // namespace
 
-std::string usage_text() {
+std::string usage_text(const std::string& footer) {
     pb_cli::CommandLine cli("pitchburst", description);
     Options ignored;
     declare(cli, ignored);
+    if (!footer.empty()) cli.add_footer(footer);
     return cli.help();
 }
 

@@ -29,6 +29,7 @@ struct Options {
 // False, with the reason in `error`, on an unknown option or a bad value.
 bool parse_options(int argc, const char* const* argv, Options& out, std::string* error);
 
-[[nodiscard]] std::string usage_text();
+// `footer`: more lines after the exit statuses.
+[[nodiscard]] std::string usage_text(const std::string& footer = "");
 
 }  // namespace pb_frontend

@@ -87,6 +87,8 @@ public:
     void on_trigger_enter(pb::GameObject& other) override;
 
     [[nodiscard]] const goal_rules& rules() const { return rules_; }
+    // True from the goal on.
+    [[nodiscard]] bool scored() const { return scored_; }
 
 protected:
     explicit goal_handler(const goal_rules& rules) : rules_(rules) {}
