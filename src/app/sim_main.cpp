@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
             break;
         }
         if (!r.ran) continue;
+        watch.after_frame(engine);
         if (r.quit) {
             outcome = "quit";
             break;

@@ -32,8 +32,8 @@ public:
     // The buttons that can take the focus, in reading order (top to bottom, then left to right).
     [[nodiscard]] static std::vector<const UiItem*> candidates(const std::vector<UiItem>& layout);
 
-    // The first move only shows the focus, on the screen's Enter button if it has one, else on the
-    // first in reading order; later moves go to the nearest candidate that way (Tab: the next in
+    // The first move only shows the focus, on the screen's Enter button if it has one, else on its
+    // largest button; later moves go to the nearest candidate that way (Tab: the next in
     // reading order, round). False when there is nothing to focus.
     bool move(NavMove move, const std::vector<UiItem>& layout);
     // Enter, Space or A: presses (down) and releases (up) the focused button. False when the key
