@@ -132,6 +132,8 @@ CommandLine::CommandLine(std::string program, std::string description)
 
 CommandLine::~CommandLine() = default;
 
+void CommandLine::add_footer(const std::string& text) { app_->footer(exit_status_text() + "\n" + text); }
+
 void CommandLine::version_flag() { app_->add_flag("--version", version_, "print the version and exit"); }
 
 void CommandLine::flag(const std::string& name, bool& out, const std::string& help) {

@@ -88,6 +88,8 @@ public:
     // `error` gets the one line of a refusal, without the program's name.
     [[nodiscard]] Outcome parse(int argc, const char* const* argv, std::string* error);
     [[nodiscard]] std::string help() const;
+    // More lines for the end of the help, after the exit statuses.
+    void add_footer(const std::string& text);
 
     // For what the helpers above do not cover.
     [[nodiscard]] CLI::App& app() { return *app_; }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/desktop_paths.h"
 #include "app/games_catalogue.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
@@ -12,8 +13,9 @@
 namespace pb_app {
 
 std::filesystem::path assets_dir() {
-    if (const char* env = std::getenv("PITCHBURST_ASSETS"); env && *env) return env;
-    return PB_SOURCE_ASSETS;
+    const std::filesystem::path exe_dir = executable_path().parent_path();
+    // None found: the installed place, so that the load error names where the assets belong.
+    return find_assets(exe_dir, process_env()).value_or(exe_dir / ".." / "share" / "pitchburst" / "assets");
 }
 
 std::filesystem::path scenes_dir() { return assets_dir() / "scenes"; }
@@ -32,7 +34,9 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     register_games_catalogue(game->services->games());
-    game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->prefs);
+    if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
+    game->engine = std::make_unique<pb_engine::Engine>(
+        game->registry, game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
     game->engine->set_services(game->services->services());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();

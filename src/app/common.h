@@ -7,18 +7,20 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "app/pref_journal.h"
 #include "engine/pref_store.h"
 #include "platform/registry.h"
 #include "services/local_services.h"
 
 namespace pb_app {
 
-// $PITCHBURST_ASSETS, else the assets folder of the source tree this binary was built from.
+// $PITCHBURST_ASSETS, else the assets beside the running program (see desktop_paths.h).
 [[nodiscard]] std::filesystem::path assets_dir();
 [[nodiscard]] std::filesystem::path scenes_dir();
 
 struct GameOptions {
     std::optional<std::filesystem::path> data_dir;  // none: saved state in memory only
+    bool journal_prefs = false;                     // note every preference write (Game::journal)
 };
 
 struct Game {
@@ -26,6 +28,7 @@ struct Game {
     pb::Registry registry;
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
+    std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
     std::unique_ptr<pb_engine::Engine> engine;
     std::string notice;  // set when the saved state needed attention at start
 };

@@ -90,10 +90,17 @@ bool SimServiceOptions::set_adverts(const std::string& text, std::string* error)
 bool SimServiceOptions::set_local_time(const std::string& text, std::string* error) {
     pb::LocalDateTime t;
     t.second = 0;
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                              &t.second, &tail);
-    const bool shape = n == 5 || n == 6;
+    // Both forms must take up the whole text: %n counts what was read.
+    int used = -1;
+    bool shape = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                             &t.second, &used) == 6 &&
+                 used == static_cast<int>(text.size());
+    if (!shape) {
+        t.second = 0;
+        used = -1;
+        shape = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &used) == 5 &&
+                used == static_cast<int>(text.size());
+    }
     const bool ranges = t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour >= 0 &&
                         t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
     // plus_minutes(0) brings a day beyond its month (Feb 30) into range; such a reading is refused.
@@ -189,8 +196,12 @@ void SimServices::after_frame() {
 void SimServices::print(std::ostream& out) const {
     const pb_services::LocalServices& s = *game_.services;
     const pb_services::LocalGamesService& games = s.games();
+    using Screen = pb_services::LocalGamesService::Screen;
+    const Screen screen = games.screen_up();
     out << "games: activations=" << games.activate_calls() << " sign_in_requests=" << games.sign_in_requests()
-        << " signed_in=" << (games.is_signed_in() ? 1 : 0) << "\n";
+        << " signed_in=" << (games.is_signed_in() ? 1 : 0) << " screen="
+        << (screen == Screen::leaderboards ? "leaderboards" : screen == Screen::achievements ? "achievements" : "none")
+        << "\n";
     for (const auto& load : s.ads().loads()) {
         std::string extras;
         for (const auto& [key, value] : load.extras) extras += (extras.empty() ? "" : ",") + key + "=" + value;
@@ -209,6 +220,8 @@ void SimServices::print(std::ostream& out) const {
     for (const auto& r : games.reports())
         out << "report " << (r.kind == pb_services::ReportKind::score ? "score" : "progress") << " " << quoted(r.id)
             << " value=" << number(r.value) << " accepted=" << (r.accepted ? 1 : 0) << "\n";
+    if (game_.journal)
+        for (const auto& w : game_.journal->writes()) out << "pref_write " << w.key << "=" << w.value << "\n";
     for (const auto& row : s.notifications().scheduled())
         if (!reminders_before_.count(row.id)) out << "reminder " << pb_services::reminder_line(row) << "\n";
 }

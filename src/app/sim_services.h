@@ -56,8 +56,8 @@ public:
     // After each frame that ran: push events go out once the first scene has started.
     void after_frame();
 
-    // Advert requests, shows, declines and failures, the games service's reports in order, and the
-    // reminders scheduled during the run.
+    // Advert requests, shows, declines and failures, the games service's reports in order, the
+    // preference writes of the game, and the reminders scheduled during the run.
     void print(std::ostream& out) const;
 
 private:

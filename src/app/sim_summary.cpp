@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "platform/log.h"
+
 namespace pb_app {
 namespace {
 
@@ -23,6 +25,8 @@ void print_objects(const pb_engine::Engine& engine, std::ostream& out) {
             << fixed3(p.x) << ", " << fixed3(p.y) << ", " << fixed3(p.z) << ")";
         if (o->camera()) out << " camera=" << (o->camera()->enabled() ? "on" : "off");
         if (o->button()) out << " interactable=" << (o->button()->interactable ? 1 : 0);
+        if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
+            out << " label=\"" << pb::escape_log_line(label->text) << "\"";
         out << "\n";
     }
 }

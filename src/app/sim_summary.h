@@ -1,6 +1,6 @@
 // The runner's account of where a run ended: one line per object with its active flag (panels,
 // ticks, labels and the countdown included), its position, a camera's state and a button's
-// interactable state, so a run can be judged from its output alone.
+// interactable state and label, so a run can be judged from its output alone.
 #pragma once
 
 #include <ostream>
@@ -9,7 +9,8 @@
 
 namespace pb_app {
 
-// Lines of the form: object NAME active=0|1 position=(X, Y, Z)[ camera=on|off][ interactable=0|1]
+// Lines of the form:
+//   object NAME active=0|1 position=(X, Y, Z)[ camera=on|off][ interactable=0|1][ label="TEXT"]
 void print_objects(const pb_engine::Engine& engine, std::ostream& out);
 
 }  // namespace pb_app

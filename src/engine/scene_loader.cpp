@@ -141,7 +141,8 @@ public:
     }
     void finish() const {
         for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key()) && it.key() != "$path") fail(where_, "unknown key " + quoted(it.key()));
+            if (!used_.count(it.key()) && it.key() != "$path" && it.key() != "$instance")
+                fail(where_, "unknown key " + quoted(it.key()));
     }
     [[noreturn]] void wrong(const std::string& key, const std::string& expected, const json& found) const {
         fail(where_, quoted(key) + " expects " + expected + ", found " + type_name_of(found));
@@ -178,12 +179,14 @@ pb::Vec3 size_of(Reader& r, pb::Vec3 fallback) {
 
 struct PendingBehaviour {
     pb::Behaviour* behaviour;
+    const pb::GameObject* owner;
     const pb::BehaviourType* type;
     const json* fields;
     std::string where;
 };
 struct PendingBinding {
     std::vector<std::function<void()>>* list;
+    const pb::GameObject* owner;
     std::string binding;
     std::string where;
 };
@@ -194,6 +197,7 @@ struct Build {
     std::unordered_map<std::string, std::vector<pb::GameObject*>> by_name;
     std::vector<PendingBehaviour> behaviours;
     std::vector<PendingBinding> bindings;
+    std::set<const pb::GameObject*> instance_roots;  // the root object of every prefab use
 };
 
 void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
@@ -337,7 +341,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
             for (std::size_t i = 0; i < v->size(); ++i) {
                 const std::string where = br.where() + "." + key + "[" + std::to_string(i) + "]";
                 if (!(*v)[i].is_string()) fail(where, "expected an \"object.component.action\" binding");
-                build.bindings.push_back({list, (*v)[i].get<std::string>(), where});
+                build.bindings.push_back({list, &o, (*v)[i].get<std::string>(), where});
             }
         }
         br.finish();
@@ -352,6 +356,7 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
     auto obj = std::make_unique<pb::GameObject>(engine, name->get<std::string>());
     pb::GameObject& o = *obj;
     build.by_name[o.name()].push_back(&o);
+    if (node.contains("$instance")) build.instance_roots.insert(&o);
     build.objects.push_back(std::move(obj));
     if (parent) o.transform().set_parent(&parent->transform());
 
@@ -376,7 +381,7 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
             cr.finish();
             pb::Behaviour& b = o.add_behaviour(type->create(), type->name);
             b.set_enabled(enabled);
-            build.behaviours.push_back({&b, type, fields, cw});
+            build.behaviours.push_back({&b, &o, type, fields, cw});
         }
     }
     if (const json* children = r.get("children")) {
@@ -390,14 +395,31 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
     if (!active) o.set_active(false);
 }
 
+bool within(const pb::GameObject& o, const pb::GameObject& root) {
+    for (const pb::Transform* t = &o.transform(); t; t = t->parent())
+        if (&t->object() == &root) return true;
+    return false;
+}
+
+// A name several objects share still means one object from inside a prefab use that holds exactly one
+// of them: the innermost use around the referring object decides, so a prefab placed twice keeps its
+// own references.
 pb::GameObject* resolve(const Build& build, const Engine& engine, const std::string& name, const std::string& where,
-                        const std::string& what) {
+                        const std::string& what, const pb::GameObject* from) {
     auto it = build.by_name.find(name);
     if (it != build.by_name.end()) {
-        if (it->second.size() > 1)
-            fail(where, what + ": the name " + quoted(name) + " is used by " + std::to_string(it->second.size()) +
-                            " objects");
-        return it->second.front();
+        const std::vector<pb::GameObject*>& all = it->second;
+        if (all.size() == 1) return all.front();
+        for (const pb::Transform* t = from ? &from->transform() : nullptr; t; t = t->parent()) {
+            const pb::GameObject& scope = t->object();
+            if (!build.instance_roots.count(&scope)) continue;
+            std::vector<pb::GameObject*> inside;
+            for (pb::GameObject* o : all)
+                if (within(*o, scope)) inside.push_back(o);
+            if (inside.size() == 1) return inside.front();
+            if (inside.size() > 1) break;
+        }
+        fail(where, what + ": the name " + quoted(name) + " is used by " + std::to_string(all.size()) + " objects");
     }
     for (const auto& o : engine.objects())
         if (o->name() == name && !o->destroyed()) return o.get();  // a survivor of an earlier scene
@@ -433,7 +455,7 @@ const char* component_noun(pb::FieldKind kind) {
 }
 
 pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build, const Engine& engine,
-                       const std::string& where) {
+                       const std::string& where, const pb::GameObject* from) {
     const std::string what = "field " + quoted(f.name);
     auto expects = [&]() -> pb::FieldValue {
         fail(where, what + " expects " + pb::field_kind_name(f.kind) + ", found " + type_name_of(v));
@@ -441,7 +463,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
     auto object_ref = [&](const json& e, pb::FieldKind kind) -> pb::GameObject* {
         if (e.is_null()) return nullptr;
         if (!e.is_string()) expects();
-        pb::GameObject* o = resolve(build, engine, e.get<std::string>(), where, what);
+        pb::GameObject* o = resolve(build, engine, e.get<std::string>(), where, what, from);
         if (!has_component(*o, kind)) fail(where, what + ": object " + quoted(o->name()) + " has no " + component_noun(kind));
         return o;
     };
@@ -485,7 +507,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
                     for (const auto& candidate : f.record_fields)
                         if (candidate.name == it.key()) rf = &candidate;
                     if (!rf) fail(rw, "unknown field " + quoted(it.key()));
-                    rec.fields[rf->name] = convert(*rf, it.value(), build, engine, rw);
+                    rec.fields[rf->name] = convert(*rf, it.value(), build, engine, rw, from);
                 }
                 records.push_back(std::move(rec));
             }
@@ -504,7 +526,7 @@ void bind(PendingBinding& p, const Build& build, const Engine& engine) {
     const std::string object_name = s.substr(0, first);
     const std::string type_name = s.substr(first + 1, last - first - 1);
     const std::string action_name = s.substr(last + 1);
-    pb::GameObject* o = resolve(build, engine, object_name, p.where, "binding " + quoted(s));
+    pb::GameObject* o = resolve(build, engine, object_name, p.where, "binding " + quoted(s), p.owner);
     const pb::BehaviourType* type = engine.registry().find(type_name);
     if (!type) fail(p.where, "binding " + quoted(s) + ": unknown component " + quoted(type_name));
     pb::Behaviour* target = nullptr;
@@ -521,7 +543,7 @@ void merge(json& base, json&& patch) {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const std::string& key = it.key();
         json& value = it.value();
-        if (key == "$path") continue;
+        if (key == "$path" || key == "$instance") continue;
         if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
             for (json& c : value) {
                 json* match = nullptr;
@@ -651,6 +673,7 @@ void SceneLoader::expand(json& node, const std::string& path, Expansion& x) {
         out["name"] = use_name;  // a use named "@Inner" inside another prefab keeps its "@" for the outer use
     }
     out["$path"] = path;
+    out["$instance"] = true;
     node = std::move(out);
     --x.depth;
 }
@@ -692,7 +715,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(json&& doc, const std::strin
             for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const pb::FieldInfo* f = p.type->field(it.key());
                 if (!f) fail(p.where, "unknown field " + quoted(it.key()));
-                f->set(p.behaviour, convert(*f, it.value(), build, engine_, p.where));
+                f->set(p.behaviour, convert(*f, it.value(), build, engine_, p.where, p.owner));
             }
         }
         for (PendingBinding& b : build.bindings) bind(b, build, engine_);
@@ -708,7 +731,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(json&& doc, const std::strin
     return scene;
 }
 
-bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error) {
+bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error, const SceneCheck& check) {
     engine.set_scene_dir(dir);
     if (engine.catalogue().empty()) {
         if (first_error) *first_error = dir.string() + ": no scene files";
@@ -717,7 +740,12 @@ bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string*
     SceneLoader loader(engine, dir);
     for (const auto& [index, file] : engine.catalogue()) {
         std::string err;
-        if (!loader.load(file, &err)) {
+        const auto scene = loader.load(file, &err);
+        if (scene && check) {
+            const std::string problem = check(*scene);
+            if (!problem.empty()) err = file.filename().string() + ": " + problem;
+        }
+        if (!scene || !err.empty()) {
             if (first_error) *first_error = err;
             return false;
         }

@@ -15,9 +15,12 @@
 // type (fields merge) and "children" by name; anything unmatched is appended. Then every "@" in a
 // string of the expanded use becomes the use's name ("@Bar" in a use named "Sweep1" is "Sweep1Bar"),
 // so one section can be placed many times and still refer to its own parts.
+// A name that several objects share is looked up inside the prefab use around the referring object
+// first, so a prefab placed twice refers to its own objects without "@" names.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -64,7 +67,11 @@ private:
     std::map<std::string, nlohmann::json> prefabs_;
 };
 
-// Checks every scene of the folder; prints one line per scene. Returns false at the first error.
-bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error);
+// A check of the game's own on a scene that loaded: empty when it passes, else what is wrong.
+using SceneCheck = std::function<std::string(const LoadedScene& scene)>;
+
+// Checks every scene of the folder, and each with `check` when given. Returns false at the first error.
+bool check_scenes(Engine& engine, const std::filesystem::path& dir, std::string* first_error,
+                  const SceneCheck& check = {});
 
 }  // namespace pb_engine

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "frontend/gl.h"
+#include "frontend/hud_notes.h"
 #include "frontend/ui_draw.h"
 
 namespace pb_frontend {
@@ -39,20 +40,17 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
         canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
     }
     draw_overlay(canvas_, overlay, w, h);
-    float y = h - 24 * s;
-    if (!hud.fps.empty()) {  // top centre: the corners belong to the game's buttons and the banners
-        const float tw = canvas_.text_width(hud.fps, 16 * s) + 16 * s;
-        const pb::Rect box{(w - tw) / 2, h - 30 * s, tw, 24 * s};
-        canvas_.rect(box, {0, 0, 0, 0.55f}, 6 * s);
-        canvas_.text(hud.fps, box, 16 * s, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
-        y -= 30 * s;
-    }
-    for (const std::string& line : hud.notices) {
-        const float tw = std::min(w * 0.9f, canvas_.text_width(line, 20 * s) + 40 * s);
-        const pb::Rect box{(w - tw) / 2, y - 44 * s, tw, 44 * s};
-        canvas_.rect(box, {0.08f, 0.09f, 0.12f, 0.86f}, 12 * s);
-        canvas_.text(line, box, 20 * s, {1, 0.93f, 0.75f, 1}, TextAlign::center);
-        y -= 52 * s;
+    // The notes keep clear of everything the scene shows: they go where the corners have room.
+    const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
+    for (const NoteBox& note : place_notes(hud.fps, hud.notices, hud_elements(layout_, overlay), w, h, measure)) {
+        const float radius = note.rect.h * 0.3f;
+        if (note.readout) {
+            canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
+            canvas_.text(note.text, note.rect, note.px, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
+        } else {
+            canvas_.rect(note.rect, {0.08f, 0.09f, 0.12f, 0.88f}, radius);
+            canvas_.text(note.text, note.rect, note.px, {1, 0.93f, 0.75f, 1}, TextAlign::center, false);
+        }
     }
     canvas_.end();
 }

@@ -1,25 +1,76 @@
 #include "frontend/ui_draw.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pb_frontend {
+
+namespace {
+
+float linear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+
+pb::Color scaled(pb::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+pb::Color towards_white(pb::Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+
+constexpr pb::Color ink{0.063f, 0.078f, 0.094f, 1};  // dark labels and outlines
+constexpr pb::Color paper{1, 1, 1, 1};
+
+}  // namespace
+
+float luminance(pb::Color c) { return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b); }
+
+float contrast(pb::Color a, pb::Color b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+pb::Color over(pb::Color top, pb::Color under) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+}
 
 pb::Color button_look(pb::Color c, bool interactable, bool pressed) {
     if (!interactable) {
         const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
         const float g = 0.45f + 0.25f * grey;
-        return {g, g, g, c.a * 0.5f};
+        return {g, g, g, std::min(0.4f, c.a * 0.5f)};
+    }
+    c.a = std::max(c.a, min_button_alpha);
+    // Darker or lighter, whichever is the smaller step to a colour that stands off the pitch.
+    if (contrast(over(c, pitch_colour), pitch_colour) < min_button_contrast) {
+        for (float k = 0.05f; k <= 1.0f; k += 0.05f) {
+            const pb::Color darker = scaled(c, 1 - k), lighter = towards_white(c, k);
+            if (contrast(over(darker, pitch_colour), pitch_colour) >= min_button_contrast) {
+                c = darker;
+                break;
+            }
+            if (contrast(over(lighter, pitch_colour), pitch_colour) >= min_button_contrast) {
+                c = lighter;
+                break;
+            }
+        }
     }
     if (pressed) return {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, std::min(1.0f, c.a * 1.15f)};
     return c;
 }
 
+pb::Color label_look(pb::Color text, pb::Color fill) {
+    const pb::Color seen = over(fill, pitch_colour);
+    if (contrast(over(text, seen), seen) >= min_label_contrast) return text;
+    return contrast(ink, seen) >= contrast(paper, seen) ? ink : paper;
+}
+
 namespace {
 
 // The button whose label this is, if any: a text greys out with its button.
-const pb::Button* owning_button(const pb::GameObject& o) {
+const pb::Button* owning_button(const pb::GameObject& o, const pb::GameObject** owner) {
     for (const pb::Transform* t = &o.transform(); t; t = t->parent())
-        if (const pb::Button* b = t->object().button()) return b;
+        if (const pb::Button* b = t->object().button()) {
+            *owner = &t->object();
+            return b;
+        }
     return nullptr;
 }
 
@@ -36,15 +87,26 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale) {
             const pb::Button* b = o.button();
             if (b) c = button_look(c, usable(*b), b->pressed());
             const float radius = o.ui()->stretch ? 0.0f : std::min(18 * scale, std::min(r.w, r.h) * 0.2f);
-            if (b && c.a > 0.3f)  // a soft drop shadow lifts buttons off the scene
-                canvas.rect({r.x, r.y - 3 * scale, r.w, r.h}, {0, 0, 0, 0.22f * c.a}, radius, img->fill_amount);
+            if (b && usable(*b)) {  // a soft drop shadow and a dark ring lift working buttons off the scene
+                const float ring = std::max(1.5f, 3 * scale);
+                canvas.rect({r.x, r.y - 3 * scale, r.w, r.h}, {0, 0, 0, 0.22f}, radius, img->fill_amount);
+                canvas.rect({r.x - ring, r.y - ring, r.w + 2 * ring, r.h + 2 * ring}, button_ring, radius + ring,
+                            img->fill_amount);
+            }
             canvas.rect(r, c, radius, img->fill_amount);
         }
         // A text on the same object as an image is that image's caption and hides with it.
         const pb::Image* own_image = o.image();
         if (const pb::Text* t = o.text(); t && t->enabled() && !t->text.empty() && (!own_image || own_image->enabled())) {
             pb::Color c = t->color;
-            if (const pb::Button* b = owning_button(o); b && !usable(*b)) c.a *= 0.45f;
+            const pb::GameObject* owner = nullptr;
+            if (const pb::Button* b = owning_button(o, &owner)) {
+                if (!usable(*b)) {
+                    c.a *= 0.45f;
+                } else if (const pb::Image* fill = owner->image(); fill && fill->enabled()) {
+                    c = label_look(c, button_look(fill->color, true, b->pressed()));
+                }
+            }
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                     : t->align == pb::Text::Align::right ? TextAlign::right
                                                                          : TextAlign::center;

@@ -170,6 +170,33 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
     EXPECT_EQ(t->pressed, 2);
 }
 
+TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
+    pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
+    std::string error;
+    auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [
+        {"name": "First", "prefab": "pair"},
+        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})"), "22_level.json", &error);
+    ASSERT_TRUE(scene) << error;
+    w.engine->adopt_scene(std::move(scene->objects), "pairs", -1);
+    w.frames(1);
+    for (const char* use : {"First", "Second"}) {
+        pb::GameObject& root = w.obj(use);
+        pb::GameObject& inner = root.transform().children()[0]->object();
+        pb::GameObject& knob = root.transform().children()[1]->object();
+        Target* t = root.behaviour<Target>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->other, &inner) << use;
+        EXPECT_EQ(t->list, (std::vector<pb::GameObject*>{&inner, &knob})) << use;
+        EXPECT_TRUE(w.engine->press(knob));
+        EXPECT_TRUE(w.engine->release(knob));
+        EXPECT_EQ(inner.behaviour<Target>()->pressed, 1) << use;
+    }
+    // From outside both uses the shared name is still ambiguous.
+    EXPECT_EQ(error_of(R"({"objects": [{"name": "A", "prefab": "pair"}, {"name": "B", "prefab": "pair"},
+                                       {"name": "C", "components": [{"type": "Target", "fields": {"other": "Inner"}}]}]})"),
+              R"(22_level.json: objects[2].components[0]: field "other": the name "Inner" is used by 2 objects)");
+}
+
 TEST(CheckScenes, TheRunnerValidatesEveryShippedSceneAndFailsOnABrokenOne) {
     const std::string sim = PB_SIM_BINARY;
     EXPECT_EQ(std::system((sim + " --check-scenes > /dev/null").c_str()), 0);

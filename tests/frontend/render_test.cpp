@@ -16,6 +16,8 @@
 #include "app/common.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window.h"
+#include "game/hazards/decorations.h"
+#include "game/shop/shop.h"
 
 extern char** environ;
 
@@ -281,6 +283,91 @@ TEST_F(FrontendRender, EachBallPatternPaintsItsAccentInItsOwnPlaces) {
     for (std::size_t a = 0; a < prints.size(); ++a)
         for (std::size_t b = a + 1; b < prints.size(); ++b)
             EXPECT_GT(share(prints[a], prints[b], true), 0.1f) << pb::render_patterns[a] << " vs " << pb::render_patterns[b];
+}
+
+TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
+    std::string why;
+    game_->prefs->set_int("Para", 0);
+    ASSERT_TRUE(game_->engine->load_now(42, &why)) << why;
+    game_->engine->frame(1.0f / 60);
+    auto* shop = obj("TopVitrini").behaviour<shop_sistem>();
+    ASSERT_NE(shop, nullptr);
+    obj("TopVitrini").behaviour<ConstantRotation>()->set_enabled(false);  // the same pose for every ball
+
+    // The mean colour of a patch around the middle of the ball on show, one per ball.
+    std::vector<Rgb> looks;
+    for (std::size_t i = 0; i < shop->toplar.size(); ++i) {
+        draw();
+        const auto centre = pb_frontend::project(*renderer_.scene().last_view(),
+                                                 obj("TopVitrini").transform().position(), w, h);
+        ASSERT_TRUE(centre.has_value());
+        Rgb sum{0, 0, 0};
+        int n = 0;
+        for (int dx = -20; dx <= 20; dx += 4)
+            for (int dy = -20; dy <= 20; dy += 4) {
+                const Rgb c = at(centre->first + static_cast<float>(dx), centre->second + static_cast<float>(dy));
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                ++n;
+            }
+        looks.push_back({sum.r / n, sum.g / n, sum.b / n});
+        shop->SonrakiTop();
+        game_->engine->frame(1.0f / 60);
+    }
+    for (std::size_t a = 0; a < looks.size(); ++a)
+        for (std::size_t b = a + 1; b < looks.size(); ++b)
+            EXPECT_GT(looks[a].distance(looks[b]), 40)
+                << shop->toplar[a].name << " " << looks[a] << " and " << shop->toplar[b].name << " " << looks[b];
+
+    // A priced ball on show: the buy button is up, and no other element, nor the ball, covers it.
+    shop->SonrakiTop();
+    game_->engine->frame(1.0f / 60);
+    draw();
+    pb::GameObject& buy = obj("BuyButton");
+    ASSERT_TRUE(buy.active_in_hierarchy());
+    const pb::Rect b = pb_frontend::element_rect(buy, w, h);
+    auto related = [&](const pb::GameObject& o) {  // the button, its label, the screen it sits on
+        for (const pb::GameObject* p = &o; p; p = p->transform().parent() ? &p->transform().parent()->object() : nullptr)
+            if (p == &buy) return true;
+        for (const pb::GameObject* p = &buy; p; p = p->transform().parent() ? &p->transform().parent()->object() : nullptr)
+            if (p == &o) return true;
+        return false;
+    };
+    int others = 0;
+    for (const pb_frontend::UiItem& item : renderer_.last_layout()) {
+        if (related(*item.object)) continue;
+        ++others;
+        const pb::Rect& r = item.rect;
+        const bool apart = r.x + r.w <= b.x || b.x + b.w <= r.x || r.y + r.h <= b.y || b.y + b.h <= r.y;
+        EXPECT_TRUE(apart) << item.object->name() << " overlaps the buy button";
+    }
+    EXPECT_GT(others, 10);
+    const auto view = *renderer_.scene().last_view();
+    const pb::Vec3 centre = obj("TopVitrini").transform().position();
+    const float radius = obj("TopVitrini").transform().lossy_scale().y / 2;
+    const auto lowest = pb_frontend::project(view, centre - pb::Vec3{0, radius, 0}, w, h);
+    ASSERT_TRUE(lowest.has_value());
+    EXPECT_GT(lowest->second, b.y + b.h) << "the ball reaches down onto the buy button";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
+    const pb::Rect r = pb_frontend::element_rect(obj("JumpButton"), w, h);
+    const float ring = r.y + r.h + 7.0f * pb_frontend::ui_scale(w, h);  // the middle of the ring above it
+    draw();
+    const Rgb before = at(r.x + r.w / 2, ring), inside = in("JumpButton", 0.15f, 0.5f);
+    pb_frontend::HudInfo hud;
+    hud.focus = r;
+    renderer_.draw(*game_->engine, {}, hud, w, h, 0);
+    pixels_ = pb_frontend::read_pixels(w, h);
+    const Rgb after = at(r.x + r.w / 2, ring);
+    EXPECT_GT(after.distance(before), 100) << before << " vs " << after;
+    EXPECT_GT(after.r, 200) << after;
+    EXPECT_GT(after.g, 160) << after;
+    EXPECT_LT(after.b, 120) << after;
+    EXPECT_LE(in("JumpButton", 0.15f, 0.5f).distance(inside), 3) << "the button itself is untouched";
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "frontend/hud_notes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace pb_frontend {
+
+bool overlaps(const pb::Rect& a, const pb::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::vector<pb::Rect> hud_elements(const std::vector<UiItem>& items, const OverlayView& overlay) {
+    std::vector<pb::Rect> out;
+    for (const UiItem& item : items) {
+        const pb::GameObject& o = *item.object;
+        if (o.ui()->stretch && !o.button()) continue;  // a backdrop or a label filling its parent
+        const pb::Image* img = o.image();
+        const pb::Text* txt = o.text();
+        const bool drawn = (img && img->enabled() && img->color.a > 0.02f) || (txt && txt->enabled() && !txt->text.empty());
+        if (drawn && item.rect.w > 0 && item.rect.h > 0) out.push_back(item.rect);
+    }
+    for (const BannerView& b : overlay.banners) out.push_back(b.rect);
+    return out;
+}
+
+std::string fit_text(const std::string& text, float max_w, float px, const TextMeasure& measure) {
+    if (measure(text, px) <= max_w) return text;
+    static const std::string ellipsis = "…";
+    std::string cut = text;
+    while (!cut.empty()) {
+        // Back off one whole UTF-8 character.
+        std::size_t end = cut.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
+        cut.erase(end);
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        if (measure(cut + ellipsis, px) <= max_w) return cut + ellipsis;
+    }
+    return ellipsis;
+}
+
+namespace {
+
+enum class Corner { top_left, top_right, bottom_left, bottom_right };
+
+struct Sizes {
+    float scale;
+    float margin, gap;
+    float notice_px, notice_h, notice_pad;
+    float readout_px, readout_h, readout_pad;
+    float max_w;
+};
+
+// `narrow` < 1 cuts long lines shorter still.
+Sizes sizes_at(float ui, float screen_w, float shrink, float narrow = 1) {
+    const float s = ui * shrink;
+    return {s, 10 * ui, 6 * s, 18 * s, 34 * s, 14 * s, 15 * s, 24 * s, 10 * s,
+            std::min(screen_w * 0.9f, 640 * ui) * narrow};
+}
+
+// Boxes of the stack with their widths and heights; positions come from the corner.
+std::vector<NoteBox> measure_boxes(const std::string& readout, const std::vector<std::string>& notices, const Sizes& z,
+                                   const TextMeasure& measure) {
+    std::vector<NoteBox> boxes;
+    if (!readout.empty()) {
+        NoteBox b;
+        b.text = fit_text(readout, z.max_w - 2 * z.readout_pad, z.readout_px, measure);
+        b.px = z.readout_px;
+        b.readout = true;
+        b.rect = {0, 0, measure(b.text, b.px) + 2 * z.readout_pad, z.readout_h};
+        boxes.push_back(b);
+    }
+    for (const std::string& n : notices) {
+        NoteBox b;
+        b.text = fit_text(n, z.max_w - 2 * z.notice_pad, z.notice_px, measure);
+        b.px = z.notice_px;
+        b.rect = {0, 0, measure(b.text, b.px) + 2 * z.notice_pad, z.notice_h};
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+// Lays the stack out from a corner, `along` pixels in from it along one edge; true when every box
+// is on the screen and clear of every element (by the margin).
+bool lay_out(std::vector<NoteBox>& boxes, Corner corner, bool slide_down_the_side, float along, const Sizes& z,
+             const std::vector<pb::Rect>& keep_clear, float w, float h) {
+    const bool left = corner == Corner::top_left || corner == Corner::bottom_left;
+    const bool top = corner == Corner::top_left || corner == Corner::top_right;
+    const float side = z.margin + (slide_down_the_side ? 0 : along);  // from the left or right edge
+    float edge = z.margin + (slide_down_the_side ? along : 0);       // from the top or bottom edge
+    for (NoteBox& b : boxes) {
+        b.rect.x = left ? side : w - side - b.rect.w;
+        b.rect.y = top ? h - edge - b.rect.h : edge;
+        edge += b.rect.h + z.gap;
+        if (b.rect.x < 0 || b.rect.y < 0 || b.rect.x + b.rect.w > w || b.rect.y + b.rect.h > h) return false;
+        const pb::Rect padded{b.rect.x - z.margin, b.rect.y - z.margin, b.rect.w + 2 * z.margin, b.rect.h + 2 * z.margin};
+        for (const pb::Rect& r : keep_clear)
+            if (overlaps(padded, r)) return false;
+    }
+    return true;
+}
+
+// The placement nearest to a corner, or none.
+std::optional<std::vector<NoteBox>> nearest_free(std::vector<NoteBox> boxes, const Sizes& z,
+                                                 const std::vector<pb::Rect>& keep_clear, float w, float h) {
+    const float step = std::max(2.0f, 4 * z.scale);
+    std::optional<std::vector<NoteBox>> best;
+    float best_along = 0;
+    for (const Corner c : {Corner::top_left, Corner::top_right, Corner::bottom_left, Corner::bottom_right}) {
+        for (const bool down_the_side : {true, false}) {
+            const float limit = (down_the_side ? h : w) / 2;
+            for (float along = 0; along <= limit && (!best || along < best_along); along += step) {
+                if (lay_out(boxes, c, down_the_side, along, z, keep_clear, w, h)) {
+                    best = boxes;
+                    best_along = along;
+                    break;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<std::string>& notices,
+                                 const std::vector<pb::Rect>& keep_clear, float screen_w, float screen_h,
+                                 const TextMeasure& measure) {
+    if (readout.empty() && notices.empty()) return {};
+    const float ui = ui_scale(screen_w, screen_h);
+    std::vector<std::string> kept = notices;
+    for (;;) {
+        // Smaller text first, then shorter lines: a cut line says less than a small one.
+        struct Try {
+            float shrink, narrow;
+        };
+        for (const Try t : {Try{1, 1}, Try{0.85f, 1}, Try{0.7f, 1}, Try{0.7f, 0.6f}, Try{0.7f, 0.4f}}) {
+            const Sizes z = sizes_at(ui, screen_w, t.shrink, t.narrow);
+            if (auto placed = nearest_free(measure_boxes(readout, kept, z, measure), z, keep_clear, screen_w, screen_h))
+                return *placed;
+        }
+        if (kept.empty()) break;
+        kept.erase(kept.begin());  // the oldest gives way
+    }
+    // Nowhere clear, not even for the readout alone: the top-left corner, small.
+    const Sizes z = sizes_at(ui, screen_w, 0.7f);
+    std::vector<NoteBox> boxes = measure_boxes(readout, {}, z, measure);
+    lay_out(boxes, Corner::top_left, true, 0, z, {}, screen_w, screen_h);
+    return boxes;
+}
+
+}  // namespace pb_frontend
