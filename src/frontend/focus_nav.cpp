@@ -113,12 +113,17 @@ bool FocusNavigator::move(NavMove move, const std::vector<UiItem>& layout) {
 }
 
 bool FocusNavigator::press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout) {
+    return press(engine, engine, down, layout);
+}
+
+bool FocusNavigator::press(pb_engine::InputSink& engine, const pb_engine::WorldView& world, bool down,
+                           const std::vector<UiItem>& layout) {
     if (!down) {
         if (!pressed_) return false;
         const Ref held = *pressed_;
         pressed_.reset();
         // A load frees the old scene: release only an object that is still in the world.
-        const bool alive = std::any_of(engine.objects().begin(), engine.objects().end(),
+        const bool alive = std::any_of(world.objects().begin(), world.objects().end(),
                                        [&](const auto& o) { return o.get() == held.object && o->id() == held.id; });
         if (alive) engine.release(*held.object);
         return true;

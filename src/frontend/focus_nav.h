@@ -16,6 +16,8 @@
 
 namespace pb_engine {
 class Engine;
+class InputSink;
+class WorldView;
 }
 
 namespace pb_frontend {
@@ -38,6 +40,9 @@ public:
     // Enter, Space or A: presses (down) and releases (up) the focused button. False when the key
     // went to no button.
     bool press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout);
+    // The same, with the press going to `sink` (a host that records it) and `world` telling what exists.
+    bool press(pb_engine::InputSink& sink, const pb_engine::WorldView& world, bool down,
+               const std::vector<UiItem>& layout);
 
     // Drops a focus whose button no longer qualifies.
     void refresh(const std::vector<UiItem>& layout);
