@@ -64,6 +64,14 @@ int main(int argc, char** argv) {
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
+    // A scene that does not exist is bad input, with a display or without.
+    if (options.scene) {
+        const auto catalogue = pb_engine::scene_catalogue(pb_app::scenes_dir());
+        if (!catalogue.count(*options.scene)) {
+            std::cerr << "pitchburst: " << pb_cli::no_such_scene(*options.scene, catalogue) << "\n";
+            return pb_cli::exit_bad_input;
+        }
+    }
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
         std::cerr << pb_frontend::no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set") << "\n";

@@ -35,6 +35,9 @@
 
 namespace pb_engine {
 
+// The scene files of a folder by build index (NN_role.json), as Engine::set_scene_dir reads them.
+[[nodiscard]] std::map<int, std::filesystem::path> scene_catalogue(const std::filesystem::path& dir);
+
 class Engine final : public pb::World, public WorldView, public InputSink, private pb::WorldAccess {
 public:
     static constexpr float max_frame_seconds = 0.25f;
