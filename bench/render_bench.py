@@ -235,8 +235,15 @@ def main():
             table = {k: v for k, v in table.items() if k in wanted}
         if args.compare:
             other = str(Path(args.compare) / "pitchburst")
+            own_data = str(Path(tmp) / "data_before")  # another build may keep its saved state differently
+            # Its own levels, where its source tree is beside it (build/release inside the tree).
+            own_assets = Path(args.compare).resolve().parents[1] / "assets"
             for name in [n for n in table if n == "scene3" or n.startswith("stress")]:
-                table[name + "@before"] = [other] + table[name][1:]
+                cmd = [other] + table[name][1:]
+                cmd[cmd.index("--data-dir") + 1] = own_data
+                if name == "scene3" and own_assets.is_dir():
+                    cmd = ["env", f"PITCHBURST_ASSETS={own_assets}"] + cmd  # env execs: the pid stays the game's
+                table[name + "@before"] = cmd
         if heavy:
             print(f"heaviest level present: {heavy[0].name} ({heavy[1]} objects)")
         base = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy",

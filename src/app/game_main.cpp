@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
     pb_frontend::AppContext context;
     context.game = loaded.game.get();
-    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), *game_options.data_dir);
+    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), data_dir);
     context.start_notice = loaded.game->notice;
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);

@@ -171,7 +171,10 @@ int main(int argc, char** argv) {
     const int start_scene = engine.scene_index();
     pb_app::RunWatch watch;
     pb_app::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
-                                  [&] { sim_services.after_frame(); }});
+                                  [&] {
+                                      watch.after_frame(engine);
+                                      sim_services.after_frame();
+                                  }});
     if (script) host.play(std::move(*script));
     if (record) host.record_to(*record);
     std::string outcome = "none (duration reached)";

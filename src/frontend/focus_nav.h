@@ -2,8 +2,9 @@
 // player could press, and that Enter, Space or the pad's A presses. Plain logic over the UI layout
 // and the engine's press calls, so it runs without a window.
 //
-// A button can take the focus when it is interactable, on an active object, and topmost at its own
-// centre (a panel drawn over it hides it). The focus is dropped as soon as its button no longer
+// A button can take the focus when it is interactable, on an active object, topmost at its own
+// centre (a panel drawn over it hides it), and not a run control with keys of its own (any shortcut
+// other than Enter, Escape and B). The focus is dropped as soon as its button no longer
 // qualifies (hidden, greyed out, destroyed or gone with its scene) and is never placed on one.
 #pragma once
 

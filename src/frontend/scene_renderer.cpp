@@ -611,8 +611,13 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
     last_view_ = view;
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
-    std::vector<Item> opaque, clear;
-    std::vector<FloorBox> floors;
+    // Kept from frame to frame so that a large scene does not reallocate its lists every frame.
+    std::vector<Item>& opaque = opaque_;
+    std::vector<Item>& clear = clear_;
+    std::vector<FloorBox>& floors = floors_;
+    opaque.clear();
+    clear.clear();
+    floors.clear();
     struct Mover {
         pb::Vec3 position, extent;
         float yaw;

@@ -92,6 +92,8 @@ private:
     Mesh box_, sphere_, ball_, cylinder_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
     std::vector<float> instances_;
+    std::vector<Item> opaque_, clear_;
+    std::vector<FloorBox> floors_;
     FloorGrid floor_grid_;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
