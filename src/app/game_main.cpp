@@ -8,6 +8,7 @@
 #include "app/common.h"
 #include "app/desktop_paths.h"
 #include "app/log_file.h"
+#include "app/player_settings.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "frontend/options.h"
@@ -25,6 +26,19 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
+    if (options.language) {
+        if (std::string why = pb_app::check_language(*out.game, *options.language); !why.empty()) {
+            out.error = std::move(why);
+            out.status = pb_cli::exit_bad_input;
+            out.game.reset();
+            return out;
+        }
+    }
+    pb_engine::SettingsOverrides overrides;
+    overrides.fullscreen = options.fullscreen;
+    overrides.language = options.language;
+    if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
+    out.game->settings->set_overrides(overrides);
     if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
     if (!out.game->engine->catalogue().count(scene)) {
@@ -104,5 +118,6 @@ int main(int argc, char** argv) {
     context.services = loaded.game->services.get();
     context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), *game_options.data_dir);
     context.start_notice = loaded.game->notice;
+    context.catalogues = &loaded.game->catalogues;
     return window.run(context);
 }

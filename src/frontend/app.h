@@ -10,6 +10,7 @@
 
 namespace pb_engine {
 class Engine;
+class Catalogues;
 }
 namespace pb_services {
 class LocalServices;
@@ -22,6 +23,7 @@ struct AppContext {
     pb_services::LocalServices* services = nullptr;
     std::filesystem::path screenshot_dir;  // where F12 saves
     std::string start_notice;        // shown for a few seconds at start
+    const pb_engine::Catalogues* catalogues = nullptr;  // the texts by language; none: as the scenes have them
 };
 
 class App;
