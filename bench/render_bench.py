@@ -103,7 +103,7 @@ def scene_weight(path):
 def heaviest_level(scenes):
     best = None
     for p in sorted(scenes.glob("[0-9][0-9]_*.json")):
-        if "level" not in p.name:
+        if "level" not in p.name or "levels" in p.name:  # a course, not a level select
             continue
         w = scene_weight(p)
         if best is None or w > best[1]:
@@ -170,18 +170,22 @@ def run_one(cmd, env, seconds, warm, pin):
                 time.sleep(0.01)
 
         wait_until(warm)
-        cpu0, frames0 = cpu_seconds(proc.pid), sum(hud_samples(hud, "fps")) * HUD_PERIOD
+        cpu0, n0, t0 = cpu_seconds(proc.pid), len(hud_samples(hud, "fps")), time.monotonic()
         rss = None
         end = warm + seconds
         if end > 10:
             wait_until(10)
             rss = rss_mib(proc.pid)
         wait_until(end)
-        cpu1, frames1 = cpu_seconds(proc.pid), sum(hud_samples(hud, "fps")) * HUD_PERIOD
+        cpu1, samples, t1 = cpu_seconds(proc.pid), hud_samples(hud, "fps"), time.monotonic()
         if rss is None:
             rss = rss_mib(proc.pid)
-        frames = max(frames1 - frames0, 1e-9)
-        result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": frames / seconds, "rss": rss,
+        # Each HUD sample is the frame rate over one period (a little longer than asked, as it ends
+        # on a frame), so the frames in the window are the mean rate times the window.
+        window = samples[n0:]
+        rate = statistics.mean(window) if window else 0.0
+        frames = max(rate * (t1 - t0), 1e-9)
+        result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": rate, "rss": rss,
                   "first_hud": first_hud if first_hud is not None else float("nan")}
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -216,6 +220,8 @@ def main():
                                    "stress100, stress1000, peer")
     ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
+    ap.add_argument("--compare", metavar="BUILD", help="another build of the game (say, of an older commit): its "
+                                                       "scene3 and stress runs join the rounds as NAME@before")
     ap.add_argument("--json", help="also write the raw results here")
     args = ap.parse_args()
 
@@ -227,6 +233,17 @@ def main():
         if args.only:
             wanted = args.only.split(",")
             table = {k: v for k, v in table.items() if k in wanted}
+        if args.compare:
+            other = str(Path(args.compare) / "pitchburst")
+            own_data = str(Path(tmp) / "data_before")  # another build may keep its saved state differently
+            # Its own levels, where its source tree is beside it (build/release inside the tree).
+            own_assets = Path(args.compare).resolve().parents[1] / "assets"
+            for name in [n for n in table if n == "scene3" or n.startswith("stress")]:
+                cmd = [other] + table[name][1:]
+                cmd[cmd.index("--data-dir") + 1] = own_data
+                if name == "scene3" and own_assets.is_dir():
+                    cmd = ["env", f"PITCHBURST_ASSETS={own_assets}"] + cmd  # env execs: the pid stays the game's
+                table[name + "@before"] = cmd
         if heavy:
             print(f"heaviest level present: {heavy[0].name} ({heavy[1]} objects)")
         base = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy",
@@ -253,11 +270,11 @@ def main():
             values = [row[key] for row in rows if key in row and row[key] == row[key]]
             return statistics.median(values) if values else float("nan")
 
-        print(f"{'config':8} {'program':11} {'cpu/frame':>10} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9} {'first':>8}")
+        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9} {'first':>8}")
         for c in chosen:
             for name in table:
                 rows = results[(c, name)]
-                print(f"{c:8} {name:11} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'fps'):6.1f} {med(rows, 'median'):5.2f} ms"
+                print(f"{c:8} {name:17} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'fps'):6.1f} {med(rows, 'median'):5.2f} ms"
                       f" {med(rows, 'p99'):5.2f} ms {med(rows, 'rss'):5.1f} MiB {med(rows, 'first'):5.0f} ms")
             if "peer" in table and "scene3" in table:
                 cpu = ratio(med(results[(c, "scene3")], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))

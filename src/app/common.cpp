@@ -33,6 +33,8 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     }
     game->services = std::make_unique<pb_services::LocalServices>(
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
+    if (const std::string& told = game->services->start_notice(); !told.empty())
+        game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     register_games_catalogue(game->services->games());
     if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);

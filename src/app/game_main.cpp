@@ -22,7 +22,8 @@ struct Loaded {
     int status = pb_cli::exit_failed;  // when there is no game
 };
 
-Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Options& options) {
+Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Options& options,
+                 const std::optional<pb_engine::Script>& replay) {
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
@@ -40,7 +41,10 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
     out.game->settings->set_overrides(overrides);
     if (options.offline) pb_app::apply_flag(*out.game, "--offline");
-    const int scene = options.scene.value_or(pb_app::first_scene(*out.game->engine));
+    if (replay)
+        for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
+    const int scene = options.scene.value_or(replay && replay->scene ? *replay->scene
+                                                                     : pb_app::first_scene(*out.game->engine));
     if (!out.game->engine->catalogue().count(scene)) {
         out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
         out.status = pb_cli::exit_bad_input;
@@ -80,13 +84,26 @@ int main(int argc, char** argv) {
         return pb_cli::exit_no_display;
     }
 
+    // The input is read before anything opens, so a bad script or replay costs no window.
+    std::optional<pb_engine::Script> input;
+    if (options.script || options.replay) {
+        input = pb_engine::Script::parse_file((options.replay ? *options.replay : *options.script).string(), &error);
+        if (!input) {
+            std::cerr << "pitchburst: " << error << "\n";
+            return pb_cli::exit_bad_input;
+        }
+    }
+    const std::optional<pb_engine::Script> replay = options.replay ? input : std::nullopt;
+
     std::thread warming = pb_frontend::warm_software_gl_driver();
 
+    const std::filesystem::path data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
     pb_app::GameOptions game_options;
-    game_options.data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
+    // A replay runs on its own saved values, in memory: the player's progress stays as it is.
+    if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.
     bool busy = false;
-    if (!pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
+    if (game_options.data_dir && !pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
         return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
@@ -98,7 +115,7 @@ int main(int argc, char** argv) {
     if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
-    auto loading = std::async(std::launch::async, load_game, game_options, options);
+    auto loading = std::async(std::launch::async, load_game, game_options, options, replay);
     pb_frontend::GameWindow window(options);
     int code = 0;
     const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
@@ -114,10 +131,12 @@ int main(int argc, char** argv) {
     }
 
     pb_frontend::AppContext context;
-    context.engine = loaded.game->engine.get();
-    context.services = loaded.game->services.get();
-    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), *game_options.data_dir);
+    context.game = loaded.game.get();
+    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), data_dir);
     context.start_notice = loaded.game->notice;
-    context.catalogues = &loaded.game->catalogues;
+    context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
+    context.input = std::move(input);
+    context.record = options.record;
+    if (game_options.data_dir) context.last_runs_dir = *game_options.data_dir / "replays";
     return window.run(context);
 }

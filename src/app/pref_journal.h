@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@ public:
         store_.set_int(key, value);
     }
     [[nodiscard]] bool has_key(std::string_view key) const override { return store_.has_key(key); }
+    [[nodiscard]] std::map<std::string, std::int32_t> all() const override { return store_.all(); }
 
     [[nodiscard]] const std::vector<Write>& writes() const { return writes_; }
 

@@ -11,12 +11,14 @@
 
 #include "app/cli.h"
 #include "app/common.h"
+#include "app/host.h"
 #include "app/levels_report.h"
 #include "app/player_settings.h"
 #include "app/scene_checks.h"
 #include "app/desktop_paths.h"
 #include "app/run_verdict.h"
 #include "app/sim_services.h"
+#include "app/state_hash.h"
 #include "engine/numbers.h"
 #include "app/sim_summary.h"
 #include "engine/pref_store.h"
@@ -54,8 +56,9 @@ void print_summary(pb_app::Game& game, const std::string& outcome, const pb_engi
 
 int main(int argc, char** argv) {
     std::optional<int> scene;
-    std::optional<std::filesystem::path> file, script_path, check_dir, data_dir;
-    double dt = 1.0 / 60.0, duration = 60;
+    std::optional<std::filesystem::path> file, script_path, check_dir, data_dir, record;
+    std::optional<double> given_dt;
+    double duration = 60;
     bool until_outcome = false, quiet = false, reminders = false, offline = false, check_scenes = false;
     std::vector<std::pair<std::string, int>> presets;
 
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
     cli.integer("--scene", scene, 0, 9999, "N", "load the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--file", file, PathKind::file, "PATH", "load a scene file instead");
     cli.path("--script", script_path, PathKind::file, "PATH", "feed this input script (format in README.md)");
-    cli.number("--dt", dt, {1e-4, 1}, "SECONDS", "fixed frame time (default 1/60)");
+    cli.number("--dt", given_dt, {1e-4, 1}, "SECONDS", "fixed frame time (default: the script's, else 1/60)");
+    cli.path("--record", record, PathKind::output_file, "FILE", "write the run's input to FILE, as a script to replay");
     cli.number("--duration", duration, {0, 86400}, "SECONDS", "stop after this much real time (default 60)");
     cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
     cli.text("--set", [&](const std::string& kv) {
@@ -89,6 +93,8 @@ int main(int argc, char** argv) {
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
+    bool print_hash = false;
+    cli.flag("--state-hash", print_hash, "end the summary with a hash of every transform and saved value");
     pb_app::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
     cli.text("--adverts", [&](const std::string& v) {
@@ -139,6 +145,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The script is read before anything starts, so a bad one costs no run.
+    std::optional<pb_engine::Script> script;
+    if (script_path) {
+        script = pb_engine::Script::parse_file(script_path->string(), &error);
+        if (!script) return fail(error);
+    }
+    const double dt = given_dt.value_or(script && script->dt ? *script->dt : 1.0 / 60.0);
+
     bool busy = false;
     auto game = pb_app::make_game(options, &error, &busy);
     if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
@@ -147,21 +161,16 @@ int main(int argc, char** argv) {
         game->settings->set_overrides({.language = *language});
     }
     if (offline) pb_app::apply_flag(*game, "--offline");
+    if (script)
+        for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
     pb_app::SimServices sim_services(*game, service_options);
     if (!sim_services.prepare(&error)) return fail(error);
 
-    // The script is read before the scene starts, so a bad one costs no run.
-    std::optional<pb_engine::ScriptPlayer> player;
-    if (script_path) {
-        auto script = pb_engine::Script::parse_file(script_path->string(), &error);
-        if (!script) return fail(error);
-        player.emplace(std::move(*script));
-    }
     if (file) {
         if (!game->engine->load_file_now(*file, &error)) return fail(error);
     } else {
-        const int index = scene.value_or(pb_app::first_scene(*game->engine));
+        const int index = scene.value_or(script && script->scene ? *script->scene : pb_app::first_scene(*game->engine));
         if (!game->engine->catalogue().count(index)) return fail(pb_cli::no_such_scene(index, game->engine->catalogue()));
         if (!game->engine->load_now(index, &error)) return fail(error, pb_cli::exit_failed);
     }
@@ -169,22 +178,24 @@ int main(int argc, char** argv) {
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
     pb_app::RunWatch watch;
+    pb_app::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
+                                  [&] {
+                                      watch.after_frame(engine);
+                                      sim_services.after_frame();
+                                  }});
+    if (script) host.play(std::move(*script));
+    if (record) host.record_to(*record);
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
-    std::uint64_t ran = 0;  // frames run; the others waited for a full-screen advert
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(ran) * dt;
-        if (sim_services.waiting(dt)) continue;
-        if (player && !player->apply(engine, t)) {
-            outcome = "script ended at " + fmt(static_cast<float>(t));
+        const pb_app::FrameResult r = host.frame();  // a frame that did not run waited for an advert
+        if (r.script_ended) {
+            outcome = "script ended at " + fmt(static_cast<float>(host.run_time()));
             break;
         }
-        sim_services.pump();
-        engine.frame(static_cast<float>(dt));
+        if (!r.ran) continue;
         watch.after_frame(engine);
-        ++ran;
-        sim_services.after_frame();
-        if (engine.quit_requested()) {
+        if (r.quit) {
             outcome = "quit";
             break;
         }
@@ -198,10 +209,14 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    std::vector<std::string> unwritten;
+    const bool recorded = host.finish(&unwritten);
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
+    for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
     print_summary(*game, outcome, language ? pb_app::current_catalogue(*game) : nullptr);
     std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     sim_services.print(std::cout);
-    return 0;
+    if (print_hash) std::cout << "state-hash: " << pb_app::state_hash_text(pb_app::state_hash(*game)) << "\n";
+    return recorded ? pb_cli::exit_ok : pb_cli::exit_failed;
 }

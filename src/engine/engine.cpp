@@ -72,6 +72,7 @@ bool Engine::load_file_now(const std::filesystem::path& file, std::string* error
 
 void Engine::adopt_scene(std::vector<std::unique_ptr<pb::GameObject>> objects, std::string name, int build_index) {
     replace_scene(std::move(objects));
+    ++loads_;
     scene_name_ = std::move(name);
     scene_index_ = build_index;
 }

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/input_sink.h"
 #include "engine/physics.h"
 #include "engine/scheduler.h"
 #include "engine/settings_file.h"
@@ -35,7 +36,7 @@
 
 namespace pb_engine {
 
-class Engine final : public pb::World, public WorldView, private pb::WorldAccess {
+class Engine final : public pb::World, public WorldView, public InputSink, private pb::WorldAccess {
 public:
     static constexpr float max_frame_seconds = 0.25f;
 
@@ -51,6 +52,8 @@ public:
     bool load_now(int build_index, std::string* error);
     bool load_file_now(const std::filesystem::path& file, std::string* error, int build_index = -1);
     [[nodiscard]] const std::string& scene_name() const { return scene_name_; }
+    // Counts the scenes that replaced the one before, reloads of the same scene included.
+    [[nodiscard]] std::uint64_t loads() const { return loads_; }
     [[nodiscard]] const pb::Registry& registry() const { return registry_; }
 
     // Builds an object by hand in the current scene (tests, tools).
@@ -66,11 +69,11 @@ public:
 
     // ---- input ---------------------------------------------------------------------------------------
     // Pointer press and release on a button object. Returns false when the button ignored it.
-    bool press(pb::GameObject& button_object);
-    bool release(pb::GameObject& button_object);
+    bool press(pb::GameObject& button_object) override;
+    bool release(pb::GameObject& button_object) override;
     // Updates the key state and drives the buttons that list the key as a shortcut.
-    void key(pb::Key key, bool down);
-    void set_axis(std::string_view name, float value) { input_.set_axis(name, value); }
+    void key(pb::Key key, bool down) override;
+    void set_axis(std::string_view name, float value) override { input_.set_axis(name, value); }
 
     // ---- application -----------------------------------------------------------------------------
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
@@ -101,7 +104,7 @@ public:
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
     [[nodiscard]] pb::Input& input_state() { return input_; }
     // The active object of that name, or any object of that name when include_inactive is set.
-    [[nodiscard]] pb::GameObject* find_any(std::string_view name, bool include_inactive) const;
+    [[nodiscard]] pb::GameObject* find_any(std::string_view name, bool include_inactive) const override;
 
     // Where to draw an object: between its poses of the last two physics steps, by how far the
     // scaled clock has run into the next step, so a 60 Hz screen shows 50 Hz physics smoothly.
@@ -188,6 +191,7 @@ private:
     std::string scene_name_;
     int scene_index_ = -1;
     int requested_scene_ = -1;
+    std::uint64_t loads_ = 0;
 
     float time_scale_ = 1;
     float frame_time_ = 0;

@@ -19,6 +19,7 @@ public:
     void set_int(std::string_view key, std::int32_t value) override { values_[std::string(key)] = value; }
     bool has_key(std::string_view key) const override { return values_.find(key) != values_.end(); }
     [[nodiscard]] const std::map<std::string, std::int32_t, std::less<>>& values() const { return values_; }
+    std::map<std::string, std::int32_t> all() const override { return {values_.begin(), values_.end()}; }
 
 private:
     std::map<std::string, std::int32_t, std::less<>> values_;

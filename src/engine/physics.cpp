@@ -57,13 +57,29 @@ struct BodySlot {
     pb::Vec3 last_scale{1, 1, 1};
 };
 
+// Bullet preallocates 4096 contact manifolds and collision algorithms (about 4 MiB); a course
+// touches a few dozen pairs at once, and a pool that runs out falls back to the heap.
+namespace {
+btDefaultCollisionConstructionInfo course_sized_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{course_sized_pools()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    Impl() { world.setGravity({0, -9.81f, 0}); }
+    Impl() {
+        world.setGravity({0, -9.81f, 0});
+        // Static colliders sleep; sync_in refreshes a collider's bounds whenever it moves, so a
+        // step need not recompute the bounds of every wall and marker.
+        world.setForceUpdateAllAabbs(false);
+    }
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}

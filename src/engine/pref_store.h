@@ -40,6 +40,7 @@ public:
     [[nodiscard]] std::int32_t get_int(std::string_view key, std::int32_t fallback) const override;
     void set_int(std::string_view key, std::int32_t value) override;
     [[nodiscard]] bool has_key(std::string_view key) const override;
+    [[nodiscard]] std::map<std::string, std::int32_t> all() const override { return {values_.begin(), values_.end()}; }
 
     // Called with one line whenever a write could not be saved (the value still holds in memory
     // and is saved again with the next write that succeeds).

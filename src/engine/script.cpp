@@ -1,11 +1,13 @@
 #include "engine/script.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
 
-#include "engine/engine.h"
 #include "engine/numbers.h"
 #include "platform/log.h"
 
@@ -20,12 +22,49 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
         if (error) *error = "line " + std::to_string(line_no) + ": " + why;
         return std::nullopt;
     };
+    bool first = true;
     while (std::getline(in, text)) {
         ++line_no;
         if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
         std::istringstream ls(text);
         std::string time_text, command;
         if (!(ls >> time_text)) continue;
+        const bool was_first = first;
+        first = false;
+        if (time_text == Script::version_word) {
+            if (!was_first) return bad(std::string("the ") + Script::version_word + " line must come first");
+            std::string v;
+            ls >> v;
+            const auto version = parse_integer(v);
+            if (!version) return bad("bad format version \"" + v + "\"");
+            if (*version != Script::format_version)
+                return bad("script format version " + v + " is " + (*version < Script::format_version ? "older" : "newer") +
+                           " than this game reads (" + std::to_string(Script::format_version) +
+                           "); record the run again with this game");
+            if (std::string extra; ls >> extra) return bad("unexpected \"" + extra + "\" after the version");
+            continue;
+        }
+        if (time_text == "scene" || time_text == "dt" || time_text == "pref") {
+            if (!script.events.empty()) return bad(time_text + " belongs before the first event");
+            std::string a, b, extra;
+            ls >> a >> b;
+            if (ls >> extra) return bad("unexpected \"" + extra + "\" after " + time_text);
+            if (time_text == "scene") {
+                const auto index = parse_integer(a);
+                if (!index || *index < 0 || *index > 9999 || !b.empty()) return bad("scene needs a build index");
+                script.scene = static_cast<int>(*index);
+            } else if (time_text == "dt") {
+                const auto dt = parse_decimal(a);
+                if (!dt || !(*dt > 0) || *dt > 1 || !b.empty()) return bad("dt needs a frame time above 0 and at most 1");
+                script.dt = *dt;
+            } else {
+                const auto value = parse_integer(b);
+                if (a.empty() || !value || *value < INT32_MIN || *value > INT32_MAX)
+                    return bad("pref needs a key and a whole 32-bit value");
+                script.prefs[a] = static_cast<std::int32_t>(*value);
+            }
+            continue;
+        }
         ScriptEvent e;
         e.line = line_no;
         const auto time = parse_decimal(time_text);
@@ -90,11 +129,38 @@ std::optional<Script> Script::parse_file(const std::string& path, std::string* e
     return s;
 }
 
+double recorded_time(double frame_start) {
+    // Below the player's 1e-9 tolerance, so a start that is a hair under a whole microsecond stays
+    // in its frame.
+    return std::floor(frame_start * 1e6 + 1e-4) / 1e6;
+}
+
+namespace {
+
+// Six decimals, trailing zeros dropped down to three.
+std::string time_text(double t) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(6) << t;
+    std::string out = s.str();
+    const auto dot = out.find('.');
+    while (out.size() > dot + 4 && out.back() == '0') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
 std::string Script::to_text() const {
     std::ostringstream out;
-    out << std::fixed << std::setprecision(3);
+    out << version_word << ' ' << format_version << '\n';
+    if (scene) out << "scene " << *scene << '\n';
+    if (dt) {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, *dt).ptr;  // the shortest that reads back the same
+        out << "dt " << std::string(buf, end) << '\n';
+    }
+    for (const auto& [key, value] : prefs) out << "pref " << key << ' ' << value << '\n';
     for (const ScriptEvent& e : events) {
-        out << e.time << ' ';
+        out << time_text(e.time) << ' ';
         switch (e.kind) {
             case ScriptEvent::Kind::press: out << "press " << e.target; break;
             case ScriptEvent::Kind::release: out << "release " << e.target; break;
@@ -102,7 +168,12 @@ std::string Script::to_text() const {
             case ScriptEvent::Kind::key_down: out << "keydown " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::key_up: out << "keyup " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::tap: out << "tap " << pb::key_name(e.key); break;
-            case ScriptEvent::Kind::axis: out << "axis " << e.target << ' ' << e.value; break;
+            case ScriptEvent::Kind::axis: {
+                char buf[32];
+                const auto end = std::to_chars(buf, buf + sizeof buf, e.value).ptr;
+                out << "axis " << e.target << ' ' << std::string(buf, end);
+                break;
+            }
             case ScriptEvent::Kind::end: out << "end"; break;
         }
         out << '\n';
@@ -110,7 +181,7 @@ std::string Script::to_text() const {
     return out.str();
 }
 
-bool ScriptPlayer::apply(Engine& engine, double t) {
+bool ScriptPlayer::apply(InputSink& engine, double t) {
     for (pb::Key k : tapped_) engine.key(k, false);
     tapped_.clear();
     while (next_ < script_.events.size() && script_.events[next_].time <= t + 1e-9) {

@@ -1,5 +1,10 @@
 // Timed input scripts: what the headless runner feeds, and the replay format the game records.
 //
+//   pitchburst-script 1             the format's version, on the first line; a script without it is
+//                                   read as version 1, and any other version is refused
+//   scene 3                         where the run starts (the runner's --scene and --file win)
+//   dt 0.016666666666666666         the fixed frame time of the run (the runner's --dt wins)
+//   pref Para 120                   a saved value at the start of the run (repeatable)
 //   # comment
 //   <seconds> press <object>        pointer down on a button
 //   <seconds> release <object>      pointer up (runs release, then click bindings)
@@ -10,19 +15,21 @@
 //   <seconds> axis Vertical <-1..1>
 //   <seconds> end                   stop the run here
 // Times are seconds of real time since the run began and never decrease; an event applies before
-// the first frame that starts at or after its time.
+// the first frame that starts at or after its time. The scene, dt and pref lines come before the
+// first event. Lines are only ever added to the format, never changed, so old scripts keep loading.
 #pragma once
 
+#include <cstdint>
 #include <istream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input_sink.h"
 #include "platform/input.h"
 
 namespace pb_engine {
-
-class Engine;
 
 struct ScriptEvent {
     enum class Kind { press, release, click, key_down, key_up, tap, axis, end };
@@ -35,20 +42,32 @@ struct ScriptEvent {
 };
 
 struct Script {
+    static constexpr int format_version = 1;
+    static constexpr const char* version_word = "pitchburst-script";
+
+    std::optional<int> scene;
+    std::optional<double> dt;
+    std::map<std::string, std::int32_t> prefs;
     std::vector<ScriptEvent> events;
 
     [[nodiscard]] static std::optional<Script> parse(std::istream& in, std::string* error);
     [[nodiscard]] static std::optional<Script> parse_file(const std::string& path, std::string* error);
+    // With the version line and the header; times to the microsecond.
     [[nodiscard]] std::string to_text() const;
 };
 
-// Applies a script to an engine, frame by frame.
+// The time to record for an event that goes into the frame starting at `frame_start`: never later
+// than the frame, and later than the frame before it, once written with six decimals.
+[[nodiscard]] double recorded_time(double frame_start);
+
+// Applies a script, frame by frame, to the engine or to a host in front of it.
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
     // Applies everything due at time t (call before the frame that starts at t). Returns false once
     // an end event has been reached.
-    bool apply(Engine& engine, double t);
+    bool apply(InputSink& engine, double t);
+    [[nodiscard]] const Script& script() const { return script_; }
     [[nodiscard]] bool finished() const { return next_ >= script_.events.size(); }
 
 private:

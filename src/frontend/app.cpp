@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "app/host.h"
 #include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "engine/script.h"
@@ -124,6 +125,7 @@ private:
     Options opt_;
     pb_engine::Engine* engine_ = nullptr;            // set by run()
     pb_services::LocalServices* services_ = nullptr;
+    std::optional<pb_app::Host> host_;                // set by run(): all input goes through it
     GlWindow window_;
     std::optional<FrameRenderer> renderer_;
     AudioOut audio_;
@@ -137,7 +139,6 @@ private:
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
     unsigned applied_settings_ = 0;         // the settings generation in effect
-    std::optional<pb_engine::ScriptPlayer> script_;
 
     struct Notice {
         std::string text;
@@ -184,7 +185,7 @@ bool App::focus_key(pb::Key key, bool down) {
         const auto held = std::find(focus_keys_.begin(), focus_keys_.end(), key);
         if (held == focus_keys_.end()) return false;
         focus_keys_.erase(held);
-        if (focus_keys_.empty()) focus_.press(*engine_, false, current_layout());
+        if (focus_keys_.empty()) focus_.press(*host_, *engine_, false, current_layout());
         return true;
     }
     if (!FocusNavigator::menu_keys(*engine_)) return false;
@@ -200,7 +201,7 @@ bool App::focus_key(pb::Key key, bool down) {
         focus_keys_.push_back(key);
         return true;
     }
-    if (!focus_.press(*engine_, true, current_layout())) return false;
+    if (!focus_.press(*host_, *engine_, true, current_layout())) return false;
     focus_keys_.push_back(key);
     return true;
 }
@@ -212,7 +213,7 @@ void App::key_event(pb::Key key, bool down) {
         if (!is_held) return;
         held_keys_.erase(std::find(held_keys_.begin(), held_keys_.end(), key));
         const auto sent = delivered_.find(key);
-        engine_->key(sent == delivered_.end() ? key : sent->second, false);
+        host_->key(sent == delivered_.end() ? key : sent->second, false);
         if (sent != delivered_.end()) delivered_.erase(sent);
         return;
     }
@@ -240,7 +241,7 @@ void App::key_event(pb::Key key, bool down) {
     held_keys_.push_back(key);
     const pb::Key game_key = bound_key(settings_->values().keys, key);
     delivered_[key] = game_key;
-    engine_->key(game_key, true);
+    host_->key(game_key, true);
 }
 
 void App::pointer_down(std::int64_t id, float x, float y) {
@@ -253,7 +254,7 @@ void App::pointer_down(std::int64_t id, float x, float y) {
         return;
     }
     focus_.hide();
-    router_.down(*engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
+    router_.down(*host_, *engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
 }
 
 void App::pointer_up(std::int64_t id, float x, float y) {
@@ -268,21 +269,21 @@ void App::pointer_up(std::int64_t id, float x, float y) {
             apply_overlay_action(*services_, pressed);
         return;
     }
-    router_.up(*engine_, id);
+    router_.up(*host_, *engine_, id);
 }
 
 void App::apply_pad(const PadOutput& out) {
     for (const PadOutput::KeyChange& k : out.keys) key_event(k.key, k.down);
-    if (out.vertical) engine_->set_axis("Vertical", *out.vertical);
+    if (out.vertical) host_->set_axis("Vertical", *out.vertical);
 }
 
 void App::let_go_of_everything() {
-    router_.release_all(*engine_);
+    router_.release_all(*host_, *engine_);
     overlay_pointers_.clear();
     while (!held_keys_.empty()) key_event(held_keys_.back(), false);
     if (!focus_keys_.empty()) {
         focus_keys_.clear();
-        focus_.press(*engine_, false, current_layout());
+        focus_.press(*host_, *engine_, false, current_layout());
     }
     apply_pad(mapper_.disconnect());
 }
@@ -422,7 +423,7 @@ void App::apply_settings() {
     const pb::SettingsValues& v = settings_->values();
     audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
     window_.set_fullscreen(v.fullscreen);
-    renderer_->set_catalogue(ctx_.catalogues ? ctx_.catalogues->find(settings_->language()) : nullptr);
+    renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
 }
 
 void App::pace(Clock::time_point frame_start) {
@@ -450,12 +451,6 @@ bool App::open(std::string* error, int* exit_code) {
         *exit_code = code;
         return false;
     };
-    if (opt_.script) {
-        std::string why;
-        auto script = pb_engine::Script::parse_file(opt_.script->string(), &why);
-        if (!script) return fail("pitchburst: " + why, pb_cli::exit_bad_input);
-        script_.emplace(std::move(*script));
-    }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     // Only the displays the environment names: no probing of others (which prints its own
     // complaints) and no silent fallback to a driver that shows nothing.
@@ -486,11 +481,32 @@ bool App::open(std::string* error, int* exit_code) {
 int App::run(const AppContext& context) {
     int status = pb_cli::exit_ok;
     ctx_ = context;
-    engine_ = context.engine;
-    services_ = context.services;
+    engine_ = context.game->engine.get();
+    services_ = context.game->services.get();
     settings_ = &engine_->settings();
     if (!ctx_.start_notice.empty()) notices_.push_back({ctx_.start_notice, 6.0});
     notices_seen_ = 0;
+
+    // The world goes by whole fixed frames, so the run replays exactly; the services see every
+    // second of real time, also while the frame loop waits for an overlay.
+    pb_app::Host::Hooks hooks;
+    hooks.waiting = [this](double dt) {
+        int w = 0, h = 0;
+        window_.drawable_size(&w, &h);
+        const bool suspended =
+            describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h)).suspends_game();
+        if (suspended) {
+            suspended_total_ += std::min(dt, 0.25);
+            services_->pump(engine_->real_time() + suspended_total_);
+        }
+        return suspended;
+    };
+    hooks.pump = [this] { services_->pump(engine_->real_time() + suspended_total_); };
+    host_.emplace(*ctx_.game, ctx_.step, std::move(hooks));
+    if (ctx_.input) host_->play(std::move(*ctx_.input));
+    if (ctx_.record) host_->record_to(*ctx_.record);
+    if (ctx_.last_runs_dir) host_->keep_last_runs(*ctx_.last_runs_dir);
+    double owed = 0;  // real seconds not yet stepped
 
     const bool interactive = !opt_.screenshot;
     auto last = Clock::now();
@@ -510,25 +526,33 @@ int App::run(const AppContext& context) {
         if (!running_) break;
 
         const auto frame_start = Clock::now();
-        double dt = opt_.fixed_dt ? *opt_.fixed_dt : seconds_between(last, frame_start);
-        if (first_frame && !opt_.fixed_dt) dt = 1.0 / 60.0;
+        // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
+        // none replayed after a stall.
+        int steps = 1;
+        double dt = ctx_.step;
+        if (!opt_.fixed_dt) {
+            dt = first_frame ? ctx_.step : seconds_between(last, frame_start);
+            owed = std::min(owed + dt, static_cast<double>(pb_engine::Engine::max_frame_seconds));
+            steps = static_cast<int>(std::floor(owed / ctx_.step + 1e-6));
+            owed = std::max(0.0, owed - steps * ctx_.step);
+        }
         last = frame_start;
         clock_ += dt;
 
-        int w = 0, h = 0;
-        window_.drawable_size(&w, &h);
-        const bool suspended =
-            describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h)).suspends_game();
-        if (suspended) suspended_total_ += std::min(dt, 0.25);
-        if (!suspended && script_ && !script_->apply(*engine_, engine_->real_time())) script_.reset();
-        // The services see every second of real time, also while the frame loop waits for them.
-        services_->pump(engine_->real_time() + suspended_total_);
-        if (!suspended) engine_->frame(static_cast<float>(dt));
+        float stepped = 0;  // scaled seconds the world moved on
+        bool suspended = false;
+        for (int i = 0; i < steps; ++i) {
+            const pb_app::FrameResult r = host_->frame();
+            if (r.ran) stepped += engine_->frame_time();
+            else if (!r.script_ended) suspended = true;
+            if (r.quit) break;
+        }
         apply_settings();
         audio_.submit(engine_->audio_events());
         collect_notices();
         if (engine_->quit_requested()) break;
 
+        int w = 0, h = 0;
         window_.drawable_size(&w, &h);
         const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
         HudInfo hud;
@@ -556,7 +580,7 @@ int App::run(const AppContext& context) {
         const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
         const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
         if (draw) {
-            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : engine_->frame_time());
+            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : stepped);
             shown_ = signature;
             redraw_ = false;
         }
@@ -585,6 +609,11 @@ int App::run(const AppContext& context) {
         if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
         pace(frame_start);
         if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+    }
+    std::vector<std::string> unwritten;
+    if (!host_->finish(&unwritten)) {
+        for (const std::string& line : unwritten) std::cerr << "pitchburst: " << line << "\n";
+        if (ctx_.record) status = pb_cli::exit_failed;
     }
     engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {

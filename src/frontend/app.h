@@ -4,26 +4,26 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/script.h"
 #include "frontend/options.h"
 
-namespace pb_engine {
-class Engine;
-class Catalogues;
-}
-namespace pb_services {
-class LocalServices;
+namespace pb_app {
+struct Game;
 }
 
 namespace pb_frontend {
 
 struct AppContext {
-    pb_engine::Engine* engine = nullptr;
-    pb_services::LocalServices* services = nullptr;
+    pb_app::Game* game = nullptr;
     std::filesystem::path screenshot_dir;  // where F12 saves
     std::string start_notice;        // shown for a few seconds at start
-    const pb_engine::Catalogues* catalogues = nullptr;  // the texts by language; none: as the scenes have them
+    double step = 1.0 / 60.0;        // the fixed frame time the world is stepped by
+    std::optional<pb_engine::Script> input;                 // a script or a replay to play
+    std::optional<std::filesystem::path> record;            // where the whole run is recorded
+    std::optional<std::filesystem::path> last_runs_dir;     // where the last run of each scene is kept
 };
 
 class App;

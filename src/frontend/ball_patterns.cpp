@@ -134,7 +134,8 @@ PatternTexel pattern_at(int index, pb::Vec3 direction) {
     const float n = direction.length();
     if (n <= 0 || index < 0 || index >= pattern_count()) return {0, 1};
     const pb::Vec3 d = direction / n;
-    const float longitude = std::atan2(d.z, d.x), from_top = std::acos(std::clamp(d.y, -1.0f, 1.0f));
+    auto longitude = [&] { return std::atan2(d.z, d.x); };
+    auto from_top = [&] { return std::acos(std::clamp(d.y, -1.0f, 1.0f)); };
     switch (index) {
         case 0: return classic(d);
         case 1: {  // three narrow stripes
@@ -146,24 +147,49 @@ PatternTexel pattern_at(int index, pb::Vec3 direction) {
         case 3: return {mix_xor(smooth(-0.02f, 0.02f, d.x), smooth(-0.02f, 0.02f, d.z)), 1};
         case 4: return dots(d);
         case 5: return star(d);
-        case 6: return {mix_xor(square(longitude * 4 / (2 * pi), 0.02f), square(from_top * 2 / pi, 0.02f)), 1};
-        case 7: return {square((longitude + 2.2f * from_top) * 3 / (2 * pi), 0.02f), 1};
+        case 6: return {mix_xor(square(longitude() * 4 / (2 * pi), 0.02f), square(from_top() * 2 / pi, 0.02f)), 1};
+        case 7: return {square((longitude() + 2.2f * from_top()) * 3 / (2 * pi), 0.02f), 1};
         default: return {0, 1};
     }
 }
 
 std::vector<std::uint8_t> pattern_mask(int index, int width, int height) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
+    std::vector<float> cos_ph(static_cast<std::size_t>(width)), sin_ph(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const float ph = 2 * pi * (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+        cos_ph[static_cast<std::size_t>(x)] = std::cos(ph);
+        sin_ph[static_cast<std::size_t>(x)] = std::sin(ph);
+    }
     std::size_t k = 0;
     for (int y = 0; y < height; ++y) {
         const float th = pi * (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-        for (int x = 0; x < width; ++x) {
-            const float ph = 2 * pi * (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-            const PatternTexel t = pattern_at(index, {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)});
+        const float st = std::sin(th), ct = std::cos(th);
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const PatternTexel t = pattern_at(index, {st * cos_ph[x], ct, st * sin_ph[x]});
             out[k++] = static_cast<std::uint8_t>(std::lround(std::clamp(t.accent, 0.0f, 1.0f) * 255));
             out[k++] = static_cast<std::uint8_t>(std::lround(std::clamp(t.shade, 0.0f, 1.0f) * 255));
         }
     }
+    return out;
+}
+
+std::vector<std::uint8_t> half_size(const std::vector<std::uint8_t>& texels, int width, int height) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2);
+    auto at = [&](int x, int y, int c) {
+        x = std::min(x, width - 1);
+        y = std::min(y, height - 1);
+        return static_cast<int>(texels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 2 +
+                                       static_cast<std::size_t>(c)]);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 2; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+                out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 2 +
+                    static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
     return out;
 }
 

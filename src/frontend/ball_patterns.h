@@ -30,4 +30,8 @@ struct PatternTexel {
 // The mask of one pattern, width x height texels of two bytes each, row 0 first.
 [[nodiscard]] std::vector<std::uint8_t> pattern_mask(int index, int width, int height);
 
+// The next smaller level of a mask (each texel the mean of four), for a mipmap chain made on the
+// CPU: the driver's own mipmap generation builds shaders, which costs start-up time on llvmpipe.
+[[nodiscard]] std::vector<std::uint8_t> half_size(const std::vector<std::uint8_t>& texels, int width, int height);
+
 }  // namespace pb_frontend

@@ -35,7 +35,8 @@ void main() {
 )";
 
 // The shape is the point's offset from the rectangle's centre and the half size: a rounded box's
-// signed distance gives the corners a smooth one-pixel edge.
+// signed distance gives the corners a smooth one-pixel edge. A negative radius marks a glyph, the
+// only quads that read the atlas: a software rasteriser pays for every texture read.
 const char* fragment_source = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -45,8 +46,9 @@ uniform sampler2D u_atlas;
 out vec4 o_color;
 void main() {
     vec4 c = v_color;
-    c.a *= texture(u_atlas, v_uv).r;
-    if (v_radius > 0.0) {
+    if (v_radius < 0.0) {
+        c.a *= texture(u_atlas, v_uv).r;
+    } else if (v_radius > 0.0) {
         vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_radius);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
@@ -161,7 +163,7 @@ void Canvas::text(std::string_view text, const pb::Rect& box, float px, pb::Colo
             const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
             quad(gx, gy - static_cast<float>(g.h), gx + static_cast<float>(g.w), gy, static_cast<float>(g.x) * inv,
                  static_cast<float>(g.y) * inv, static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv,
-                 color, box, 0);
+                 color, box, -1);
         }
         baseline -= line_h;
     }

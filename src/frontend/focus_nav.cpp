@@ -18,6 +18,16 @@ bool has_enter(const pb::GameObject& o) {
     return std::find(keys.begin(), keys.end(), pb::Key::enter) != keys.end();
 }
 
+// A run control (steer, jump, shoot) answers the run's keys; the focus leaves it to them, so a
+// paused level's focus moves between its panel's buttons only. A menu button with a letter of its
+// own (a shop's A and D, the leaderboard's L) stays in the walk.
+bool play_control(const pb::GameObject& o) {
+    return std::any_of(o.button()->shortcuts.begin(), o.button()->shortcuts.end(), [](pb::Key k) {
+        return k == pb::Key::left || k == pb::Key::right || k == pb::Key::up || k == pb::Key::down ||
+               k == pb::Key::space || k == pb::Key::j || k == pb::Key::k;
+    });
+}
+
 }  // namespace
 
 bool FocusNavigator::menu_keys(const pb_engine::Engine& engine) {
@@ -33,6 +43,7 @@ std::vector<const UiItem*> FocusNavigator::candidates(const std::vector<UiItem>&
         const pb::GameObject& o = *item.object;
         const pb::Button* b = o.button();
         if (!b || !b->enabled() || !b->interactable || o.destroyed() || !o.active_in_hierarchy()) continue;
+        if (play_control(o)) continue;
         if (item.rect.w <= 0 || item.rect.h <= 0) continue;
         if (hit_button(layout, centre_x(item.rect), centre_y(item.rect)) != item.object) continue;
         out.push_back(&item);
@@ -104,12 +115,17 @@ bool FocusNavigator::move(NavMove move, const std::vector<UiItem>& layout) {
 }
 
 bool FocusNavigator::press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout) {
+    return press(engine, engine, down, layout);
+}
+
+bool FocusNavigator::press(pb_engine::InputSink& engine, const pb_engine::WorldView& world, bool down,
+                           const std::vector<UiItem>& layout) {
     if (!down) {
         if (!pressed_) return false;
         const Ref held = *pressed_;
         pressed_.reset();
         // A load frees the old scene: release only an object that is still in the world.
-        const bool alive = std::any_of(engine.objects().begin(), engine.objects().end(),
+        const bool alive = std::any_of(world.objects().begin(), world.objects().end(),
                                        [&](const auto& o) { return o.get() == held.object && o->id() == held.id; });
         if (alive) engine.release(*held.object);
         return true;

@@ -2,8 +2,9 @@
 // player could press, and that Enter, Space or the pad's A presses. Plain logic over the UI layout
 // and the engine's press calls, so it runs without a window.
 //
-// A button can take the focus when it is interactable, on an active object, and topmost at its own
-// centre (a panel drawn over it hides it). The focus is dropped as soon as its button no longer
+// A button can take the focus when it is interactable, on an active object, topmost at its own
+// centre (a panel drawn over it hides it), and not a run control with keys of its own (any shortcut
+// other than Enter, Escape and B). The focus is dropped as soon as its button no longer
 // qualifies (hidden, greyed out, destroyed or gone with its scene) and is never placed on one.
 #pragma once
 
@@ -15,6 +16,8 @@
 
 namespace pb_engine {
 class Engine;
+class InputSink;
+class WorldView;
 }
 
 namespace pb_frontend {
@@ -30,13 +33,16 @@ public:
     // The buttons that can take the focus, in reading order (top to bottom, then left to right).
     [[nodiscard]] static std::vector<const UiItem*> candidates(const std::vector<UiItem>& layout);
 
-    // The first move only shows the focus, on the screen's Enter button if it has one, else on the
-    // first in reading order; later moves go to the nearest candidate that way (Tab: the next in
+    // The first move only shows the focus, on the screen's Enter button if it has one, else on its
+    // largest button; later moves go to the nearest candidate that way (Tab: the next in
     // reading order, round). False when there is nothing to focus.
     bool move(NavMove move, const std::vector<UiItem>& layout);
     // Enter, Space or A: presses (down) and releases (up) the focused button. False when the key
     // went to no button.
     bool press(pb_engine::Engine& engine, bool down, const std::vector<UiItem>& layout);
+    // The same, with the press going to `sink` (a host that records it) and `world` telling what exists.
+    bool press(pb_engine::InputSink& sink, const pb_engine::WorldView& world, bool down,
+               const std::vector<UiItem>& layout);
 
     // Drops a focus whose button no longer qualifies.
     void refresh(const std::vector<UiItem>& layout);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <type_traits>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/gl.h"
 #include "frontend/hud_notes.h"
@@ -58,9 +59,19 @@ namespace {
 
 class Digest {
 public:
+    // Eight bytes a step: a frame hashes every object, and a course can hold thousands.
     void bytes(const void* p, std::size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+        for (; n >= 8; n -= 8, b += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, b, 8);
+            mix(w);
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, b, n);
+            mix(w ^ (static_cast<std::uint64_t>(n) << 56));
+        }
     }
     template <class T>
     void add(const T& v) {
@@ -87,6 +98,10 @@ public:
     [[nodiscard]] std::uint64_t value() const { return h_; }
 
 private:
+    void mix(std::uint64_t w) {
+        h_ = (h_ ^ w) * 0x9e3779b97f4a7c15ull;
+        h_ ^= h_ >> 29;
+    }
     std::uint64_t h_ = 1469598103934665603ull;
 };
 

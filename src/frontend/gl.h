@@ -37,6 +37,8 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                         \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                     \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                   \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                       \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                     \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                                     \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                     \
@@ -64,10 +66,7 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                   \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
-    X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                                         \
-    X(PFNGLTEXSUBIMAGE3DPROC, glTexSubImage3D)                                                   \
-    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
 
 namespace pb_frontend::gl {
 

@@ -96,28 +96,37 @@ PadOutput GamepadMapper::disconnect() {
 
 bool PointerRouter::down(pb_engine::Engine& engine, std::int64_t pointer, const std::vector<UiItem>& layout, float x,
                          float y) {
-    if (held_.count(pointer)) up(engine, pointer);
+    return down(engine, engine, pointer, layout, x, y);
+}
+
+bool PointerRouter::down(pb_engine::InputSink& engine, const pb_engine::WorldView& world, std::int64_t pointer,
+                         const std::vector<UiItem>& layout, float x, float y) {
+    if (held_.count(pointer)) up(engine, world, pointer);
     pb::GameObject* target = hit_button(layout, x, y);
     if (!target || !engine.press(*target)) return false;
     held_[pointer] = {target, target->id()};
     return true;
 }
 
-bool PointerRouter::up(pb_engine::Engine& engine, std::int64_t pointer) {
+bool PointerRouter::up(pb_engine::Engine& engine, std::int64_t pointer) { return up(engine, engine, pointer); }
+
+void PointerRouter::release_all(pb_engine::Engine& engine) { release_all(engine, engine); }
+
+bool PointerRouter::up(pb_engine::InputSink& engine, const pb_engine::WorldView& world, std::int64_t pointer) {
     auto it = held_.find(pointer);
     if (it == held_.end()) return false;
     const Held held = it->second;
     held_.erase(it);
     // A scene load frees the old objects: release only an object that is still in the world.
-    const auto& objects = engine.objects();
+    const auto& objects = world.objects();
     const bool alive = std::any_of(objects.begin(), objects.end(), [&](const auto& o) {
         return o.get() == held.object && o->id() == held.id;
     });
     return alive && engine.release(*held.object);
 }
 
-void PointerRouter::release_all(pb_engine::Engine& engine) {
-    while (!held_.empty()) up(engine, held_.begin()->first);
+void PointerRouter::release_all(pb_engine::InputSink& sink, const pb_engine::WorldView& world) {
+    while (!held_.empty()) up(sink, world, held_.begin()->first);
 }
 
 }  // namespace pb_frontend

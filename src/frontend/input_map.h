@@ -13,6 +13,8 @@
 
 namespace pb_engine {
 class Engine;
+class InputSink;
+class WorldView;
 }
 
 namespace pb_frontend {
@@ -71,10 +73,15 @@ private:
 class PointerRouter {
 public:
     // Hit tests the layout and presses the button. True when a button took the press.
+    // Input goes to `sink` (the engine, or a host that records it); `world` tells what still exists.
+    bool down(pb_engine::InputSink& sink, const pb_engine::WorldView& world, std::int64_t pointer,
+              const std::vector<UiItem>& layout, float x, float y);
     bool down(pb_engine::Engine& engine, std::int64_t pointer, const std::vector<UiItem>& layout, float x, float y);
     // Releases what this pointer pressed, if it is still in the world.
+    bool up(pb_engine::InputSink& sink, const pb_engine::WorldView& world, std::int64_t pointer);
     bool up(pb_engine::Engine& engine, std::int64_t pointer);
     // Lets go of every pointer (the window lost focus, say).
+    void release_all(pb_engine::InputSink& sink, const pb_engine::WorldView& world);
     void release_all(pb_engine::Engine& engine);
     [[nodiscard]] bool holding(std::int64_t pointer) const { return held_.count(pointer) != 0; }
 

@@ -33,6 +33,10 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
              "show the texts in this language this time: en, tr, or any catalogue of assets/lang\n"
              "(default: as in the settings, else the locale's: Turkish for tr, else English)");
     cli.path("--script", o.script, PathKind::file, "FILE", "feed a timed input script, as pitchburst-sim does");
+    cli.path("--replay", o.replay, PathKind::file, "FILE",
+             "play a recorded run from its scene, frame time and saved values (the player's are not touched)");
+    cli.path("--record", o.record, PathKind::output_file, "FILE",
+             "write this run's input to FILE (the last run of each scene is kept in DIR/replays anyway)");
     cli.path("--screenshot", o.screenshot, PathKind::output_file, "FILE", "save the frame shown at --after seconds as a PNG, then exit");
     cli.number("--after", o.after, {0, 3600}, "SECONDS", "when --screenshot takes its picture (default 0: the first frame)");
     cli.number("--dt", o.fixed_dt, {1e-4, 1}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
@@ -64,6 +68,10 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string* e
         case pb_cli::CommandLine::Outcome::bad:
             if (error) *error = why;
             return false;
+    }
+    if (o.script && o.replay) {
+        if (error) *error = "--script and --replay both give the input; give one";
+        return false;
     }
     if (o.screenshot && !o.fixed_dt) o.fixed_dt = 1.0 / 60.0;
     return true;

@@ -21,6 +21,8 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     double after = 0;
     std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> replay;  // a recorded run, played from its own start
+    std::optional<std::filesystem::path> record;  // where this run's input is written
     std::optional<double> fixed_dt;  // set by --dt; a screenshot run uses 1/60 unless told otherwise
     bool fps = false;
     bool reminders = false;  // list the scheduled training reminders and exit

@@ -1,9 +1,11 @@
 #include "frontend/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "frontend/ball_patterns.h"
+#include "frontend/floor_grid.h"
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
 
@@ -18,14 +20,16 @@ enum Mode { lit = 0, net = 1, grass = 2, patterned = 3 };
 // One source, four programs (a `#define` picks the look), so that each pixel interpolates and
 // computes only what its look needs: llvmpipe pays per varying and per instruction at every pixel.
 // Plain shapes fold the fog into the vertex colour, exact for a flat face whose colour is constant.
+// Shapes come in instanced runs: each instance brings its placement, colour and look.
 const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_tex;
-uniform mat4 u_model;
-uniform mat4 u_normal;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in mat3 i_normal;
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec4 i_extra;  // a net's cell scale, a ball's accent
 uniform mat4 u_view_proj;
-uniform vec4 u_color;
 uniform vec3 u_light;
 uniform vec3 u_eye;
 uniform vec3 u_sky_top;
@@ -36,20 +40,22 @@ out vec3 v_light;
 out float v_shine;
 out float v_fog;
 out vec2 v_tex;
+flat out vec4 v_base;
+flat out vec3 v_accent;
 #elif defined(GRASS)
 out vec3 v_color;
 out float v_fog;
 out float v_z;
-#else
+#elif defined(NET)
 out vec3 v_color;
-#endif
-#if defined(NET)
-uniform vec3 u_pattern;
 out vec2 v_uv;
+flat out float v_alpha;
+#else
+out vec4 v_color;
 #endif
 void main() {
-    vec4 w = u_model * vec4(a_pos, 1.0);
-    vec3 n = normalize(mat3(u_normal) * a_normal);
+    vec4 w = i_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(i_normal * a_normal);
     vec3 to_eye = u_eye - w.xyz;
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
     float diffuse = max(dot(n, u_light), 0.0);
@@ -63,24 +69,26 @@ void main() {
     v_shine = shine;
     v_fog = fog;
     v_tex = a_tex;
+    v_base = i_color;
+    v_accent = i_extra.rgb;
 #elif defined(GRASS)
-    v_color = (u_color.rgb * light + vec3(shine)) * (1.0 - fog);
+    v_color = (i_color.rgb * light + vec3(shine)) * (1.0 - fog);
     v_fog = fog;
     v_z = w.z;
-#else
-    v_color = mix(u_color.rgb * light + vec3(shine), u_sky_horizon, fog);
-#endif
-#if defined(NET)
+#elif defined(NET)
+    v_color = mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog);
     vec3 an = abs(a_normal);
-    vec3 p = a_pos * u_pattern;
+    vec3 p = a_pos * i_extra.xyz;
     v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+    v_alpha = i_color.a;
+#else
+    v_color = vec4(mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog), i_color.a);
 #endif
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* lit_fragment = R"(
-uniform vec4 u_color;
 uniform vec3 u_sky_horizon;
 out vec4 o_color;
 #if defined(BALL)
@@ -88,14 +96,14 @@ in vec3 v_light;
 in float v_shine;
 in float v_fog;
 in vec2 v_tex;
-uniform vec4 u_accent;
-uniform float u_look;
-uniform sampler2DArray u_looks;
+flat in vec4 v_base;
+flat in vec3 v_accent;
+uniform sampler2D u_look;
 void main() {
     // The mask says how much accent covers the texel and how dark its seam is.
-    vec2 m = texture(u_looks, vec3(v_tex, u_look)).rg;
-    vec3 base = mix(u_color.rgb, u_accent.rgb, m.r) * m.g;
-    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), u_color.a);
+    vec2 m = texture(u_look, v_tex).rg;
+    vec3 base = mix(v_base.rgb, v_accent, m.r) * m.g;
+    o_color = vec4(mix(base * v_light + vec3(v_shine), u_sky_horizon, v_fog), v_base.a);
 }
 #elif defined(GRASS)
 in vec3 v_color;
@@ -104,20 +112,21 @@ in float v_z;
 void main() {
     // Mown stripes across the pitch: they show distance and speed.
     float stripe = 0.93 + 0.12 * mod(floor(v_z / 3.0), 2.0);
-    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, u_color.a);
+    o_color = vec4(v_color * stripe + u_sky_horizon * v_fog, 1.0);  // grass is always opaque
 }
 #elif defined(NET)
 in vec3 v_color;
 in vec2 v_uv;
+flat in float v_alpha;
 void main() {
     // A see-through sheet drawn as a net: opaque strings, open cells.
     vec2 g = abs(fract(v_uv / 0.22) - 0.5);
-    float alpha = mix(u_color.a * 0.22, min(1.0, u_color.a * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
+    float alpha = mix(v_alpha * 0.22, min(1.0, v_alpha * 1.8 + 0.2), smoothstep(0.36, 0.44, max(g.x, g.y)));
     o_color = vec4(v_color, alpha);
 }
 #else
-in vec3 v_color;
-void main() { o_color = vec4(v_color, u_color.a); }
+in vec4 v_color;
+void main() { o_color = v_color; }
 #endif
 )";
 
@@ -160,6 +169,9 @@ unsigned build_variant(const char* define, const char* vertex, const char* fragm
 constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 
 constexpr int simple_floats = 9;  // position 3, colour 4, local 2
+// Per instance: model matrix 16, normal matrix 9, colour 4, extra 4 (attributes 3 to 11).
+constexpr int instance_floats = 33;
+constexpr GLuint first_instance_attribute = 3, instance_attributes = 9;
 
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
@@ -250,12 +262,8 @@ pb::Vec3 safe_inverse(pb::Vec3 s) {
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 
-struct Aabb {
-    pb::Vec3 lo, hi;
-};
-
-Aabb box_bounds(const Mat4& model) {
-    Aabb b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+FloorBox box_bounds(const Mat4& model) {
+    FloorBox b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (int i = 0; i < 8; ++i) {
         const pb::Vec3 p = model.transform_point({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
         b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
@@ -263,6 +271,33 @@ Aabb box_bounds(const Mat4& model) {
     }
     return b;
 }
+
+// The six planes of a view, pointing inwards (from the rows of the view-projection matrix).
+class Frustum {
+public:
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int i) { return std::array<float, 4>{vp.at(i, 0), vp.at(i, 1), vp.at(i, 2), vp.at(i, 3)}; };
+        const auto r3 = row(3);
+        int k = 0;
+        for (int i = 0; i < 3; ++i)
+            for (float sign : {1.0f, -1.0f}) {
+                const auto r = row(i);
+                std::array<float, 4> p{};
+                for (int j = 0; j < 4; ++j) p[static_cast<std::size_t>(j)] = r3[static_cast<std::size_t>(j)] + sign * r[static_cast<std::size_t>(j)];
+                const float n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                for (float& v : p) v /= n > 0 ? n : 1;
+                planes_[static_cast<std::size_t>(k++)] = p;
+            }
+    }
+    [[nodiscard]] bool sees(pb::Vec3 centre, float radius) const {
+        for (const auto& p : planes_)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+        return true;
+    }
+
+private:
+    std::array<std::array<float, 4>, 6> planes_{};
+};
 
 bool is_grass(pb::Color c) { return c.g > c.r * 1.25f && c.g > c.b * 1.25f; }
 
@@ -329,13 +364,15 @@ SceneRenderer::~SceneRenderer() {
         if (p.id) glDeleteProgram(p.id);
     for (unsigned p : simple_)
         if (p) glDeleteProgram(p);
-    if (looks_) glDeleteTextures(1, &looks_);
+    for (unsigned t : looks_)
+        if (t) glDeleteTextures(1, &t);
     for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
     }
     if (simple_vao_) glDeleteVertexArrays(1, &simple_vao_);
+    if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
     if (simple_vbo_) glDeleteBuffers(1, &simple_vbo_);
 }
 
@@ -357,6 +394,10 @@ SceneRenderer::Mesh SceneRenderer::make_mesh(const std::vector<float>& vertices,
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    for (GLuint a = first_instance_attribute; a < first_instance_attribute + instance_attributes; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     return m;
@@ -368,23 +409,16 @@ bool SceneRenderer::init(std::string* error) {
         p.id = build_variant(mode_defines[m], lit_vertex, lit_fragment, error);
         if (!p.id) return false;
         auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.model = loc("u_model");
-        p.normal = loc("u_normal");
         p.view_proj = loc("u_view_proj");
-        p.color = loc("u_color");
         p.light = loc("u_light");
         p.eye = loc("u_eye");
         p.sky_top = loc("u_sky_top");
         p.sky_horizon = loc("u_sky_horizon");
         p.fog_density = loc("u_fog_density");
-        p.pattern = loc("u_pattern");
-        p.accent = loc("u_accent");
-        p.look = loc("u_look");
         glUseProgram(p.id);
-        glUniform1i(loc("u_looks"), 0);
+        glUniform1i(loc("u_look"), 0);
     }
     glUseProgram(0);
-    make_looks();
     for (int round = 0; round < 2; ++round) {
         simple_[round] = build_variant(round ? "ROUND" : "", simple_vertex, simple_fragment, error);
         if (!simple_[round]) return false;
@@ -420,6 +454,7 @@ bool SceneRenderer::init(std::string* error) {
         wind_outwards(v, i);
         cylinder_ = make_mesh(v, i);
     }
+    glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &simple_vao_);
     glBindVertexArray(simple_vao_);
     glGenBuffers(1, &simple_vbo_);
@@ -435,45 +470,64 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
-void SceneRenderer::draw_item(const Item& it) {
-    const LitProgram& p = lit_[it.mode];
-    if (current_ != p.id) {
-        glUseProgram(p.id);
-        current_ = p.id;
+void SceneRenderer::draw_items(const std::vector<Item>& items) {
+    if (items.empty()) return;
+    instances_.clear();
+    for (const Item& it : items) {
+        const auto& m = it.model.m;
+        const auto& n = it.normal.m;
+        const pb::Vec3 extra = it.mode == patterned ? pb::Vec3{it.accent.r, it.accent.g, it.accent.b} : it.pattern;
+        instances_.insert(instances_.end(), m.begin(), m.end());
+        instances_.insert(instances_.end(), {n[0], n[1], n[2], n[4], n[5], n[6], n[8], n[9], n[10], it.color.r, it.color.g,
+                                             it.color.b, it.color.a, extra.x, extra.y, extra.z, 0.0f});
     }
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, it.model.m.data());
-    glUniformMatrix4fv(p.normal, 1, GL_FALSE, it.normal.m.data());
-    glUniform4f(p.color, it.color.r, it.color.g, it.color.b, it.color.a);
-    if (it.mode == net) glUniform3f(p.pattern, it.pattern.x, it.pattern.y, it.pattern.z);
-    if (it.mode == patterned) {
-        glUniform4f(p.accent, it.accent.r, it.accent.g, it.accent.b, it.accent.a);
-        glUniform1f(p.look, static_cast<float>(it.look));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
+    // Neighbours that share a mesh and a look are one instanced draw.
+    for (std::size_t first = 0; first < items.size();) {
+        const Item& it = items[first];
+        std::size_t end = first + 1;
+        while (end < items.size() && items[end].mesh == it.mesh && items[end].mode == it.mode && items[end].look == it.look) ++end;
+        const LitProgram& p = lit_[it.mode];
+        if (current_ != p.id) {
+            glUseProgram(p.id);
+            current_ = p.id;
+        }
+        if (it.mode == patterned) glBindTexture(GL_TEXTURE_2D, look_texture(it.look));
+        glBindVertexArray(it.mesh->vao);
+        constexpr GLsizei stride = instance_floats * sizeof(float);
+        const std::size_t base = first * instance_floats * sizeof(float);
+        auto at = [&](std::size_t floats) { return reinterpret_cast<const void*>(base + floats * sizeof(float)); };
+        for (GLuint c = 0; c < 4; ++c) glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
+        for (GLuint c = 0; c < 3; ++c) glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+        first = end;
     }
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
 }
 
-void SceneRenderer::make_looks() {
-    const int layers = pattern_count();
-    std::vector<std::uint8_t> texels;
-    texels.reserve(static_cast<std::size_t>(pattern_mask_width * pattern_mask_height * 2 * layers));
-    for (int i = 0; i < layers; ++i) {
-        const auto mask = pattern_mask(i, pattern_mask_width, pattern_mask_height);
-        texels.insert(texels.end(), mask.begin(), mask.end());
-    }
-    glGenTextures(1, &looks_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
+unsigned SceneRenderer::look_texture(int look) {
+    unsigned& id = looks_[static_cast<std::size_t>(look)];
+    if (id) return id;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, pattern_mask_width, pattern_mask_height, layers, 0, GL_RG,
-                 GL_UNSIGNED_BYTE, texels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    std::vector<std::uint8_t> level = pattern_mask(look, pattern_mask_width, pattern_mask_height);
+    int w = pattern_mask_width, h = pattern_mask_height;
+    for (int i = 0;; ++i) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        level = half_size(level, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
 }
 
 void SceneRenderer::draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round) {
@@ -553,11 +607,17 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const CameraView view = camera_view(world, *camera, aspect);
+    const Frustum frustum(view.view_projection);
     last_view_ = view;
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
-    std::vector<Item> opaque, clear;
-    std::vector<Aabb> floors;
+    // Kept from frame to frame so that a large scene does not reallocate its lists every frame.
+    std::vector<Item>& opaque = opaque_;
+    std::vector<Item>& clear = clear_;
+    std::vector<FloorBox>& floors = floors_;
+    opaque.clear();
+    clear.clear();
+    floors.clear();
     struct Mover {
         pb::Vec3 position, extent;
         float yaw;
@@ -574,9 +634,12 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         const float dist = (at - view.position).length();
         auto add = [&](const Mesh& mesh, const Mat4& local, pb::Vec3 size) {
             const pb::Vec3 world_size = size.scaled(s);
-            Item item{&mesh, pose * Mat4::scale(s) * local, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit,
-                      world_size, dist};
+            const Mat4 model = pose * Mat4::scale(s) * local;
             const bool see_through = r->color.a < 0.999f;
+            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(model));
+            // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
+            if (!frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
+            Item item{&mesh, model, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit, world_size, dist};
             if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
             if (&mesh == &sphere_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
@@ -588,7 +651,6 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
                 }
             }
             (see_through ? clear : opaque).push_back(item);
-            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(item.model));
         };
         pb::Vec3 extent{};
         switch (r->shape) {
@@ -693,7 +755,6 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
 
 
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, looks_);
     for (const LitProgram& p : lit_) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, view.view_projection.m.data());
@@ -712,8 +773,16 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    for (const Item& it : opaque) draw_item(it);
+    // Opaque shapes in runs of one look and mesh (grass first: the course in front covers most of
+    // the screen), nearest first within a run, so hidden pixels fail the depth test before shading.
+    auto rank = [](int mode) { return mode == grass ? 0 : mode == lit ? 1 : 2; };
+    std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+        if (rank(a.mode) != rank(b.mode)) return rank(a.mode) < rank(b.mode);
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.look != b.look) return a.look < b.look;
+        return a.distance < b.distance;
+    });
+    draw_items(opaque);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
 
@@ -722,13 +791,11 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
 
     // Blob shadows on the highest floor top below each moving body.
     scratch_.clear();
+    floor_grid_.build(floors);
     for (const Mover& m : movers) {
-        float top = -1e30f;
-        for (const Aabb& f : floors) {
-            if (m.position.x < f.lo.x || m.position.x > f.hi.x || m.position.z < f.lo.z || m.position.z > f.hi.z) continue;
-            if (f.hi.y <= m.position.y + 0.01f) top = std::max(top, f.hi.y);
-        }
-        if (top < -1e29f) continue;
+        const std::optional<float> below = floor_grid_.top_below(m.position.x, m.position.y, m.position.z);
+        if (!below) continue;
+        const float top = *below;
         const float height_above = std::max(0.0f, m.position.y - m.extent.y / 2 - top);
         const float fade = std::clamp(1.0f - height_above / 6.0f, 0.0f, 1.0f);
         if (fade <= 0) continue;
@@ -749,7 +816,7 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
 
     // See-through shapes, farthest first.
     std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    for (const Item& it : clear) draw_item(it);
+    draw_items(clear);
 
     // Particles as soft camera-facing squares.
     const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/world_view.h"
+#include "frontend/floor_grid.h"
 #include "frontend/mat4.h"
 #include "platform/object.h"
 
@@ -68,9 +69,11 @@ private:
     struct Item;
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-    void draw_item(const Item& item);
-    // The pattern masks of the balls, one layer each.
-    void make_looks();
+    // Draws the items in their order, neighbours of one mesh and look as one instanced draw.
+    void draw_items(const std::vector<Item>& items);
+    // The texture of a ball pattern, painted the first time a ball wears it: a scene pays only
+    // for the looks it shows.
+    unsigned look_texture(int look);
     // Flat-shaded triangles (world or clip space): the sky, blob shadows and particles.
     void draw_simple(const std::vector<float>& vertices, const Mat4& view_projection, bool round);
     void update_particles(const std::vector<std::unique_ptr<pb::GameObject>>& objects, float dt);
@@ -79,16 +82,19 @@ private:
     // fine spheres look the same either way. One program per look (plain, net, grass, ball).
     struct LitProgram {
         unsigned id = 0;
-        int model = -1, normal = -1, view_proj = -1, color = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1,
-            fog_density = -1, pattern = -1, accent = -1, look = -1;
+        int view_proj = -1, light = -1, eye = -1, sky_top = -1, sky_horizon = -1, fog_density = -1;
     };
     LitProgram lit_[4];
     unsigned current_ = 0;  // the program in use, to skip needless switches
-    unsigned looks_ = 0;
+    unsigned looks_[std::size(pb::render_patterns)] = {};
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
     Mesh box_, sphere_, ball_, cylinder_;
-    unsigned simple_vao_ = 0, simple_vbo_ = 0;
+    unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
+    std::vector<float> instances_;
+    std::vector<Item> opaque_, clear_;
+    std::vector<FloorBox> floors_;
+    FloorGrid floor_grid_;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;
     std::uint32_t random_ = 12345;

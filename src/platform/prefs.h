@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] virtual std::int32_t get_int(std::string_view key, std::int32_t fallback) const = 0;
     virtual void set_int(std::string_view key, std::int32_t value) = 0;
     [[nodiscard]] virtual bool has_key(std::string_view key) const = 0;
+    // Every key with its value, in key order (a replay starts from them).
+    [[nodiscard]] virtual std::map<std::string, std::int32_t> all() const = 0;
 };
 
 }  // namespace pb

@@ -175,10 +175,15 @@ public:
     // Throws std::logic_error for a name already registered: two classes cannot share a scene name.
     template <class T>
     TypeBuilder<T> add(std::string type_name) {
+        return add<T>(std::move(type_name), [] { return std::make_unique<T>(); });
+    }
+    // The same, for a class that several type names share: `make` builds the one of this name.
+    template <class T>
+    TypeBuilder<T> add(std::string type_name, std::function<std::unique_ptr<T>()> make) {
         if (types_.count(type_name)) throw std::logic_error("behaviour type registered twice: " + type_name);
         auto type = std::make_unique<BehaviourType>();
         type->name = type_name;
-        type->create = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+        type->create = [make = std::move(make)] { return std::unique_ptr<Behaviour>(make()); };
         BehaviourType& ref = *type;
         types_[std::move(type_name)] = std::move(type);
         return TypeBuilder<T>(ref);

@@ -1,6 +1,11 @@
 // The frame contract the game relies on: order of steps, delayed calls, time scale 0, scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "support/test_support.h"
 
 namespace {
@@ -219,6 +224,90 @@ TEST_F(FrameTest, ADestroyedObjectIsNotFoundAtOnceAndItsCallsAreDropped) {
     w.seconds(1);
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(w.engine->find_any("Doomed", true), nullptr);
+}
+
+// A recording behaviour for the frame of two physics steps: where its object stands, whether it
+// finds another, and whether it removes itself.
+class Stepper : public pb::Behaviour {
+public:
+    bool report_x = false;
+    bool destroy_in_update = false;
+    std::string look_for;
+
+    void on_physics_step() override { note("physics"); }
+    void on_update() override {
+        note(report_x ? "update x=" + x() : "update");
+        if (destroy_in_update) world().destroy(object());
+    }
+    void on_collision_begin(pb::GameObject& other) override { note("collision:" + other.name()); }
+    void later() {
+        std::string what = report_x ? "call x=" + x() : "call";
+        if (!look_for.empty()) what += world().find(look_for) ? " finds " + look_for : " misses " + look_for;
+        note(what);
+    }
+    void schedule_later(double delay) { invoke(&Stepper::later, delay); }
+
+private:
+    std::string x() const {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(object().transform().local_position().x));
+        return buf;
+    }
+    void note(const std::string& what) { journal.push_back(object().name() + "." + what); }
+};
+
+TEST_F(FrameTest, AFrameOfTwoPhysicsStepsThenUpdatesAnimatorsCallsAndTheRemovalAtItsEnd) {
+    auto stepper = [&](pb::GameObject& o) -> Stepper& {
+        return static_cast<Stepper&>(o.add_behaviour(std::make_unique<Stepper>(), "Stepper"));
+    };
+    auto& floor = w.engine->create("Floor");
+    floor.add<pb::Collider>().size = {10, 1, 10};
+    floor.transform().set_local_position({0, -0.5f, 0});
+    stepper(floor);
+    auto& ball = w.engine->create("Ball");
+    ball.add<pb::Collider>().shape = pb::ShapeKind::sphere;
+    ball.add<pb::Rigidbody>();
+    ball.transform().set_local_position({0, 0.5f, 0});  // touches the floor from the first step
+    Stepper& ball_probe = stepper(ball);
+    ball_probe.look_for = "Doomed";
+    auto& swayer = w.engine->create("Swayer");
+    pb::Animator& sway = swayer.add<pb::Animator>();
+    sway.sway_distance = 1;
+    sway.sway_period = 0.16f;  // a quarter period in 0.04 s: all the way out
+    Stepper& swayer_probe = stepper(swayer);
+    swayer_probe.report_x = true;
+    auto& doomed = w.engine->create("Doomed");
+    Stepper& doomed_probe = stepper(doomed);
+
+    w.engine->frame(0);  // creation and start; no physics step, no sway
+    take();
+    ball_probe.schedule_later(0);
+    swayer_probe.schedule_later(0);
+    doomed_probe.schedule_later(0.05);  // due after its object has gone
+    doomed_probe.destroy_in_update = true;
+
+    w.engine->frame(0.04f);
+    EXPECT_EQ(take(), (std::vector<std::string>{
+                          // first physics step, then its contact, to both objects, lower id first
+                          "Floor.physics", "Ball.physics", "Swayer.physics", "Doomed.physics",
+                          "Floor.collision:Ball", "Ball.collision:Floor",
+                          // second physics step: the pair still touches, so nothing begins
+                          "Floor.physics", "Ball.physics", "Swayer.physics", "Doomed.physics",
+                          // updates, before the animator has moved anything this frame
+                          "Floor.update", "Ball.update", "Swayer.update x=0.000", "Doomed.update",
+                          // delayed calls, after the animators: the destroyed object is missed
+                          "Ball.call misses Doomed", "Swayer.call x=1.000"}));
+    const auto& objects = w.engine->objects();
+    EXPECT_TRUE(std::none_of(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == &doomed; }))
+        << "the destroyed object leaves the world at the end of its frame";
+
+    w.engine->frame(0.02f);
+    w.engine->frame(0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Floor.physics", "Ball.physics", "Swayer.physics", "Floor.update",
+                                                "Ball.update", "Swayer.update x=1.000", "Floor.physics", "Ball.physics",
+                                                "Swayer.physics", "Floor.update", "Ball.update",
+                                                "Swayer.update x=0.707"}))
+        << "the removed object's call is dropped with it";
 }
 
 }  // namespace

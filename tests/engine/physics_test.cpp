@@ -141,6 +141,31 @@ TEST_F(PhysicsTest, AnInactiveObjectLeavesThePhysicsWorld) {
 
 namespace {
 
+TEST_F(PhysicsTest, MoreTouchingPairsThanThePhysicsPoolsHoldStillCollide) {
+    // 24 x 24 balls on one floor: 576 resting contacts, beyond the pools sized for a course.
+    box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    std::vector<pb::GameObject*> balls;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j) {
+            std::string name = "B";
+            name += std::to_string(i * 24 + j);
+            balls.push_back(&ball(name, {-17.25f + 1.5f * static_cast<float>(i), 1.0f, -17.25f + 1.5f * static_cast<float>(j)}));
+        }
+    w.seconds(2);
+    for (const pb::GameObject* b : balls) EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f) << b->name();
+}
+
+TEST_F(PhysicsTest, AStaticColliderMovedByItsTransformBlocksWhereItNowStands) {
+    // Static bounds are not recomputed every step: a moved wall must still stop a ball at its new place.
+    auto& wall = box("Wall", {0, -0.5f, 50}, {10, 1, 10});
+    box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    w.seconds(0.5f);
+    wall.transform().set_position({0, -0.5f, 20});
+    auto& b = ball("Ball", {0, 2, 20});
+    w.seconds(2);
+    EXPECT_NEAR(b.transform().position().y, 0.5f, 0.05f);
+}
+
 TEST(DrawnPosition, LiesBetweenTheLastTwoStepsByTheTimeRunIntoTheNextOne) {
     pb_test::TestWorld w{false};
     w.engine->set_records_drawn_poses(true);

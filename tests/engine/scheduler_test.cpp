@@ -10,6 +10,7 @@
 namespace {
 
 struct Owner : pb::Behaviour {
+    explicit Owner(std::string n) : name(std::move(n)) {}
     std::string name;
 };
 
@@ -23,7 +24,10 @@ pb_engine::Scheduler::Key key(unsigned char method) {
 }
 
 void record(pb::Behaviour& self, const pb_engine::Scheduler::Key& k) {
-    journal.push_back(static_cast<Owner&>(self).name + ":" + std::to_string(k.bytes[0]));
+    std::string line = static_cast<Owner&>(self).name;
+    line += ':';
+    line += std::to_string(k.bytes[0]);
+    journal.push_back(std::move(line));
 }
 
 // Schedules method 9 of the same owner with no delay.
@@ -35,13 +39,11 @@ void reschedule(pb::Behaviour& self, const pb_engine::Scheduler::Key& k) {
 struct SchedulerTest : ::testing::Test {
     double clock = 0;
     pb_engine::Scheduler scheduler;
-    Owner a, b;
+    Owner a{"a"}, b{"b"};
     SchedulerTest() {
         journal.clear();
         scheduler.set_clock(&clock);
         running = &scheduler;
-        a.name = "a";
-        b.name = "b";
     }
 };
 

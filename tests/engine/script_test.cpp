@@ -2,6 +2,8 @@
 // when the player applies each event.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,13 +77,57 @@ TEST(ScriptTest, ABadLineIsRefusedWithItsNumberAndWhy) {
     }
 }
 
+TEST(ScriptTest, TheHeaderGivesTheStartOfARecordedRun) {
+    auto s = parse("pitchburst-script 1\nscene 3\ndt 0.016666666666666666\npref Para 120\npref ads 0\n0.5 end\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->scene, 3);
+    EXPECT_EQ(s->dt, 1.0 / 60.0);
+    EXPECT_EQ(s->prefs, (std::map<std::string, std::int32_t>{{"Para", 120}, {"ads", 0}}));
+    ASSERT_EQ(s->events.size(), 1u);
+
+    auto old_style = parse("# no version line: the first format\n0.5 end\n");
+    ASSERT_TRUE(old_style);
+    EXPECT_FALSE(old_style->scene);
+    EXPECT_FALSE(old_style->dt);
+}
+
+TEST(ScriptTest, AnotherVersionOrAMisplacedHeaderIsRefusedWithWhy) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"pitchburst-script 0\n", "line 1: script format version 0 is older than this game reads (1); "
+                                            "record the run again with this game"},
+             Case{"# made by a later game\npitchburst-script 2\n", "line 2: script format version 2 is newer than "
+                                                                   "this game reads (1); record the run again with this game"},
+             Case{"pitchburst-script one\n", "line 1: bad format version \"one\""},
+             Case{"0.5 end\npitchburst-script 1\n", "line 2: the pitchburst-script line must come first"},
+             Case{"1 press A\nscene 3\n", "line 2: scene belongs before the first event"},
+             Case{"scene -1\n", "line 1: scene needs a build index"},
+             Case{"dt 0\n", "line 1: dt needs a frame time above 0 and at most 1"},
+             Case{"pref Para 1.5\n", "line 1: pref needs a key and a whole 32-bit value"},
+             Case{"pref Para 4294967296\n", "line 1: pref needs a key and a whole 32-bit value"},
+         }) {
+        std::string error;
+        EXPECT_FALSE(parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     const std::string text = "0.250 press Forward\n1.000 keydown Left\n1.020 axis Vertical 0.75\n2.000 tap Space\n"
                              "2.500 keyup Left\n3.000 release Forward\n4.000 click Retry\n5.000 end\n";
     auto s = parse(text);
     ASSERT_TRUE(s);
+    s->scene = 12;
+    s->dt = 1.0 / 60.0;
+    s->prefs = {{"Para", -3}};
     auto again = parse(s->to_text());
     ASSERT_TRUE(again);
+    EXPECT_EQ(again->scene, 12);
+    EXPECT_EQ(again->dt, 1.0 / 60.0);  // to the last bit
+    EXPECT_EQ(again->prefs, s->prefs);
     ASSERT_EQ(again->events.size(), s->events.size());
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         EXPECT_EQ(again->events[i].time, s->events[i].time);

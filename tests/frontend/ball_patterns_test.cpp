@@ -100,4 +100,18 @@ TEST(BallPatterns, TheMaskHoldsThePatternAtEachTexelCentre) {
     }
 }
 
+TEST(BallPatterns, EachMipmapLevelAveragesFourTexelsOfTheOneAbove) {
+    // Texels of two bytes; an odd last column drops out, as a level halves its size rounding down.
+    struct Case {
+        int width, height;
+        std::vector<std::uint8_t> texels, expected;
+    };
+    const Case cases[] = {
+        {2, 2, {0, 255, 255, 255, 255, 0, 255, 0}, {191, 128}},
+        {3, 2, {10, 0, 20, 0, 40, 0, 30, 0, 40, 0, 80, 0}, {25, 0}},
+        {1, 1, {7, 9}, {7, 9}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pb_frontend::half_size(c.texels, c.width, c.height), c.expected) << c.width;
+}
+
 }  // namespace

@@ -20,7 +20,8 @@ public:
     void click() { journal.push_back("click"); }
 };
 
-// Top row: A B C (C greyed out); bottom row: D E; F hidden; a panel with P over everything, hidden.
+// Top row: A B C (C greyed out); bottom row: D E; F hidden; a run control Jump below, with a key of
+// its own; a panel with P over everything, hidden.
 constexpr const char* grid = R"({"objects": [
     {"name": "Rec", "components": [{"type": "Recorder"}]},
     {"name": "A", "ui": {"offset": [-300, 100], "size": [200, 100]}, "image": {}, "button": {}},
@@ -29,6 +30,7 @@ constexpr const char* grid = R"({"objects": [
     {"name": "C", "ui": {"offset": [300, 100], "size": [200, 100]}, "image": {}, "button": {"interactable": false}},
     {"name": "D", "ui": {"offset": [-300, -100], "size": [200, 100]}, "image": {}, "button": {}},
     {"name": "E", "ui": {"offset": [300, -100], "size": [200, 100]}, "image": {}, "button": {"keys": ["Enter"]}},
+    {"name": "Jump", "ui": {"offset": [0, -250], "size": [200, 100]}, "image": {}, "button": {"keys": ["J"]}},
     {"name": "F", "active": false, "ui": {"offset": [0, -100], "size": [200, 100]}, "image": {}, "button": {}},
     {"name": "Panel", "active": false, "ui": {"stretch": true, "order": 5}, "image": {},
      "children": [{"name": "P", "ui": {"offset": [0, 0], "size": [200, 100], "order": 6}, "image": {}, "button": {}}]}
@@ -66,6 +68,8 @@ TEST(FocusNav, MovesGoToTheNearestPressableButtonThatWayAndSkipTheRest) {
         {{down, next}, "A"},            // Tab goes round in reading order: A B D E
         {{down, previous}, "D"},
         {{down, left, left}, "D"},
+        {{down, down}, "E"},            // Jump below is left to its own key
+        {{down, next, next, next, next}, "E"},
     };
     for (const Case& c : cases) {
         Grid g;

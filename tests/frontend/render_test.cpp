@@ -213,6 +213,27 @@ TEST_F(FrontendRender, TheRunnerIsInViewOnTheGreenCourse) {
     EXPECT_GT(at(centre->first, centre->second + 2).distance(ball), 60);
 }
 
+TEST_F(FrontendRender, AShapeWhoseMiddleIsOutOfViewStillShowsItsPartInView) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/ball_looks.json", &error)) << error;
+    game_->engine->frame(1.0f / 60);
+    draw();
+    const auto& view = renderer_.scene().last_view();
+    ASSERT_TRUE(view.has_value());
+    const pb::Vec3 middle = obj("EdgeBar").transform().position();
+    const auto outside = pb_frontend::project(*view, middle, w, h);
+    ASSERT_TRUE(outside.has_value());
+    ASSERT_LT(outside->first, 0) << "the bar's middle lies left of the screen";
+    const auto inner_end = pb_frontend::project(*view, middle + pb::Vec3{4.7f, 0, 0}, w, h);
+    ASSERT_TRUE(inner_end.has_value());
+    ASSERT_GT(inner_end->first, 2);
+    const Rgb seen = at(inner_end->first - 2, inner_end->second);
+    EXPECT_GT(seen.r - seen.g, 100) << seen;
+    obj("EdgeBar").set_active(false);
+    draw();
+    EXPECT_LT(at(inner_end->first - 2, inner_end->second).r - at(inner_end->first - 2, inner_end->second).g, 60);
+}
+
 // A ball's pattern paints its accent over its colour; each pattern leaves a different print.
 TEST_F(FrontendRender, EachBallPatternPaintsItsAccentInItsOwnPlaces) {
     std::string error;
@@ -326,6 +347,27 @@ TEST_F(FrontendRender, TheShopShowsEachBallItsOwnWayAndKeepsTheBuyButtonClear) {
     const auto lowest = pb_frontend::project(view, centre - pb::Vec3{0, radius, 0}, w, h);
     ASSERT_TRUE(lowest.has_value());
     EXPECT_GT(lowest->second, b.y + b.h) << "the ball reaches down onto the buy button";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
+    const pb::Rect r = pb_frontend::element_rect(obj("JumpButton"), w, h);
+    const float ring = r.y + r.h + 7.0f * pb_frontend::ui_scale(w, h);  // the middle of the ring above it
+    draw();
+    const Rgb before = at(r.x + r.w / 2, ring), inside = in("JumpButton", 0.15f, 0.5f);
+    pb_frontend::HudInfo hud;
+    hud.focus = r;
+    renderer_.draw(*game_->engine, {}, hud, w, h, 0);
+    pixels_ = pb_frontend::read_pixels(w, h);
+    const Rgb after = at(r.x + r.w / 2, ring);
+    EXPECT_GT(after.distance(before), 100) << before << " vs " << after;
+    EXPECT_GT(after.r, 200) << after;
+    EXPECT_GT(after.g, 160) << after;
+    EXPECT_LT(after.b, 120) << after;
+    EXPECT_LE(in("JumpButton", 0.15f, 0.5f).distance(inside), 3) << "the button itself is untouched";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The goal sequence that every level's goal handler runs. The thirty handler classes differ only in
-// the values and step orders of their row in the completion table (goal_handlers.h).
+// The goal sequence that every level's goal handler runs. The thirty handlers differ only in the
+// values and step orders of their row in the completion table (goal_table.cpp), which also names them.
 #pragma once
 
 #include <cstdint>
@@ -39,21 +39,30 @@ enum class keeper_stop : std::uint8_t {
     shared_speed,  // kaleci_2::kaleci_hiz: 2 at start-up, 0 at the goal
 };
 
+// An achievement a handler reports: the scene field that holds its identifier, and the default.
+struct achievement_field {
+    std::string_view field;
+    const char* id;
+};
+
 // One row of the completion table.
 struct goal_rules {
-    std::string_view type;           // the component type the scenes use
+    std::string_view type;           // the component type the scenes use; written only here
     std::int32_t reward;             // coins paid by `bitti`
     std::int64_t score;              // reported to leaderboardID when signed in
     bool* flag;                      // the next level's unlock flag
     bool* second_flag;               // a second flag, or null
     int next_scene;                  // the scene `bitti` loads, or -1
     const char* ad_unit;             // the level-end interstitial's unit, or null for none
-    keeper_stop keeper;
+    keeper_stop keeper;              // animator: an amateur handler, whose `kaleci` is an animator
     std::vector<goal_step> order;    // the steps of `bitti`, in order
+    // What UnlockAchievement reports, then UnlockAchievement2; the actions exist only with a row here.
+    std::vector<achievement_field> achievements{};
 };
 
 // Thirty rows, in order of play.
 [[nodiscard]] const std::vector<goal_rules>& goal_table();
+// The row of a handler type, for tools that report on levels; aborts on a name with no row.
 [[nodiscard]] const goal_rules& goal_rules_of(std::string_view type);
 
 // The sequence itself, on the goal's trigger object.
@@ -82,7 +91,7 @@ public:
     [[nodiscard]] bool scored() const { return scored_; }
 
 protected:
-    explicit goal_handler(std::string_view type) : rules_(goal_rules_of(type)) {}
+    explicit goal_handler(const goal_rules& rules) : rules_(rules) {}
 
     // The amateur handlers' `kaleci` animator; null for the others.
     [[nodiscard]] virtual pb::Animator* keeper_animation() const = 0;
@@ -92,7 +101,7 @@ protected:
     void report_achievement(const std::string& id) const;
 
     template <class T>
-    static void register_as(pb::Registry& registry);
+    static pb::TypeBuilder<T> register_as(pb::Registry& registry, const goal_rules& row);
 
 private:
     void reklam();
@@ -123,8 +132,8 @@ using amateur_goal_handler = goal_handler_with<pb::Animator*>;
 using league_goal_handler = goal_handler_with<pb::GameObject*>;
 
 template <class T>
-void goal_handler::register_as(pb::Registry& registry) {
-    auto type = registry.add<T>(std::string(T::type_name));
+pb::TypeBuilder<T> goal_handler::register_as(pb::Registry& registry, const goal_rules& row) {
+    auto type = registry.add<T>(std::string(row.type), [&row] { return std::make_unique<T>(row); });
     type.template field<pb::Text*>("skor_text", &T::skor_text)
         .template field<pb::GameObject*>("zaman", &T::zaman)
         .template field<pb::GameObject*>("nesne", &T::nesne)
@@ -134,14 +143,7 @@ void goal_handler::register_as(pb::Registry& registry) {
         .template field<std::int32_t>("levelnumber", &T::levelnumber)
         .template field<std::string>("leaderboardID", &T::leaderboardID)
         .template field<pb::Animator*>("goal", &T::goal);
-    if constexpr (requires { &T::achievementID1; }) type.field("achievementID1", &T::achievementID1);
-    if constexpr (requires { &T::achievementID2; }) type.field("achievementID2", &T::achievementID2);
-    if constexpr (requires { &T::achievementID3; }) type.field("achievementID3", &T::achievementID3);
-    if constexpr (requires { &T::achievementID4; }) type.field("achievementID4", &T::achievementID4);
-    if constexpr (requires { &T::achievementID5; }) type.field("achievementID5", &T::achievementID5);
-    if constexpr (requires { &T::achievementID6; }) type.field("achievementID6", &T::achievementID6);
-    if constexpr (requires { &T::UnlockAchievement; }) type.action("UnlockAchievement", &T::UnlockAchievement);
-    if constexpr (requires { &T::UnlockAchievement2; }) type.action("UnlockAchievement2", &T::UnlockAchievement2);
+    return type;
 }
 
 }  // namespace pb_game

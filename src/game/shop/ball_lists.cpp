@@ -47,6 +47,7 @@ std::optional<BallCatalogue> read_ball_catalogue(const SceneObjects& objects) {
 std::string check_catalogue(const BallCatalogue& catalogue) {
     for (std::size_t i = 0; i < catalogue.names.size(); ++i) {
         if (catalogue.names[i].empty()) return "ball " + std::to_string(i) + " has no name";
+        if (catalogue.prices[i] < 0) return "ball " + std::to_string(i) + " has a price below 0";
         for (std::size_t k = 0; k < i; ++k)
             if (catalogue.names[k] == catalogue.names[i])
                 return "balls " + std::to_string(k) + " and " + std::to_string(i) + " share the name " +

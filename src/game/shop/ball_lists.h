@@ -24,7 +24,8 @@ using SceneObjects = std::vector<std::unique_ptr<pb::GameObject>>;
 // there is not exactly one.
 [[nodiscard]] std::optional<BallCatalogue> read_ball_catalogue(const SceneObjects& objects);
 
-// Empty when the names are distinct and none is empty (each is a key of its own); else the fault.
+// Empty when the names are distinct and none is empty (each is a key of its own) and no price is
+// below 0 (a purchase would pay the player); else the fault.
 [[nodiscard]] std::string check_catalogue(const BallCatalogue& catalogue);
 
 // Empty when every ball list of the scene matches; else the first difference, naming the object.

@@ -311,3 +311,27 @@ TEST(CompletionTableTest, EveryHandlerCompletesItsLevelAsTheTableSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each row's handler is registered under its name with the shape its league gives it: the amateur
+// `kaleci` is an animator, and only the handlers that report achievements have their fields and
+// actions.
+TEST(CompletionTableTest, EveryRowIsRegisteredUnderItsNameWithItsFieldsAndActions) {
+    pb_test::TestWorld w;
+    for (const Row& row : table()) {
+        SCOPED_TRACE(row.type);
+        const pb::BehaviourType* type = w.registry.find(row.type);
+        ASSERT_NE(type, nullptr);
+        ASSERT_NE(type->field("kaleci"), nullptr);
+        EXPECT_EQ(type->field("kaleci")->kind, row.amateur ? pb::FieldKind::animator : pb::FieldKind::object);
+        EXPECT_EQ(type->fields.size(), 9 + row.achievements.size());
+        EXPECT_EQ(type->action("UnlockAchievement") != nullptr, row.achievements.size() >= 1);
+        EXPECT_EQ(type->action("UnlockAchievement2") != nullptr, row.achievements.size() >= 2);
+        auto made = type->create();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<pb_game::goal_handler&>(*made).rules().type, row.type);
+    }
+}
+
+}  // namespace

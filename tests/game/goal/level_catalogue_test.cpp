@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/common.h"
 #include "app/levels_report.h"
 #include "engine/script.h"
 #include "support/test_support.h"
@@ -106,6 +107,17 @@ TEST(LevelCatalogueTest, EverySolutionLeavesAPlayersSlack) {
         }
 }
 
+TEST(LevelCatalogueTest, AReplayIsTheSameRunEveryTime) {
+    // The grand final, twice in one process: nothing of the first run may leak into the second.
+    const auto first = pb_app::play_level(*pb_game::level_at(41), solution(41));
+    const auto second = pb_app::play_level(*pb_game::level_at(41), solution(41));
+    EXPECT_EQ(first.goal_at, second.goal_at);
+    EXPECT_EQ(first.paid_at, second.paid_at);
+    EXPECT_EQ(first.countdown_left, second.countdown_left);
+    EXPECT_EQ(first.health_left, second.health_left);
+    EXPECT_EQ(first.outcome, second.outcome);
+}
+
 TEST(LevelCatalogueTest, EachLeaguesHardestLevelCanBeLost) {
     const struct {
         int build_index;
@@ -149,6 +161,70 @@ TEST(LevelCatalogueTest, TheLevelsReportPlaysEverySolution) {
     std::ostringstream none;
     EXPECT_FALSE(pb_app::print_levels_report(none, empty.path()));
     EXPECT_NE(none.str().find("FAILED: no solution"), std::string::npos);
+}
+
+TEST(LevelCatalogueTest, TheReportCountsHitsAndHealth) {
+    // Five runs into the low wall of amateur level 1, each a hit of 20; with no coins there is no
+    // continue, and the run ends on the out-of-health panel.
+    std::string error;
+    auto script = pb_engine::Script::parse_file(scripts + "level03_out_of_health.txt", &error);
+    ASSERT_TRUE(script) << error;
+    const auto run = pb_app::play_level(*pb_game::level_at(3), *script);
+    EXPECT_EQ(run.hits, 5);
+    EXPECT_FLOAT_EQ(run.health_left, 0);
+    EXPECT_EQ(run.outcome.rfind("out of health", 0), 0u) << run.outcome;
+    EXPECT_FALSE(run.completed);
+    EXPECT_FLOAT_EQ(run.countdown_given, 30);
+    EXPECT_GT(run.countdown_left, 20);
+    EXPECT_NEAR(run.course_length, 62, 0.01);
+    EXPECT_EQ(run.hazards, 2) << "the wall and the sliding bar";
+}
+
+TEST(LevelCatalogueTest, TheGoalCelebratesUntilTheCompletion) {
+    auto game = pb_app::make_game({});
+    std::string error;
+    ASSERT_TRUE(game->engine->load_now(13, &error)) << error;
+    pb_engine::ScriptPlayer player(solution(13));
+    pb_engine::Engine& e = *game->engine;
+    auto object = [&e](const std::string& name) -> pb::GameObject* {
+        for (const auto& o : e.objects())
+            if (o->name() == name) return o.get();
+        return nullptr;
+    };
+    bool seen_before_goal = false, seen_after_goal = false, stepped = false;
+    int frames_after_freeze = -1, frames_after_goal = 0;
+    for (int f = 0; f < 60 * 60 && frames_after_freeze < 2; ++f) {
+        player.apply(e, f / 60.0);
+        e.frame(1.0f / 60);
+        pb::GameObject* banner = object("GolYazisi");
+        ASSERT_NE(banner, nullptr);
+        const bool scored = game->prefs->get_int("leveldone") == 9;
+        if (!scored) seen_before_goal = seen_before_goal || banner->active_in_hierarchy();
+        else if (e.time_scale() != 0) seen_after_goal = seen_after_goal || banner->active_in_hierarchy();
+        if (scored && ++frames_after_goal == 30) {
+            // The runner has handed over, so the arrows are free: Right shows the next burst.
+            EXPECT_TRUE(object("GolKonfeti")->active_in_hierarchy());
+            EXPECT_FALSE(object("GolKonfeti2")->active_in_hierarchy());
+            e.key(pb::Key::right, true);
+        }
+        if (frames_after_goal == 31) {
+            e.key(pb::Key::right, false);
+            EXPECT_FALSE(object("GolKonfeti")->active_in_hierarchy());
+            EXPECT_TRUE(object("GolKonfeti2")->active_in_hierarchy());
+            EXPECT_TRUE(object("GolKonfeti2")->effect()->playing());
+            stepped = true;
+        }
+        if (e.time_scale() == 0) ++frames_after_freeze;
+        if (frames_after_freeze == 1) {
+            EXPECT_FALSE(banner->active_in_hierarchy()) << "the completion switches the celebration off";
+            EXPECT_FALSE(object("GolKonfeti2")->active_in_hierarchy());
+        }
+    }
+    EXPECT_FALSE(seen_before_goal);
+    EXPECT_TRUE(seen_after_goal);
+    EXPECT_TRUE(stepped);
+    EXPECT_EQ(frames_after_freeze, 2);
+    EXPECT_TRUE(object("GolKonfeti")->effect()->play_count() >= 1);
 }
 
 int check_scenes(const std::string& dir, std::string* output) {

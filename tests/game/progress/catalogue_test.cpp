@@ -31,6 +31,9 @@ std::vector<Way> ways() {
         {1, {}, "geri_bt", 0, 0},                               // LEVELS.anamenü_dön
         {18, {}, "geri_bt", 0, 0},                              // tuttorial.anamenüdön
         {19, {"show egitim_tamam"}, "egitim_menu_bt", 0, 0},    // antrenman_tamam.quit
+        {19, {"click PauseButton"}, "TurnMenuButton", 0, 1},      // geri.geri_dön then antrenman_tamam.quit
+        {19, {"show antrenman_basarisiz"}, "antrenman_menu_bt", 0, 1},
+        {19, {"show antrenman_basarisiz"}, "antrenman_tekrar_bt", 19, 0},  // tuttorial.tutorial
         {9, {}, "seremoni_bitis_bt", 1, 1},                     // menu.seremoni_bitis
         {17, {}, "seremoni_bitis_bt", 1, 1},
         {47, {}, "seremoni_bitis_bt", 1, 1},
@@ -75,6 +78,7 @@ std::vector<Way> ways() {
             const int level = l.first_level + k;
             w.push_back({level, {"click PauseButton"}, "TurnMenuButton", l.select, 0});
             w.push_back({level, {"show antrenman_basarisiz"}, "antrenman_menu_bt", l.select, 0});
+            w.push_back({level, {"show tekrar_oyna_bt"}, "tamam_menu_bt", l.select, 0});
         }
     }
     return w;
@@ -99,13 +103,18 @@ TEST(CatalogueTest, EveryButtonThatReachesAScreenOpensItWithTheTimeScaleItSets) 
         }
         m.w.engine->set_time_scale(0);
         ASSERT_TRUE(m.shown(way.button));
+        const std::uint32_t before = m.w.obj(way.button).id();
         ASSERT_TRUE(m.click_and_frame(way.button)) << "the button ignored the press";
         EXPECT_EQ(m.scene(), way.to);
         EXPECT_EQ(m.time_scale(), way.time_scale);
+        if (way.to == way.from) {
+            const pb::GameObject* again = m.w.engine->find_any(way.button, true);
+            EXPECT_TRUE(again && again->id() != before) << "the scene was not opened again";
+        }
         ++walked;
     }
     std::printf("walked %d ways; %d wait for scenes not built yet\n", walked, skipped);
-    EXPECT_GE(walked, 27);
+    EXPECT_GE(walked, 200);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include "engine/network.h"
 #include "game/goal/goal_sequence.h"
 #include "game/online/games.h"
 #include "game/progress/menus.h"
@@ -152,6 +154,24 @@ TEST(InternetTest, ADropRaisesTheNoticeAndEitherKindOfConnectionClearsIt) {
         ASSERT_TRUE(m.click_and_frame("net_control_bt"));
         EXPECT_FALSE(m.shown("internet_panel"));
     }
+}
+
+std::string sim_output(const std::string& args) {
+    FILE* pipe = popen((std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    if (!pipe) return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    pclose(pipe);
+    return out;
+}
+
+TEST(InternetTest, TheRunnerShowsTheNoticeOfflineAndOtherwiseAsTheMachineIsConnected) {
+    EXPECT_NE(sim_output("--scene 0 --offline --duration 0.1 --quiet").find("object internet_panel active=1 "),
+              std::string::npos);
+    const bool connected = pb_engine::reachability_of(pb_engine::read_interfaces()) != pb::Reachability::not_reachable;
+    const std::string expected = std::string("object internet_panel active=") + (connected ? "0 " : "1 ");
+    EXPECT_NE(sim_output("--scene 0 --duration 0.1 --quiet").find(expected), std::string::npos) << expected;
 }
 
 TEST(TuttorialTest, ContactTextHidesThreeSecondsAfterTheFirstOfTwoPresses) {

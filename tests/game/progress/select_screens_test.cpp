@@ -169,6 +169,38 @@ TEST(LevelButtonsTest, TheSavedLevelUnlocksAtOrAboveTheThreshold) {
     }
 }
 
+// Each threshold is the number of the level that must be completed before it, read from that
+// level's own goal handler; thresholds whose level is not built yet are skipped.
+TEST(LevelButtonsTest, EveryThresholdIsTheNumberOfTheLevelBeforeIt) {
+    struct Row {
+        int select;
+        std::string button;
+        int level_before;  // its scene
+    };
+    std::vector<Row> rows{{1, "lig1_btn", 8}, {1, "pro_lig_btn", 16}, {2, "lig1_btn", 8}, {10, "tore_bt", 16},
+                          {20, "sezon2_btn", 27}, {20, "sezon3_btn", 34}, {20, "champions_btn", 41}};
+    for (const auto& [select, first_level] : {std::pair{2, 3}, {10, 11}, {21, 22}, {28, 29}, {35, 36}})
+        for (int k = 2; k <= 6; ++k) rows.push_back({select, "level" + std::to_string(k) + "_bt", first_level + k - 2});
+    int checked = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("scene " + std::to_string(r.select) + " " + r.button);
+        MenuWorld m;
+        if (!m.w.engine->catalogue().count(r.level_before)) continue;
+        m.open(r.level_before);
+        int levelnumber = -1;
+        for (const auto& o : m.w.engine->objects())
+            if (auto* g = o->behaviour<pb_game::goal_handler>()) levelnumber = g->levelnumber;
+        ASSERT_GT(levelnumber, 0) << "no goal handler in scene " << r.level_before;
+        m.open(r.select);
+        auto* threshold = m.w.obj(r.button).behaviour<level_buttons>();
+        ASSERT_NE(threshold, nullptr);
+        EXPECT_EQ(threshold->needlevels, levelnumber);
+        ++checked;
+    }
+    std::printf("%d thresholds checked\n", checked);
+    EXPECT_GE(checked, 1);
+}
+
 TEST(LeagueSelectTest, MovingOnTurnsTheMusicOnAndRemovesTheBannerAndReklamend1) {
     for (const bool ad_free : {false, true}) {
         SCOPED_TRACE(ad_free ? "ad-free player" : "player with adverts");

@@ -56,10 +56,11 @@ TEST(BallListsTest, AnyListThatDiffersInLengthOrderOrPriceIsNamed) {
     }
 }
 
-TEST(BallListsTest, TheCatalogueNeedsDistinctNames) {
+TEST(BallListsTest, TheCatalogueNeedsDistinctNamesAndNoNegativePrice) {
     EXPECT_EQ(pb_game::check_catalogue(catalogue), "");
     EXPECT_EQ(pb_game::check_catalogue({{"A", "B", "A"}, {0, 1, 2}}), R"(balls 0 and 2 share the name "A")");
     EXPECT_EQ(pb_game::check_catalogue({{"A", ""}, {0, 1}}), "ball 1 has no name");
+    EXPECT_EQ(pb_game::check_catalogue({{"A", "B"}, {0, -5}}), "ball 1 has a price below 0");
 }
 
 TEST(BallListsTest, TheSceneCheckRefusesALevelWhoseBallsAreOutOfOrder) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/goal/goal_sequence.h"
+#include "game/goal/level_catalogue.h"
 #include "game/online/game_service_ids.h"
 #include "game/online/games.h"
 #include "game/progress/coins.h"
@@ -371,6 +372,34 @@ TEST(ShippedShopTest, EachLevelSelectOpensItsShopAndTheShopLeadsBackThere) {
             w.frames(1);
             EXPECT_EQ(w.engine->scene_index(), lands) << button;
         }
+    }
+}
+
+TEST(ShippedShopTest, EveryLevelRunsAndShootsTheSelectedBall) {
+    pb_test::TestWorld shop_world;
+    std::string error;
+    ASSERT_TRUE(shop_world.engine->load_now(42, &error)) << error;
+    const top_blueprint chosen = shop_world.obj("TopVitrini").behaviour<shop_sistem>()->toplar.at(3);
+    ASSERT_EQ(pb_game::level_catalogue().size(), 30u);
+    for (const pb_game::level_entry& level : pb_game::level_catalogue()) {
+        SCOPED_TRACE(level.role);
+        pb_test::TestWorld w;
+        w.prefs.set_int(chosen.name, 1);
+        w.prefs.set_int("top_secimi", 3);
+        ASSERT_TRUE(w.engine->load_now(level.build_index, &error)) << error;
+        w.frames(1);
+        auto shown_under = [&](const char* holder) {
+            std::vector<std::string> shown;
+            for (const pb::Transform* set : w.obj(holder).transform().children())
+                if (set->object().behaviour<top_secimi>())
+                    for (const pb::Transform* model : set->children())
+                        if (model->object().active_self()) shown.push_back(model->object().name());
+            return shown;
+        };
+        EXPECT_EQ(shown_under("Runner"), std::vector<std::string>{chosen.name});
+        w.obj("ShotBall").set_active(true);
+        w.frames(1);
+        EXPECT_EQ(shown_under("ShotBall"), std::vector<std::string>{chosen.name});
     }
 }
 
