@@ -8,6 +8,7 @@
 #include "app/common.h"
 #include "app/desktop_paths.h"
 #include "app/log_file.h"
+#include "app/player_settings.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "frontend/options.h"
@@ -26,6 +27,19 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
+    if (options.language) {
+        if (std::string why = pb_app::check_language(*out.game, *options.language); !why.empty()) {
+            out.error = std::move(why);
+            out.status = pb_cli::exit_bad_input;
+            out.game.reset();
+            return out;
+        }
+    }
+    pb_engine::SettingsOverrides overrides;
+    overrides.fullscreen = options.fullscreen;
+    overrides.language = options.language;
+    if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
+    out.game->settings->set_overrides(overrides);
     if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     if (replay)
         for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
