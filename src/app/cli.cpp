@@ -170,30 +170,24 @@ void CommandLine::text(const std::string& name, std::function<void(const std::st
     option->type_name(unit);
 }
 
+namespace {
+
+double in_range(const std::string& v, Range range, const std::string& unit) {
+    const auto d = pb_engine::parse_decimal(v);
+    if (!d || *d < range.min || *d > range.max) throw BadValue(unit + " from " + shown(range.min) + " to " + shown(range.max));
+    return *d;
+}
+
+}  // namespace
+
 void CommandLine::number(const std::string& name, double& out, Range range, const std::string& unit,
                          const std::string& help) {
-    text(
-        name,
-        [&out, range, unit](const std::string& v) {
-            const auto d = pb_engine::parse_decimal(v);
-            if (!d || *d < range.min || *d > range.max)
-                throw BadValue(unit + " from " + shown(range.min) + " to " + shown(range.max));
-            out = *d;
-        },
-        unit, help);
+    text(name, [&out, range, unit](const std::string& v) { out = in_range(v, range, unit); }, unit, help);
 }
 
 void CommandLine::number(const std::string& name, std::optional<double>& out, Range range, const std::string& unit,
                          const std::string& help) {
-    text(
-        name,
-        [&out, range, unit](const std::string& v) {
-            const auto d = pb_engine::parse_decimal(v);
-            if (!d || *d < range.min || *d > range.max)
-                throw BadValue(unit + " from " + shown(range.min) + " to " + shown(range.max));
-            out = *d;
-        },
-        unit, help);
+    text(name, [&out, range, unit](const std::string& v) { out = in_range(v, range, unit); }, unit, help);
 }
 
 void CommandLine::integer(const std::string& name, std::optional<int>& out, int min, int max, const std::string& unit,

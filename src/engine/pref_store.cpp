@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,28 +37,12 @@ constexpr int code_readonly = 8;   // SQLITE_READONLY
 
 std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
-std::string file_uri(const fs::path& path) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string uri = "file:";
-    for (const char c : path.string()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) != 0 || c == '/' || c == '.' || c == '_' || c == '-') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[u >> 4];
-            uri += hex[u & 15];
-        }
-    }
-    return uri;
-}
-
 // Opens the saved game's file: silent (the store tells), never through a symbolic link.
 Database open_file(const fs::path& file, Database::Mode mode) { return Database(file, mode, "", false); }
 
 // Every row SQLite can still hand over whose check holds; returns whether it read the table to the end.
 bool read_rows_read_only(const fs::path& file, RowMap* out) {
-    Database db = open_file(file_uri(file), Database::Mode::read_only);
+    Database db = open_file(sqlite::file_uri(file), Database::Mode::read_only);
     // Rows of a store from before the check column have nothing to check.
     Statement select = db.prepare("SELECT key, value, crc FROM prefs");
     const bool checked = select.ok();

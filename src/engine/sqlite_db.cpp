@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <system_error>
 #include <utility>
 
@@ -201,5 +202,21 @@ void Database::keep_as_found() {
 }
 
 bool Database::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+std::string file_uri(const std::filesystem::path& path) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) != 0 || c == '/' || c == '.' || c == '_' || c == '-') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[u >> 4];
+            uri += hex[u & 15];
+        }
+    }
+    return uri;
+}
 
 }  // namespace pb_engine::sqlite

@@ -103,4 +103,8 @@ private:
     int rc_ = 0;
 };
 
+// A "file:" URI naming the path, every byte but a few safe ones percent-encoded, so no character of
+// a path can be read as a URI parameter.
+[[nodiscard]] std::string file_uri(const std::filesystem::path& path);
+
 }  // namespace pb_engine::sqlite

@@ -1,6 +1,5 @@
 #include "services/services_file.h"
 
-#include <cctype>
 #include <system_error>
 
 #include "engine/data_dir.h"
@@ -23,22 +22,6 @@ std::string one_line(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
-}
-
-std::string file_uri(const fs::path& path) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string uri = "file:";
-    for (const char c : path.string()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) != 0 || c == '/' || c == '.' || c == '_' || c == '-') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[u >> 4];
-            uri += hex[u & 15];
-        }
-    }
-    return uri + "?mode=ro";
 }
 
 using pb_engine::sqlite::Database;
@@ -149,7 +132,7 @@ void finish_services_file(ServicesFile& check) {
     if (check.copy) {
         std::int64_t rows = 0;
         auto attach = db.prepare("ATTACH DATABASE ?1 AS kept");
-        const bool attached = attach.bind(1, file_uri(*check.copy)).run();
+        const bool attached = attach.bind(1, pb_engine::sqlite::file_uri(*check.copy) + "?mode=ro").run();
         for (const char* table : known_tables) {
             if (!attached) break;
             // Table names are this file's own constants; no text from the damaged file reaches SQL.
