@@ -102,7 +102,9 @@ TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
         if (!game->engine->catalogue().count(m.scene)) continue;
         ASSERT_TRUE(game->engine->load_now(m.scene, &why)) << why;
         play(*game, m);
-        if (m.scene == 3) ASSERT_FALSE(pb_frontend::describe_overlay(*game->services, 1280, 720).banners.empty());
+        if (m.scene == 3) {
+            ASSERT_FALSE(pb_frontend::describe_overlay(*game->services, 1280, 720).banners.empty());
+        }
         for (const Size& size : sizes) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
@@ -114,11 +116,17 @@ TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
                 const std::vector<std::string> shown(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(n));
                 const auto boxes = pb_frontend::place_notes(readout, shown, hud, w, h, text.measure());
                 // A level keeps room for all of them; a crowded menu may let the oldest give way.
-                if (m.scene == 3) ASSERT_EQ(boxes.size(), 1 + n) << "every notice finds room";
+                if (m.scene == 3) {
+                    ASSERT_EQ(boxes.size(), 1 + n) << "every notice finds room";
+                }
                 ASSERT_GE(boxes.size(), n ? 2u : 1u) << "the readout and the newest notice always find room";
                 EXPECT_TRUE(boxes[0].readout);
-                if (n >= 1) EXPECT_EQ(boxes.back().text.substr(0, 10), shown.back().substr(0, 10)) << "the newest is shown";
-                if (n == 1 && m.scene == 3) EXPECT_EQ(boxes[1].text, notices[0]) << "a screenshot's notice shows whole";
+                if (n >= 1) {
+                    EXPECT_EQ(boxes.back().text.substr(0, 10), shown.back().substr(0, 10)) << "the newest is shown";
+                }
+                if (n == 1 && m.scene == 3) {
+                    EXPECT_EQ(boxes[1].text, notices[0]) << "a screenshot's notice shows whole";
+                }
                 for (const NoteBox& b : boxes) {
                     EXPECT_GE(b.rect.x, 0);
                     EXPECT_GE(b.rect.y, 0);
