@@ -4,6 +4,7 @@
 
 #include "app/desktop_paths.h"
 #include "app/games_catalogue.h"
+#include "app/player_settings.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
@@ -47,6 +48,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
         });
     }
     game->engine->set_scene_dir(scenes_dir());
+    attach_settings(*game, options.data_dir, process_env());
     return game;
 }
 
