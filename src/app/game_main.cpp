@@ -53,6 +53,7 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     }
     out.game->engine->set_records_drawn_poses(true);
     if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
+    else if (replay) pb_engine::start_like(*out.game->engine, *replay);
     return out;
 }
 

@@ -25,6 +25,16 @@ Host::Recording Host::start_recording(std::filesystem::path file) const {
     if (e.scene_index() >= 0) r.script.scene = e.scene_index();
     r.script.dt = dt_;
     r.script.prefs = game_.prefs->all();
+    // What carries over a load: the time scale, the point between physics steps, a held axis.
+    if (e.time_scale() != 1) r.script.time_scale = e.time_scale();
+    if (e.physics_phase() != 0) r.script.phase = e.physics_phase();
+    if (const float v = e.input().axis("Vertical"); v != 0) {
+        pb_engine::ScriptEvent axis;
+        axis.kind = pb_engine::ScriptEvent::Kind::axis;
+        axis.target = "Vertical";
+        axis.value = v;
+        r.script.events.push_back(axis);
+    }
     return r;
 }
 

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
         if (!game->engine->catalogue().count(index)) return fail(pb_cli::no_such_scene(index, game->engine->catalogue()));
         if (!game->engine->load_now(index, &error)) return fail(error, pb_cli::exit_failed);
     }
+    if (script) pb_engine::start_like(*game->engine, *script);
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();

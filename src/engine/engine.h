@@ -69,6 +69,10 @@ public:
     void frame(float dt);
     [[nodiscard]] std::uint64_t frame_count() const { return frame_count_; }
     [[nodiscard]] double real_time() const { return real_time_; }
+    // Scaled seconds gathered towards the next physics step (a hair below 0 just after one). A
+    // replay of a run that began mid-session starts from the same point between steps.
+    [[nodiscard]] double physics_phase() const { return physics_accumulator_; }
+    void set_physics_phase(double seconds) { physics_accumulator_ = seconds; }
 
     // ---- input ---------------------------------------------------------------------------------------
     // Pointer press and release on a button object. Returns false when the button ignored it.

@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/engine.h"
 #include "engine/numbers.h"
 #include "platform/log.h"
 
@@ -44,7 +45,8 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
             if (std::string extra; ls >> extra) return bad("unexpected \"" + extra + "\" after the version");
             continue;
         }
-        if (time_text == "scene" || time_text == "dt" || time_text == "pref") {
+        if (time_text == "scene" || time_text == "dt" || time_text == "pref" || time_text == "time-scale" ||
+            time_text == "phase") {
             if (!script.events.empty()) return bad(time_text + " belongs before the first event");
             std::string a, b, extra;
             ls >> a >> b;
@@ -53,6 +55,15 @@ std::optional<Script> Script::parse(std::istream& in, std::string* error) {
                 const auto index = parse_integer(a);
                 if (!index || *index < 0 || *index > 9999 || !b.empty()) return bad("scene needs a build index");
                 script.scene = static_cast<int>(*index);
+            } else if (time_text == "time-scale") {
+                const auto scale = parse_decimal(a);
+                if (!scale || *scale < 0 || *scale > 100 || !b.empty()) return bad("time-scale needs a value from 0 to 100");
+                script.time_scale = static_cast<float>(*scale);
+            } else if (time_text == "phase") {
+                const auto phase = parse_decimal(a);
+                if (!phase || *phase <= -0.02 || *phase >= 0.02 || !b.empty())
+                    return bad("phase needs seconds within one physics step");
+                script.phase = *phase;
             } else if (time_text == "dt") {
                 const auto dt = parse_decimal(a);
                 if (!dt || !(*dt > 0) || *dt > 1 || !b.empty()) return bad("dt needs a frame time above 0 and at most 1");
@@ -159,6 +170,14 @@ std::string Script::to_text() const {
         out << "dt " << std::string(buf, end) << '\n';
     }
     for (const auto& [key, value] : prefs) out << "pref " << key << ' ' << value << '\n';
+    if (time_scale) {
+        char buf[32];
+        out << "time-scale " << std::string(buf, std::to_chars(buf, buf + sizeof buf, *time_scale).ptr) << '\n';
+    }
+    if (phase) {
+        char buf[32];
+        out << "phase " << std::string(buf, std::to_chars(buf, buf + sizeof buf, *phase).ptr) << '\n';
+    }
     for (const ScriptEvent& e : events) {
         out << time_text(e.time) << ' ';
         switch (e.kind) {
@@ -179,6 +198,11 @@ std::string Script::to_text() const {
         out << '\n';
     }
     return out.str();
+}
+
+void start_like(Engine& engine, const Script& script) {
+    if (script.time_scale) engine.set_time_scale(*script.time_scale);
+    if (script.phase) engine.set_physics_phase(*script.phase);
 }
 
 bool ScriptPlayer::apply(InputSink& engine, double t) {

@@ -5,6 +5,8 @@
 //   scene 3                         where the run starts (the runner's --scene and --file win)
 //   dt 0.016666666666666666         the fixed frame time of the run (the runner's --dt wins)
 //   pref Para 120                   a saved value at the start of the run (repeatable)
+//   time-scale 1                    the time scale the run started with
+//   phase 0.0066666                 scaled seconds already gathered towards the next physics step
 //   # comment
 //   <seconds> press <object>        pointer down on a button
 //   <seconds> release <object>      pointer up (runs release, then click bindings)
@@ -48,6 +50,8 @@ struct Script {
     std::optional<int> scene;
     std::optional<double> dt;
     std::map<std::string, std::int32_t> prefs;
+    std::optional<float> time_scale;
+    std::optional<double> phase;
     std::vector<ScriptEvent> events;
 
     [[nodiscard]] static std::optional<Script> parse(std::istream& in, std::string* error);
@@ -55,6 +59,10 @@ struct Script {
     // With the version line and the header; times to the microsecond.
     [[nodiscard]] std::string to_text() const;
 };
+
+// Puts a freshly loaded engine where the script's run started: its time scale and physics phase.
+class Engine;
+void start_like(Engine& engine, const Script& script);
 
 // The time to record for an event that goes into the frame starting at `frame_start`: never later
 // than the frame, and later than the frame before it, once written with six decimals.

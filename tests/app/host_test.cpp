@@ -21,6 +21,14 @@ std::string slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The file without its phase line, which must be there: a run that begins mid-step says so.
+std::string without_phase(const std::string& text) {
+    const auto at = text.find("\nphase ");
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + text.substr(text.find('\n', at + 1));
+}
+
 std::unique_ptr<pb_app::Game> level(int scene) {
     auto game = pb_app::make_game({});
     std::string error;
@@ -84,13 +92,52 @@ TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
     const pb_app::FrameResult r = host.frame();
     EXPECT_TRUE(r.scene_changed);
     ASSERT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(slurp(kept),
-              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
 
     for (int f = 0; f < 12; ++f) host.frame();
     host.key(pb::Key::space, false);
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
+    EXPECT_EQ(without_phase(slurp(kept)),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
+}
+
+// The last run of a scene begins wherever the session was: between two physics steps, at another
+// time scale, with the axis held. Its replay starts from there too.
+TEST(HostTest, TheLastRunOfASceneReachedMidSessionReplaysToTheSameState) {
+    pb_test::TempDir dir;
+    std::uint64_t recorded_hash = 0;
+    {
+        auto game = level(99);
+        pb_app::Host host(*game, step);
+        host.keep_last_runs(dir.path());
+        for (int f = 0; f < 7; ++f) host.frame();  // 7/60 s: a third of the way into a physics step
+        host.set_axis("Vertical", -0.5f);
+        game->engine->set_time_scale(0.75f);
+        game->engine->load_scene(3);
+        ASSERT_TRUE(host.frame().scene_changed);
+        ASSERT_NE(game->engine->physics_phase(), 0);
+        auto* forward = game->engine->find_any("ForwardButton", true);
+        ASSERT_NE(forward, nullptr);
+        host.press(*forward);
+        for (int f = 0; f < 240; ++f) host.frame();
+        ASSERT_TRUE(host.finish());
+        recorded_hash = pb_app::state_hash(*game);
+    }
+    std::string error;
+    auto script = pb_engine::Script::parse_file((dir.path() / "scene_03.txt").string(), &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->time_scale, 0.75f);
+    ASSERT_TRUE(script->phase);
+
+    pb_game::reset_statics_for_tests();
+    auto game = level(*script->scene);
+    pb_engine::start_like(*game->engine, *script);
+    pb_app::Host host(*game, *script->dt);
+    host.play(std::move(*script));
+    while (!host.frame().script_ended) {
+    }
+    EXPECT_EQ(host.frames(), 240u);
+    EXPECT_EQ(pb_app::state_hash(*game), recorded_hash) << slurp(dir.path() / "scene_03.txt");
 }
 
 TEST(HostTest, ARecordingThatCannotBeWrittenIsReportedNotLost) {

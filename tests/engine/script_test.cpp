@@ -108,6 +108,8 @@ TEST(ScriptTest, AnotherVersionOrAMisplacedHeaderIsRefusedWithWhy) {
              Case{"dt 0\n", "line 1: dt needs a frame time above 0 and at most 1"},
              Case{"pref Para 1.5\n", "line 1: pref needs a key and a whole 32-bit value"},
              Case{"pref Para 4294967296\n", "line 1: pref needs a key and a whole 32-bit value"},
+             Case{"phase 0.02\n", "line 1: phase needs seconds within one physics step"},
+             Case{"time-scale -1\n", "line 1: time-scale needs a value from 0 to 100"},
          }) {
         std::string error;
         EXPECT_FALSE(parse(c.text, &error)) << c.text;
@@ -123,11 +125,15 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     s->scene = 12;
     s->dt = 1.0 / 60.0;
     s->prefs = {{"Para", -3}};
+    s->time_scale = 0.75f;
+    s->phase = -4.5e-10;  // just past a step
     auto again = parse(s->to_text());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->scene, 12);
     EXPECT_EQ(again->dt, 1.0 / 60.0);  // to the last bit
     EXPECT_EQ(again->prefs, s->prefs);
+    EXPECT_EQ(again->time_scale, s->time_scale);
+    EXPECT_EQ(again->phase, s->phase);
     ASSERT_EQ(again->events.size(), s->events.size());
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         EXPECT_EQ(again->events[i].time, s->events[i].time);
