@@ -1,7 +1,7 @@
 # Installed layout, the build tree's mirror of it, and the Debian package.
 #
 #   bin/pitchburst, bin/pitchburst-sim
-#   share/pitchburst/assets/           scenes and input scripts; found from the programs' own folder
+#   share/pitchburst/assets/           scenes, input scripts and text catalogues; found from the programs' own folder
 #   share/applications/, share/metainfo/, share/icons/hicolor/, share/man/man6/
 #
 # In the build tree the programs sit beside an `assets` link to the source's assets, so a build

@@ -4,6 +4,7 @@
 
 #include "app/desktop_paths.h"
 #include "app/games_catalogue.h"
+#include "app/player_settings.h"
 #include "engine/memory_prefs.h"
 #include "engine/pref_store.h"
 #include "game/game.h"
@@ -32,6 +33,8 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     }
     game->services = std::make_unique<pb_services::LocalServices>(
         options.data_dir ? *options.data_dir / "services.sqlite" : std::filesystem::path{});
+    if (const std::string& told = game->services->start_notice(); !told.empty())
+        game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
     register_games_catalogue(game->services->games());
     if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
@@ -45,6 +48,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
         });
     }
     game->engine->set_scene_dir(scenes_dir());
+    attach_settings(*game, options.data_dir, process_env());
     return game;
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/catalogue.h"
 #include "engine/engine.h"
+#include "engine/settings_file.h"
 #include "app/pref_journal.h"
 #include "engine/pref_store.h"
 #include "platform/registry.h"
@@ -30,6 +32,8 @@ struct Game {
     std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
     std::unique_ptr<pb_engine::Engine> engine;
+    pb_engine::Catalogues catalogues;                 // the texts by language (assets/lang)
+    std::unique_ptr<pb_engine::SettingsFile> settings;  // the player's; the engine reads them
     std::string notice;  // set when the saved state needed attention at start
 };
 

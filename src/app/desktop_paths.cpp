@@ -102,7 +102,11 @@ std::string files_help(const Env& env, bool window) {
         const fs::path log = log_file(env);
         out += "  log file: " + (log.empty() ? std::string("$XDG_STATE_HOME/pitchburst/pitchburst.log") : log.string()) +
                "\n    the game's log of this run; the run before is kept as pitchburst.log.1\n"
-               "  screenshots (F12): the XDG pictures folder when there is one, else the data directory\n";
+               "  screenshots (F12): the XDG pictures folder when there is one, else the data directory\n"
+               "  settings: settings.json in the data directory (the Settings panel changes it;\n"
+               "    --fullscreen, --windowed, --volume and --language override it for one run)\n"
+               "  LC_ALL, LC_MESSAGES, LANG: a Turkish locale shows the game in Turkish, until a\n"
+               "    language is chosen in the settings; else English\n";
     }
     out += std::string("  ") + assets_env +
            "=DIR: use the assets in DIR (default: share/pitchburst/assets beside the program's\n"

@@ -8,6 +8,7 @@
 #include "app/common.h"
 #include "app/desktop_paths.h"
 #include "app/log_file.h"
+#include "app/player_settings.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "frontend/options.h"
@@ -26,6 +27,19 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     Loaded out;
     out.game = pb_app::make_game(game_options, &out.error);
     if (!out.game) return out;
+    if (options.language) {
+        if (std::string why = pb_app::check_language(*out.game, *options.language); !why.empty()) {
+            out.error = std::move(why);
+            out.status = pb_cli::exit_bad_input;
+            out.game.reset();
+            return out;
+        }
+    }
+    pb_engine::SettingsOverrides overrides;
+    overrides.fullscreen = options.fullscreen;
+    overrides.language = options.language;
+    if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
+    out.game->settings->set_overrides(overrides);
     if (options.offline) pb_app::apply_flag(*out.game, "--offline");
     if (replay)
         for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
@@ -63,6 +77,14 @@ int main(int argc, char** argv) {
         const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
+    }
+    // A scene that does not exist is bad input, with a display or without.
+    if (options.scene) {
+        const auto catalogue = pb_engine::scene_catalogue(pb_app::scenes_dir());
+        if (!catalogue.count(*options.scene)) {
+            std::cerr << "pitchburst: " << pb_cli::no_such_scene(*options.scene, catalogue) << "\n";
+            return pb_cli::exit_bad_input;
+        }
     }
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
@@ -118,7 +140,7 @@ int main(int argc, char** argv) {
 
     pb_frontend::AppContext context;
     context.game = loaded.game.get();
-    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), *game_options.data_dir);
+    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), data_dir);
     context.start_notice = loaded.game->notice;
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/common.h"
+#include "app/host.h"
 #include "engine/scene_loader.h"
 #include "game/failure/health_bar.h"
 #include "game/failure/run_failures.h"
@@ -57,18 +58,19 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_engine::Script& 
     pb_game::can_sistemi* health = nullptr;
     zamanlayici* countdown = nullptr;
     float last_health = 0;
-    pb_engine::ScriptPlayer player(script);
+    // Nobody watches: a full-screen advert is closed as soon as it is up.
+    Host host(*game, dt, {nullptr, [&] {
+                              pump_services(*game);
+                              if (game->services->ads().fullscreen_up()) game->services->ads().close_fullscreen(true);
+                          }, nullptr});
+    host.play(script);
     const auto frames = static_cast<std::uint64_t>(std::llround(longest_run / dt));
     run.outcome = "no outcome in " + seconds(longest_run) + " s";
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) * dt;
-        if (!player.apply(engine, t)) {
-            run.outcome = "script ended at " + seconds(t);
+        if (host.frame().script_ended) {
+            run.outcome = "script ended at " + seconds(host.run_time());
             break;
         }
-        pump_services(*game);
-        if (game->services->ads().fullscreen_up()) game->services->ads().close_fullscreen(true);
-        engine.frame(static_cast<float>(dt));
         if (run.goal_at < 0 && game->prefs->get_int("leveldone") == level.levelnumber) run.goal_at = engine.game_time();
         if (run.paid_at < 0 && game->prefs->get_int("Para") != 0) run.paid_at = engine.game_time();
         if (engine.scene_index() != level.build_index) {

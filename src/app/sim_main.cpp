@@ -13,6 +13,7 @@
 #include "app/common.h"
 #include "app/host.h"
 #include "app/levels_report.h"
+#include "app/player_settings.h"
 #include "app/scene_checks.h"
 #include "app/desktop_paths.h"
 #include "app/run_verdict.h"
@@ -38,13 +39,13 @@ std::string fmt(float v) {
     return s.str();
 }
 
-void print_summary(pb_app::Game& game, const std::string& outcome) {
+void print_summary(pb_app::Game& game, const std::string& outcome, const pb_engine::Catalogue* catalogue) {
     pb_engine::Engine& e = *game.engine;
     std::cout << "scene: " << e.scene_index() << " " << e.scene_name() << "\n";
     std::cout << "time_scale: " << e.time_scale() << "\n";
     std::cout << "real_time: " << fmt(static_cast<float>(e.real_time())) << " game_time: "
               << fmt(static_cast<float>(e.game_time())) << " frames: " << e.frame_count() << "\n";
-    pb_app::print_objects(e, std::cout);
+    pb_app::print_objects(e, std::cout, catalogue);
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
         std::string why;
         if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
     }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
+    std::optional<std::string> language;
+    cli.text("--language", [&](const std::string& code) { language = code; }, "CODE",
+             "print the labels in this language (en, tr, or any catalogue of assets/lang); default: as the scenes have them");
     cli.version_flag();
     cli.add_footer(pb_app::files_help(pb_app::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
@@ -152,6 +156,10 @@ int main(int argc, char** argv) {
     bool busy = false;
     auto game = pb_app::make_game(options, &error, &busy);
     if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
+    if (language) {
+        if (const std::string why = pb_app::check_language(*game, *language); !why.empty()) return fail(why);
+        game->settings->set_overrides({.language = *language});
+    }
     if (offline) pb_app::apply_flag(*game, "--offline");
     if (script)
         for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);
@@ -171,7 +179,10 @@ int main(int argc, char** argv) {
     const int start_scene = engine.scene_index();
     pb_app::RunWatch watch;
     pb_app::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
-                                  [&] { sim_services.after_frame(); }});
+                                  [&] {
+                                      watch.after_frame(engine);
+                                      sim_services.after_frame();
+                                  }});
     if (script) host.play(std::move(*script));
     if (record) host.record_to(*record);
     std::string outcome = "none (duration reached)";
@@ -203,7 +214,7 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
-    print_summary(*game, outcome);
+    print_summary(*game, outcome, language ? pb_app::current_catalogue(*game) : nullptr);
     std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     sim_services.print(std::cout);
     if (print_hash) std::cout << "state-hash: " << pb_app::state_hash_text(pb_app::state_hash(*game)) << "\n";

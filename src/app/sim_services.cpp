@@ -150,8 +150,10 @@ bool SimServices::prepare(std::string* error) {
     for (AdKind k : kinds)
         if (options_.adverts[static_cast<std::size_t>(k)] == AdOutcome::fail) game_.services->ads().set_no_fill(k, true);
     if (options_.local_time) {
-        pb_engine::Engine* engine = game_.engine.get();
-        game_.engine->set_clock([engine, start = *options_.local_time] { return local_time_after(start, engine->real_time()); });
+        // Time spent watching adverts passes on the clock too.
+        game_.engine->set_clock([this, start = *options_.local_time] {
+            return local_time_after(start, game_.engine->real_time() + waited_);
+        });
     }
     for (const auto& row : game_.services->notifications().scheduled()) reminders_before_.insert(row.id);
     return true;
@@ -208,6 +210,9 @@ void SimServices::print(std::ostream& out) const {
         out << "advert request " << pb_services::ad_kind_name(load.kind) << " unit=" << quoted(load.unit)
             << " extras=" << quoted(extras) << "\n";
     }
+    for (const auto& banner : s.ads().visible_banners())
+        out << "advert on screen banner position=" << (banner.position == pb::BannerPosition::top_left ? "top_left" : "bottom")
+            << " unit=" << quoted(banner.unit) << "\n";
     for (const auto& shown : s.ads().shown())
         out << "advert shown " << pb_services::ad_kind_name(shown.kind) << " unit=" << quoted(shown.unit)
             << " at=" << seconds(shown.shown_at) << "\n";

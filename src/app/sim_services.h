@@ -40,9 +40,12 @@ struct SimServiceOptions {
 // `start` moved on by whole seconds of the run.
 [[nodiscard]] pb::LocalDateTime local_time_after(const pb::LocalDateTime& start, double seconds);
 
+// Lives until the run has shut down: the engine's clock refers to it.
 class SimServices {
 public:
     SimServices(Game& game, SimServiceOptions options);
+    SimServices(const SimServices&) = delete;
+    SimServices& operator=(const SimServices&) = delete;
 
     // Reads the token file and applies the advert outcomes; false with the reason.
     bool prepare(std::string* error);
@@ -56,8 +59,9 @@ public:
     // After each frame that ran: push events go out once the first scene has started.
     void after_frame();
 
-    // Advert requests, shows, declines and failures, the games service's reports in order, the
-    // preference writes of the game, and the reminders scheduled during the run.
+    // Advert requests, the banners on screen at the end, shows, declines and failures, the games
+    // service's reports in order, the preference writes of the game, and the reminders scheduled
+    // during the run.
     void print(std::ostream& out) const;
 
 private:

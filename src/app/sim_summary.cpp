@@ -17,7 +17,7 @@ std::string fixed3(float v) {
 
 }  // namespace
 
-void print_objects(const pb_engine::Engine& engine, std::ostream& out) {
+void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue) {
     for (const auto& o : engine.objects()) {
         if (o->destroyed()) continue;
         const pb::Vec3 p = o->transform().position();
@@ -26,7 +26,7 @@ void print_objects(const pb_engine::Engine& engine, std::ostream& out) {
         if (o->camera()) out << " camera=" << (o->camera()->enabled() ? "on" : "off");
         if (o->button()) out << " interactable=" << (o->button()->interactable ? 1 : 0);
         if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
-            out << " label=\"" << pb::escape_log_line(label->text) << "\"";
+            out << " label=\"" << pb::escape_log_line(catalogue ? catalogue->translate(label->text) : label->text) << "\"";
         out << "\n";
     }
 }

@@ -5,12 +5,14 @@
 
 #include <ostream>
 
+#include "engine/catalogue.h"
 #include "engine/engine.h"
 
 namespace pb_app {
 
 // Lines of the form:
 //   object NAME active=0|1 position=(X, Y, Z)[ camera=on|off][ interactable=0|1][ label="TEXT"]
-void print_objects(const pb_engine::Engine& engine, std::ostream& out);
+// Labels are shown through `catalogue` when there is one, else as the scene has them.
+void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue = nullptr);
 
 }  // namespace pb_app

@@ -31,7 +31,11 @@ Engine::~Engine() {
 
 void Engine::set_scene_dir(const std::filesystem::path& dir) {
     scene_dir_ = dir;
-    catalogue_.clear();
+    catalogue_ = scene_catalogue(dir);
+}
+
+std::map<int, std::filesystem::path> scene_catalogue(const std::filesystem::path& dir) {
+    std::map<int, std::filesystem::path> catalogue;
     std::error_code ec;
     // NN_role.json: two digits, an underscore, a role of letters, digits and underscores.
     auto index_of = [](const std::string& file) -> int {
@@ -45,8 +49,9 @@ void Engine::set_scene_dir(const std::filesystem::path& dir) {
     };
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const int index = index_of(entry.path().filename().string());
-        if (entry.is_regular_file() && index >= 0) catalogue_[index] = entry.path();
+        if (entry.is_regular_file() && index >= 0) catalogue[index] = entry.path();
     }
+    return catalogue;
 }
 
 bool Engine::load_now(int build_index, std::string* error) {

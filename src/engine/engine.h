@@ -28,12 +28,16 @@
 #include "engine/input_sink.h"
 #include "engine/physics.h"
 #include "engine/scheduler.h"
+#include "engine/settings_file.h"
 #include "engine/world_view.h"
 #include "platform/registry.h"
 #include "platform/world.h"
 #include "platform/world_access.h"
 
 namespace pb_engine {
+
+// The scene files of a folder by build index (NN_role.json), as Engine::set_scene_dir reads them.
+[[nodiscard]] std::map<int, std::filesystem::path> scene_catalogue(const std::filesystem::path& dir);
 
 class Engine final : public pb::World, public WorldView, public InputSink, private pb::WorldAccess {
 public:
@@ -83,6 +87,8 @@ public:
     void set_reachability(pb::Reachability r) { forced_reachability_ = r; }
     void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
     void set_services(pb::Services s) { services_ = s; }
+    // The player's settings; until set, defaults kept in memory.
+    void set_settings(pb::Settings& s) { settings_ = &s; }
     // How an accepted address is opened; by default a browser is started without a shell.
     void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
     // The program that opens an address (xdg-open by default); its children are reaped each frame.
@@ -123,6 +129,7 @@ public:
     const pb::Input& input() const override { return input_; }
     pb::PrefStore& prefs() override { return prefs_; }
     const pb::Services& services() const override { return services_; }
+    pb::Settings& settings() override { return *settings_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
     pb::Reachability reachability() const override;
@@ -168,6 +175,8 @@ private:
     const pb::Registry& registry_;
     pb::PrefStore& prefs_;
     pb::Services services_{};
+    SettingsFile own_settings_;
+    pb::Settings* settings_ = &own_settings_;
     pb::Input input_;
     Scheduler scheduler_;
     PhysicsWorld physics_;

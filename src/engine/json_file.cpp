@@ -142,7 +142,9 @@ std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, 
     Builder builder(limits.max_depth);
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
     if (!ok || !builder.error().empty()) {
-        if (error) *error = builder.syntax() || builder.error().empty() ? "not valid JSON: " + builder.error() : builder.error();
+        // Keys in the path are the file's own text: a newline in one must not split the line.
+        const std::string what = escape_controls(builder.error());
+        if (error) *error = builder.syntax() || what.empty() ? "not valid JSON: " + what : what;
         return std::nullopt;
     }
     return builder.take();

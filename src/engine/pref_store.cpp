@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "engine/pref_salvage.h"
+#include "engine/sqlite_db.h"
 #include "engine/store_files.h"
 #include "platform/log.h"
 
@@ -29,28 +29,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using RowMap = PrefRows;
+using sqlite::Database;
+using sqlite::Statement;
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-bool is_damage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-std::string sqlite_why(sqlite3* db, int rc) {
-    std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const int primary = rc & 0xff;
-    // SQLite's own words for I/O failures ("disk I/O error") hide the cause the player can act on.
-    if (db != nullptr && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)) {
-        const int error = sqlite3_system_errno(db);
-        if (error != 0) why += ": " + errno_text(error);
-    }
-    return why;
-}
+// SQLite's codes, without its header: the store only tells damage from other failures.
+constexpr int code_corrupt = 11;   // SQLITE_CORRUPT
+constexpr int code_readonly = 8;   // SQLITE_READONLY
 
 std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
-
-// ---- reading through SQLite ------------------------------------------------------------------
 
 std::string file_uri(const fs::path& path) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -68,35 +54,26 @@ std::string file_uri(const fs::path& path) {
     return uri;
 }
 
-// Every row SQLite can still hand over; returns whether it read the table to the end.
+// Opens the saved game's file: silent (the store tells), never through a symbolic link.
+Database open_file(const fs::path& file, Database::Mode mode) { return Database(file, mode, "", false); }
+
+// Every row SQLite can still hand over whose check holds; returns whether it read the table to the end.
 bool read_rows_read_only(const fs::path& file, RowMap* out) {
-    sqlite3* db = nullptr;
-    const std::string uri = file_uri(file);
-    bool complete = false;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        // Rows of a store from before the check column have nothing to check.
-        const bool checked = sqlite3_prepare_v2(db, "SELECT key, value, crc FROM prefs", -1, &select, nullptr) == SQLITE_OK;
-        if (checked || sqlite3_prepare_v2(db, "SELECT key, value, 0 FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-                if (sqlite3_column_type(select, 0) != SQLITE_TEXT || sqlite3_column_type(select, 1) != SQLITE_INTEGER) continue;
-                const std::int64_t value = sqlite3_column_int64(select, 1);
-                if (value < INT32_MIN || value > INT32_MAX) continue;
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-                const int size = sqlite3_column_bytes(select, 0);
-                std::string key(text != nullptr ? text : "", static_cast<std::size_t>(size));
-                if (checked && sqlite3_column_int64(select, 2) != pref_row_check(key, static_cast<std::int32_t>(value)))
-                    continue;
-                out->emplace(std::move(key), static_cast<std::int32_t>(value));
-            }
-            complete = rc == SQLITE_DONE;
-        }
-        sqlite3_finalize(select);
+    Database db = open_file(file_uri(file), Database::Mode::read_only);
+    // Rows of a store from before the check column have nothing to check.
+    Statement select = db.prepare("SELECT key, value, crc FROM prefs");
+    const bool checked = select.ok();
+    if (!checked) select = db.prepare("SELECT key, value, 0 FROM prefs");
+    if (!select.ok()) return false;
+    while (select.step()) {
+        if (!select.column_is_text(0) || !select.column_is_integer(1)) continue;
+        const std::int64_t value = select.column_int(1);
+        if (value < INT32_MIN || value > INT32_MAX) continue;
+        std::string key = select.column_text(0);
+        if (checked && select.column_int(2) != pref_row_check(key, static_cast<std::int32_t>(value))) continue;
+        out->emplace(std::move(key), static_cast<std::int32_t>(value));
     }
-    sqlite3_close_v2(db);
-    return complete;
+    return !select.failed();
 }
 
 // What SQLite reads wins; the page scan only fills in what it could not reach.
@@ -114,70 +91,57 @@ constexpr const char* table_sql =
     " crc INTEGER NOT NULL"
     ") STRICT";
 
-// Columns of the prefs table: 0 when there is none (or `rc` says why not).
-int column_count(sqlite3* db, int* rc) {
-    sqlite3_stmt* info = nullptr;
-    *rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('prefs')", -1, &info, nullptr);
-    int count = 0;
-    if (*rc == SQLITE_OK && (*rc = sqlite3_step(info)) == SQLITE_ROW) {
-        count = sqlite3_column_int(info, 0);
-        *rc = SQLITE_OK;
-    }
-    sqlite3_finalize(info);
+// Columns of the prefs table: 0 when there is none (or the query failed: see `failed`).
+int column_count(Database& db, bool* failed) {
+    Statement info = db.prepare("SELECT count(*) FROM pragma_table_info('prefs')");
+    const int count = info.step() ? static_cast<int>(info.column_int(0)) : 0;
+    info.run();
+    *failed = info.failed() || !info.ok();
     return count;
 }
 
-bool add_checks(sqlite3* db, int* rc) {
+// A store from before the check column: every row gets its check, in one transaction. On failure
+// `rc` and `why` say why (taken before the rollback).
+bool add_checks(Database& db, int* rc, std::string* why) {
+    if (!db.exec("BEGIN IMMEDIATE")) return false;
+    bool ok = db.exec("ALTER TABLE prefs ADD COLUMN crc INTEGER NOT NULL DEFAULT 0");
     std::vector<std::pair<std::string, std::int32_t>> rows;
-    sqlite3_stmt* select = nullptr;
-    *rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ALTER TABLE prefs ADD COLUMN crc INTEGER NOT NULL DEFAULT 0", nullptr, nullptr,
-                       nullptr);
-    if (*rc == SQLITE_OK) *rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr);
-    while (*rc == SQLITE_OK && sqlite3_step(select) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        rows.emplace_back(std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0))),
-                          sqlite3_column_int(select, 1));
+    if (ok) {
+        Statement select = db.prepare("SELECT key, value FROM prefs");
+        while (select.step()) rows.emplace_back(select.column_text(0), static_cast<std::int32_t>(select.column_int(1)));
+        ok = select.ok() && !select.failed();
     }
-    sqlite3_finalize(select);
-    sqlite3_stmt* update = nullptr;
-    if (*rc == SQLITE_OK) *rc = sqlite3_prepare_v2(db, "UPDATE prefs SET crc = ?2 WHERE key = ?1", -1, &update, nullptr);
+    Statement update = db.prepare("UPDATE prefs SET crc = ?2 WHERE key = ?1");
     for (const auto& [key, value] : rows) {
-        if (*rc != SQLITE_OK) break;
-        sqlite3_bind_text(update, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(update, 2, pref_row_check(key, value));
-        *rc = sqlite3_step(update) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-        sqlite3_reset(update);
+        if (!ok) break;
+        ok = update.bind(1, key).bind(2, pref_row_check(key, value)).run();
+        update.reset();
     }
-    sqlite3_finalize(update);
-    if (*rc == SQLITE_OK) *rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (*rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return *rc == SQLITE_OK;
+    if (ok) ok = db.exec("COMMIT");
+    if (!ok) {
+        *rc = db.rc();
+        *why = db.why();
+        if (db.in_transaction()) db.exec("ROLLBACK");
+    }
+    return ok;
 }
 
 // A complete store holding `rows`, written with a rollback journal so that the one file is all of it
 // when it is renamed into place.
 bool build_store(const fs::path& fresh, const RowMap& rows, std::string* why) {
     prepare_private_file(fresh);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, table_sql, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value, crc) VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+    Database db = open_file(fresh, Database::Mode::read_write);
+    bool ok = db.ok() && db.exec("PRAGMA journal_mode=DELETE") && db.exec("PRAGMA synchronous=FULL") &&
+              db.exec("PRAGMA secure_delete=ON") && db.exec("BEGIN IMMEDIATE") && db.exec(table_sql);
+    Statement insert = ok ? db.prepare("INSERT INTO prefs(key, value, crc) VALUES(?1, ?2, ?3)") : Statement{};
     for (const auto& [key, value] : rows) {
-        if (rc != SQLITE_OK) break;
-        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(insert, 2, value);
-        sqlite3_bind_int64(insert, 3, pref_row_check(key, value));
-        rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-        sqlite3_reset(insert);
+        if (!ok) break;
+        ok = insert.bind(1, key).bind(2, value).bind(3, pref_row_check(key, value)).run();
+        insert.reset();
     }
-    sqlite3_finalize(insert);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) *why = sqlite_why(db, rc);
-    sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    if (ok) ok = db.exec("COMMIT");
+    if (!ok) *why = db.ok() ? db.why() : db.error();
+    return ok;
 }
 
 }  // namespace
@@ -194,10 +158,11 @@ public:
     PrefDatabase(const PrefDatabase&) = delete;
     PrefDatabase& operator=(const PrefDatabase&) = delete;
     ~PrefDatabase() {
-        for (sqlite3_stmt* statement : {upsert_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
-        // A file found damaged stays exactly as it was found.
-        if (db_ != nullptr && !checkpoint_on_close_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close_v2(db_);
+        // Statements go before their connection.
+        upsert_ = {};
+        begin_ = {};
+        commit_ = {};
+        rollback_ = {};
     }
 
     struct Opened {
@@ -210,63 +175,57 @@ public:
     static Opened open(const fs::path& file) {
         Opened out;
         auto database = std::make_unique<PrefDatabase>();
+        Database& db = database->db_;
         auto fail = [&](int rc, std::string why) {
-            out.health = is_damage(rc) ? Health::damaged : Health::unwritable;
+            out.health = sqlite::is_damage(rc) ? Health::damaged : Health::unwritable;
             out.why = std::move(why);
-            database->checkpoint_on_close_ = false;
+            // A file found damaged stays exactly as it was found.
+            db.keep_as_found();
             return std::move(out);
         };
-        if (const std::string seen = damage_seen_in_bytes(file); !seen.empty()) return fail(SQLITE_CORRUPT, seen);
+        if (const std::string seen = damage_seen_in_bytes(file); !seen.empty()) return fail(code_corrupt, seen);
         prepare_private_file(file);
-        sqlite3*& db = database->db_;
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                                 nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 2000);
-        if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+        db = open_file(file, Database::Mode::read_write_create);
+        if (!db.ok()) return fail(db.rc(), db.error());
+        if (db.read_only()) return fail(code_readonly, "the file is read-only");
 
         // synchronous=FULL: each commit syncs the log, so a write that returned survives a power cut
         // too. Measured here at about 0.2 ms a write (NORMAL: about 0.02 ms), far inside the 2 ms a
         // write may take, so the stronger setting costs nothing the player can see.
         // secure_delete zeroes freed space, so the page scan of a damaged file finds no stale rows.
         for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON"}) {
-            rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+            if (!db.exec(pragma)) return fail(db.rc(), db.why());
         }
 
-        sqlite3_stmt* check = nullptr;
         // The full check, not the quick one: it also finds an index that no longer matches its rows.
         // With 300 keys an open takes 444 us against 396 us with the quick check (bench/pref_bench).
-        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
-        rc = sqlite3_step(check);
-        std::string verdict;
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            verdict = text != nullptr ? text : "";
-        } else {
-            verdict = sqlite_why(db, rc);
-        }
-        sqlite3_finalize(check);
+        Statement check = db.prepare("PRAGMA integrity_check");
+        const bool answered = check.step();
+        std::string verdict = answered ? check.column_text(0) : db.why();
+        const int check_rc = check.rc();
+        check.run();
         // The verdict lists one problem a line; the player's notice is one line.
         for (std::size_t at = verdict.find('\n'); at != std::string::npos; at = verdict.find('\n', at)) verdict.replace(at, 1, "; ");
-        if (rc == SQLITE_ROW && verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
-        if (rc != SQLITE_ROW) return fail(rc, verdict);
+        if (answered && verdict != "ok") return fail(code_corrupt, "integrity check: " + verdict);
+        if (!answered) return fail(check_rc, verdict);
 
         // Every store is created with its table (see build_store), so a file without one lost it.
-        switch (column_count(db, &rc)) {
+        bool failed = false;
+        switch (column_count(db, &failed)) {
             case 0:
-                if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
-                return fail(SQLITE_CORRUPT, "the table of saved values is missing");
-            case 2:  // a store from before the check column: every row gets its check once
-                if (!add_checks(db, &rc)) return fail(rc, sqlite_why(db, rc));
+                if (failed) return fail(db.rc(), db.why());
+                return fail(code_corrupt, "the table of saved values is missing");
+            case 2: {  // a store from before the check column: every row gets its check once
+                int rc = 0;
+                std::string why;
+                if (!add_checks(db, &rc, &why)) return fail(rc, why);
                 break;
+            }
             case 3: break;
-            default: return fail(SQLITE_CORRUPT, "the table of saved values has another shape");
+            default: return fail(code_corrupt, "the table of saved values has another shape");
         }
 
-        const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        const std::pair<Statement*, const char*> statements[] = {
             {&database->upsert_,
              "INSERT INTO prefs(key, value, crc) VALUES(?1, ?2, ?3)"
              " ON CONFLICT(key) DO UPDATE SET value = excluded.value, crc = excluded.crc"},
@@ -275,36 +234,31 @@ public:
             {&database->rollback_, "ROLLBACK"},
         };
         for (const auto& [statement, sql] : statements) {
-            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+            *statement = db.prepare_kept(sql);
             // A prefs table of another shape is not ours to write into.
-            if (rc == SQLITE_ERROR) rc = SQLITE_CORRUPT;
-            if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+            if (!statement->ok()) return fail((statement->rc() & 0xff) == 1 ? code_corrupt : statement->rc(), db.why());
         }
 
-        sqlite3_stmt* select = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT key, value, crc FROM prefs", -1, &select, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite_why(db, rc));
+        Statement select = db.prepare("SELECT key, value, crc FROM prefs");
+        if (!select.ok()) return fail(select.rc(), db.why());
         std::size_t failing = 0;
-        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            const int size = sqlite3_column_bytes(select, 0);
-            std::string key(text != nullptr ? text : "", static_cast<std::size_t>(size));
-            const auto value = static_cast<std::int32_t>(sqlite3_column_int(select, 1));
-            if (sqlite3_column_int64(select, 2) != pref_row_check(key, value)) {
+        while (select.step()) {
+            std::string key = select.column_text(0);
+            const auto value = static_cast<std::int32_t>(select.column_int(1));
+            if (select.column_int(2) != pref_row_check(key, value)) {
                 ++failing;
                 continue;
             }
             out.rows.insert_or_assign(std::move(key), value);
         }
-        sqlite3_finalize(select);
-        if (rc != SQLITE_DONE) {
+        if (select.failed()) {
             out.rows.clear();
-            return fail(rc, sqlite_why(db, rc));
+            return fail(select.rc(), db.why());
         }
         // A value changed on disk is no value the game wrote: the store is not trusted as a whole.
         if (failing > 0) {
             out.rows.clear();
-            return fail(SQLITE_CORRUPT, count_text(failing) + " changed on disk since written");
+            return fail(code_corrupt, count_text(failing) + " changed on disk since written");
         }
         out.health = Health::ready;
         out.database = std::move(database);
@@ -316,18 +270,14 @@ public:
             *why = "the key is too long";
             return false;
         }
-        // A null pointer would bind NULL rather than the empty key.
-        const char* bytes = key.data() != nullptr ? key.data() : "";
-        sqlite3_bind_text(upsert_, 1, bytes, static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, value);
-        sqlite3_bind_int64(upsert_, 3, pref_row_check(key, value));
+        upsert_.bind(1, key).bind(2, value).bind(3, pref_row_check(key, value));
         return finish(upsert_, why);
     }
 
     bool begin(std::string* why) { return finish(begin_, why); }
     bool commit(std::string* why) { return finish(commit_, why); }
     void rollback() {
-        if (sqlite3_get_autocommit(db_) == 0) {
+        if (db_.in_transaction()) {
             std::string ignored;
             (void)finish(rollback_, &ignored);
         }
@@ -337,24 +287,21 @@ public:
     [[nodiscard]] bool found_damage() const noexcept { return found_damage_; }
 
 private:
-    bool finish(sqlite3_stmt* statement, std::string* why) {
-        const int rc = sqlite3_step(statement);
-        const bool ok = rc == SQLITE_DONE;
+    bool finish(Statement& statement, std::string* why) {
+        const bool ok = statement.run();
         if (!ok) {
-            *why = sqlite_why(db_, rc);
-            if (is_damage(rc)) found_damage_ = true;
+            *why = db_.why();
+            if (sqlite::is_damage(statement.rc())) found_damage_ = true;
         }
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
+        statement.reset();
         return ok;
     }
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
-    bool checkpoint_on_close_ = true;
+    Database db_;
+    Statement upsert_;
+    Statement begin_;
+    Statement commit_;
+    Statement rollback_;
     bool found_damage_ = false;
 };
 

@@ -171,7 +171,12 @@ std::optional<fs::path> interrupted_recovery(const fs::path& file) {
     return std::nullopt;
 }
 
-bool replace_store(const fs::path& file, const StoreBuilder& build, std::string* why) {
+void finish_recovery(const fs::path& file) {
+    ::unlink(marker_of(file).c_str());
+    sync_dir(file.parent_path());
+}
+
+bool replace_store(const fs::path& file, const StoreBuilder& build, std::string* why, bool keep_marker) {
     const fs::path fresh = file.string() + ".new";
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         if (!remove_if_there(fresh.string() + suffix, why)) return false;
@@ -187,8 +192,7 @@ bool replace_store(const fs::path& file, const StoreBuilder& build, std::string*
         return false;
     }
     sync_dir(file.parent_path());
-    ::unlink(marker_of(file).c_str());
-    sync_dir(file.parent_path());
+    if (!keep_marker) finish_recovery(file);
     return true;
 }
 

@@ -28,8 +28,11 @@ using StoreBuilder = std::function<bool(const std::filesystem::path& fresh, std:
 [[nodiscard]] std::optional<std::filesystem::path> interrupted_recovery(const std::filesystem::path& file);
 
 // Step 3 and 4 (also how a new store comes into being, so that no empty file is ever left where a
-// store should be). False with the reason; `file` is then as it was.
-[[nodiscard]] bool replace_store(const std::filesystem::path& file, const StoreBuilder& build, std::string* why);
+// store should be). False with the reason; `file` is then as it was. With `keep_marker` step 4 waits
+// for finish_recovery, for a store whose rows are copied in after it is opened.
+[[nodiscard]] bool replace_store(const std::filesystem::path& file, const StoreBuilder& build, std::string* why,
+                                 bool keep_marker = false);
+void finish_recovery(const std::filesystem::path& file);
 
 // Creates `file` if missing, mode 0600, and takes group and other access from an existing one; its
 // -wal and -shm companions get the same mode.

@@ -21,6 +21,7 @@
 
 #include "app/cli.h"
 #include "app/host.h"
+#include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "engine/script.h"
 #include "frontend/audio_out.h"
@@ -118,6 +119,7 @@ private:
     bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
     void pace(Clock::time_point frame_start);
+    void apply_settings();
 
     AppContext ctx_;
     Options opt_;
@@ -134,6 +136,9 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<std::int64_t, OverlayAction> overlay_pointers_;
     std::vector<pb::Key> held_keys_;
+    std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
+    pb::Settings* settings_ = nullptr;      // set by run()
+    unsigned applied_settings_ = 0;         // the settings generation in effect
 
     struct Notice {
         std::string text;
@@ -207,7 +212,14 @@ void App::key_event(pb::Key key, bool down) {
         if (focus_key(key, false)) return;
         if (!is_held) return;
         held_keys_.erase(std::find(held_keys_.begin(), held_keys_.end(), key));
-        host_->key(key, false);
+        const auto sent = delivered_.find(key);
+        host_->key(sent == delivered_.end() ? key : sent->second, false);
+        if (sent != delivered_.end()) delivered_.erase(sent);
+        return;
+    }
+    // The settings panel waits for a key to bind: this one is it, and goes nowhere else.
+    if (settings_->capturing() && !is_held) {
+        settings_->bind_captured(key);
         return;
     }
     int w = 0, h = 0;
@@ -227,7 +239,9 @@ void App::key_event(pb::Key key, bool down) {
     if (is_held) return;
     if (focus_key(key, true)) return;
     held_keys_.push_back(key);
-    host_->key(key, true);
+    const pb::Key game_key = bound_key(settings_->values().keys, key);
+    delivered_[key] = game_key;
+    host_->key(game_key, true);
 }
 
 void App::pointer_down(std::int64_t id, float x, float y) {
@@ -302,7 +316,9 @@ void App::handle(const SDL_Event& e) {
             const bool down = e.type == SDL_KEYDOWN;
             if (down && e.key.repeat) break;
             if (down && e.key.keysym.sym == SDLK_F11) {
-                window_.toggle_fullscreen();
+                pb::SettingsValues v = settings_->values();
+                v.fullscreen = !v.fullscreen;
+                settings_->change(v);
                 break;
             }
             if (down && e.key.keysym.sym == SDLK_F12) {
@@ -391,11 +407,23 @@ void App::start_late_subsystems() {
     late_started_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         std::string why;
-        if (!audio_.open(opt_.volume, &why)) std::cerr << "pitchburst: no audio device (" << why << "); running silent\n";
+        applied_settings_ = 0;  // the new device takes the volumes at the next frame
+        if (!audio_.open(static_cast<float>(settings_->values().master_volume) / 100.0f, &why)) std::cerr << "pitchburst: no audio device (" << why << "); running silent\n";
     } else {
         std::cerr << "pitchburst: no audio (" << SDL_GetError() << "); running silent\n";
     }
     if (!opt_.screenshot) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// Applies what the settings hold whenever they changed: volumes, full screen, the catalogue; the
+// key bindings are read as each key arrives.
+void App::apply_settings() {
+    if (settings_->generation() == applied_settings_) return;
+    applied_settings_ = settings_->generation();
+    const pb::SettingsValues& v = settings_->values();
+    audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
+    window_.set_fullscreen(v.fullscreen);
+    renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
 }
 
 void App::pace(Clock::time_point frame_start) {
@@ -442,7 +470,7 @@ bool App::open(std::string* error, int* exit_code) {
     GlWindow::Config config;
     config.width = opt_.width;
     config.height = opt_.height;
-    config.fullscreen = opt_.fullscreen;
+    config.fullscreen = opt_.fullscreen.value_or(false);
     std::string why;
     if (!window_.open(config, &why)) return fail("pitchburst: " + why, 3);
     renderer_.emplace();
@@ -455,6 +483,7 @@ int App::run(const AppContext& context) {
     ctx_ = context;
     engine_ = context.game->engine.get();
     services_ = context.game->services.get();
+    settings_ = &engine_->settings();
     if (!ctx_.start_notice.empty()) notices_.push_back({ctx_.start_notice, 6.0});
     notices_seen_ = 0;
 
@@ -518,6 +547,7 @@ int App::run(const AppContext& context) {
             else if (!r.script_ended) suspended = true;
             if (r.quit) break;
         }
+        apply_settings();
         audio_.submit(engine_->audio_events());
         collect_notices();
         if (engine_->quit_requested()) break;

@@ -26,6 +26,8 @@ const AudioClip* AudioMixer::find(const std::string& name) {
 }
 
 void AudioMixer::set_master_volume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
+void AudioMixer::set_music_volume(float v) { music_ = std::clamp(v, 0.0f, 1.0f); }
+void AudioMixer::set_effects_volume(float v) { effects_ = std::clamp(v, 0.0f, 1.0f); }
 
 void AudioMixer::apply(const pb::AudioEvent& e) {
     const auto source = reinterpret_cast<std::uintptr_t>(e.source);
@@ -38,11 +40,11 @@ void AudioMixer::apply(const pb::AudioEvent& e) {
 
 void AudioMixer::play(std::uintptr_t source, const std::string& name, bool loop, float volume) {
     stop(source);
-    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), loop, false});
+    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), loop, false, name == music_clip});
 }
 
 void AudioMixer::one_shot(std::uintptr_t source, const std::string& name, float volume) {
-    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), false, true});
+    if (const AudioClip* c = find(name)) voices_.push_back({c, source, 0, std::max(0.0f, volume), false, true, name == music_clip});
 }
 
 void AudioMixer::stop(std::uintptr_t source) {
@@ -58,7 +60,7 @@ void AudioMixer::render(float* out, std::size_t frames) {
     std::fill(out, out + frames * ch, 0.0f);
     for (Voice& v : voices_) {
         const std::vector<float>& s = v.clip->samples;
-        const float gain = v.volume * master_;
+        const float gain = v.volume * master_ * (v.music ? music_ : effects_);
         std::size_t f = 0;
         while (f < frames && v.position < s.size()) {
             const std::size_t run = std::min(frames - f, s.size() - v.position);

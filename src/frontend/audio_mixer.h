@@ -29,6 +29,11 @@ public:
 
     void set_master_volume(float v);
     [[nodiscard]] float master_volume() const { return master_; }
+    // The clip named music_clip is the music; every other clip is an effect. Each group has its
+    // own volume under the master's (0 silences the music).
+    static constexpr const char* music_clip = "music";
+    void set_music_volume(float v);
+    void set_effects_volume(float v);
 
     // play: restarts the source's clip from its beginning; one_shot: adds a voice that ends with its
     // clip; stop: stops the source's clip (its one-shots play out). Unknown clips are skipped.
@@ -54,12 +59,14 @@ private:
         float volume;
         bool loop;
         bool one_shot;
+        bool music;
     };
     const AudioClip* find(const std::string& name);
 
     int rate_;
     int channels_;
     float master_ = 1;
+    float music_ = 1, effects_ = 1;
     std::map<std::string, AudioClip, std::less<>> clips_;
     std::vector<Voice> voices_;
     std::vector<std::string> missing_;

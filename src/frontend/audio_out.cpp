@@ -73,6 +73,14 @@ void AudioOut::submit(std::vector<pb::AudioEvent>& events) {
     events.clear();
 }
 
+void AudioOut::set_volumes(float master, bool music, float effects) {
+    if (device_) SDL_LockAudioDevice(device_);
+    mixer_.set_master_volume(master);
+    mixer_.set_music_volume(music ? 1.0f : 0.0f);
+    mixer_.set_effects_volume(effects);
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
 void AudioOut::pause(bool paused) {
     if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }

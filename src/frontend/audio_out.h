@@ -29,6 +29,8 @@ public:
     // Plays the frame's events and empties the list.
     void submit(std::vector<pb::AudioEvent>& events);
     void pause(bool paused);
+    // Volumes 0..1; music off silences the music clip alone.
+    void set_volumes(float master, bool music, float effects);
 
 private:
     static void callback(void* self, std::uint8_t* stream, int bytes);

@@ -18,11 +18,13 @@ bool has_enter(const pb::GameObject& o) {
     return std::find(keys.begin(), keys.end(), pb::Key::enter) != keys.end();
 }
 
-// A run control (steer, jump, shoot) answers keys of its own; the focus leaves it to them, so a
-// paused level's focus moves between its panel's buttons only.
+// A run control (steer, jump, shoot) answers the run's keys; the focus leaves it to them, so a
+// paused level's focus moves between its panel's buttons only. A menu button with a letter of its
+// own (a shop's A and D, the leaderboard's L) stays in the walk.
 bool play_control(const pb::GameObject& o) {
     return std::any_of(o.button()->shortcuts.begin(), o.button()->shortcuts.end(), [](pb::Key k) {
-        return k != pb::Key::enter && k != pb::Key::escape && k != pb::Key::b;
+        return k == pb::Key::left || k == pb::Key::right || k == pb::Key::up || k == pb::Key::down ||
+               k == pb::Key::space || k == pb::Key::j || k == pb::Key::k;
     });
 }
 

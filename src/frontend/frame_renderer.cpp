@@ -29,7 +29,7 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     const float s = ui_scale(w, h);
     layout_ = layout_ui(objects, w, h);
     canvas_.begin(width, height);
-    draw_ui(canvas_, layout_, s);
+    draw_ui(canvas_, layout_, s, catalogue_);
     if (hud.focus) {
         const pb::Rect& f = *hud.focus;
         const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
@@ -113,6 +113,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     Digest d;
     d.add(width);
     d.add(height);
+    d.add(reinterpret_cast<std::uintptr_t>(catalogue_));
     for (const auto& op : objects) {
         const pb::GameObject& o = *op;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
 #include "frontend/overlay.h"
@@ -38,12 +39,15 @@ public:
     [[nodiscard]] std::uint64_t signature(const pb_engine::WorldView& world, const OverlayView& overlay,
                                           const HudInfo& hud, int width, int height) const;
     [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
+    // The catalogue the scene's texts are shown through; none: as the scenes have them.
+    void set_catalogue(const pb_engine::Catalogue* catalogue) { catalogue_ = catalogue; }
 
 private:
     Font font_;
     Canvas canvas_;
     SceneRenderer scene_;
     std::vector<UiItem> layout_;
+    const pb_engine::Catalogue* catalogue_ = nullptr;
     mutable std::uint64_t particle_frames_ = 0;
 };
 

@@ -24,6 +24,12 @@ std::optional<pb::Key> key_for_keycode(std::int32_t code) {
     }
 }
 
+pb::Key bound_key(const std::array<pb::Key, pb::binding_count>& bindings, pb::Key pressed) {
+    for (std::size_t i = 0; i < pb::binding_count; ++i)
+        if (bindings[i] == pressed) return pb::game_keys[i];
+    return pressed;
+}
+
 float GamepadMapper::shape_axis(float value) {
     const float v = std::clamp(value, -1.0f, 1.0f);
     const float a = std::fabs(v);

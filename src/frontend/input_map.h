@@ -9,6 +9,7 @@
 
 #include "frontend/ui_layout.h"
 #include "platform/input.h"
+#include "platform/settings.h"
 
 namespace pb_engine {
 class Engine;
@@ -20,6 +21,11 @@ namespace pb_frontend {
 
 // The game key for an SDL keycode (letters, Space, arrows, Escape, Enter and keypad Enter).
 [[nodiscard]] std::optional<pb::Key> key_for_keycode(std::int32_t sdl_keycode);
+
+// The key the game gets for a pressed key under the player's bindings: a key bound to an action
+// arrives as that action's game key (see platform/settings.h); any other key as itself, so the
+// letters the scenes list beside the game keys keep working.
+[[nodiscard]] pb::Key bound_key(const std::array<pb::Key, pb::binding_count>& bindings, pb::Key pressed);
 
 // What a gamepad event turns into.
 struct PadOutput {

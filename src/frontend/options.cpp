@@ -10,8 +10,8 @@ namespace {
 // Binds every option of the window's command line to `o`.
 void declare(pb_cli::CommandLine& cli, Options& o) {
     using pb_cli::PathKind;
-    cli.flag("--windowed", [&o] { o.fullscreen = false; }, "start in a window (default)");
-    cli.flag("--fullscreen", o.fullscreen, "start full screen (F11 toggles)");
+    cli.flag("--windowed", [&o] { o.fullscreen = false; }, "play in a window this time (default: as in the settings)");
+    cli.flag("--fullscreen", [&o] { o.fullscreen = true; }, "play full screen this time (F11 toggles and keeps it)");
     cli.text("--size", [&o](const std::string& v) {
         const auto x = v.find('x');
         const auto w = x == std::string::npos ? std::nullopt : pb_engine::parse_integer(v.substr(0, x));
@@ -28,7 +28,10 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
         const auto d = pb_engine::parse_decimal(v);
         if (!d || *d < 0 || *d > 1) throw pb_cli::BadValue("a volume from 0 to 1");
         o.volume = static_cast<float>(*d);
-    }, "V", "master volume 0..1 (default 0.8)");
+    }, "V", "master volume 0..1 this time (default: as in the settings, 0.8 at first)");
+    cli.text("--language", [&o](const std::string& v) { o.language = v; }, "CODE",
+             "show the texts in this language this time: en, tr, or any catalogue of assets/lang\n"
+             "(default: as in the settings, else the locale's: Turkish for tr, else English)");
     cli.path("--script", o.script, PathKind::file, "FILE", "feed a timed input script, as pitchburst-sim does");
     cli.path("--replay", o.replay, PathKind::file, "FILE",
              "play a recorded run from its scene, frame time and saved values (the player's are not touched)");

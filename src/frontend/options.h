@@ -10,12 +10,14 @@ namespace pb_frontend {
 struct Options {
     bool help = false;
     bool version = false;
-    bool fullscreen = false;
+    // Given: overrides the player's settings for this run.
+    std::optional<bool> fullscreen;
     int width = 1280, height = 720;
     std::optional<std::filesystem::path> data_dir;  // none: the player's default
     std::optional<int> scene;
     bool offline = false;
-    float volume = 0.8f;
+    std::optional<float> volume;           // master volume 0..1
+    std::optional<std::string> language;   // a catalogue's code, checked once the catalogues are read
     std::optional<std::filesystem::path> screenshot;
     double after = 0;
     std::optional<std::filesystem::path> script;

@@ -78,7 +78,7 @@ bool usable(const pb::Button& b) { return b.enabled() && b.interactable; }
 
 }  // namespace
 
-void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale) {
+void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, const pb_engine::Catalogue* catalogue) {
     for (const UiItem& item : items) {
         const pb::GameObject& o = *item.object;
         const pb::Rect& r = item.rect;
@@ -110,13 +110,14 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale) {
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                     : t->align == pb::Text::Align::right ? TextAlign::right
                                                                          : TextAlign::center;
+            const std::string& shown = catalogue ? catalogue->translate(t->text) : t->text;
             const float px = t->font_size * scale;
             const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
             if (lum > 0.6f) {  // light text gets a faint shadow so it reads over the sky and the pitch
                 const pb::Rect shadow{r.x + std::max(1.0f, scale), r.y - std::max(1.0f, scale), r.w, r.h};
-                canvas.text(t->text, shadow, px, {0, 0, 0, 0.35f * c.a}, align);
+                canvas.text(shown, shadow, px, {0, 0, 0, 0.35f * c.a}, align);
             }
-            canvas.text(t->text, r, px, c, align);
+            canvas.text(shown, r, px, c, align);
         }
     }
 }

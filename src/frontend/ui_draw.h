@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "frontend/canvas.h"
 #include "frontend/ui_layout.h"
 
@@ -35,6 +36,8 @@ inline constexpr float min_button_alpha = 0.88f;
 // The colour a label shows on a usable button of colour `fill` (as drawn).
 [[nodiscard]] pb::Color label_look(pb::Color text, pb::Color fill);
 
-void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale);
+// Texts are shown through `catalogue` when there is one.
+void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale,
+             const pb_engine::Catalogue* catalogue = nullptr);
 
 }  // namespace pb_frontend

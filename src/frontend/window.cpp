@@ -103,6 +103,14 @@ void GlWindow::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void GlWindow::set_fullscreen(bool on) {
+    if (window_ && fullscreen() != on) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool GlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 std::string GlWindow::renderer_name() const {
     const auto* s = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
     return s ? s : "?";

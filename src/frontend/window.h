@@ -47,6 +47,8 @@ public:
     // Whether the driver accepted a swap interval of 1.
     [[nodiscard]] bool vsync() const { return vsync_; }
     void toggle_fullscreen();
+    void set_fullscreen(bool on);
+    [[nodiscard]] bool fullscreen() const;
     [[nodiscard]] std::string renderer_name() const;
 
 private:

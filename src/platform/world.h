@@ -9,6 +9,7 @@
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 
 namespace pb {
 
@@ -40,6 +41,7 @@ public:
     [[nodiscard]] virtual const Input& input() const = 0;
     [[nodiscard]] virtual PrefStore& prefs() = 0;
     [[nodiscard]] virtual const Services& services() const = 0;
+    [[nodiscard]] virtual Settings& settings() = 0;
 
     // The application.
     virtual void quit() = 0;

@@ -1,11 +1,14 @@
-// The one place where the local services let time pass: events wait here until their caller's pump.
+// The one place where the local services let time pass: events wait here until their caller's pump,
+// in the order of engine/due_queue.h, on real time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <utility>
 #include <vector>
+
+#include "engine/due_queue.h"
 
 namespace pb_services {
 
@@ -22,21 +25,15 @@ public:
     // The time of the last pump (never decreasing), 0 before the first.
     [[nodiscard]] double now() const { return now_; }
     [[nodiscard]] bool started() const { return started_; }
-    [[nodiscard]] std::size_t pending() const { return events_.size(); }
+    [[nodiscard]] std::size_t pending() const { return before_start_.size() + queue_.size(); }
 
     // Tolerance for comparing sums of seconds, so 0.1 + 0.5 counts as due at 0.6.
     static constexpr double epsilon = 1e-9;
 
 private:
-    struct Event {
-        double delay = 0;
-        std::optional<double> due;
-        std::uint64_t sequence = 0;
-        std::function<void()> action;
-    };
-
-    std::vector<Event> events_;
-    std::uint64_t next_sequence_ = 0;
+    // Posted before the first pump: their delays start at it.
+    std::vector<std::pair<double, std::function<void()>>> before_start_;
+    pb_engine::DueQueue<std::function<void()>> queue_;
     double now_ = 0;
     bool started_ = false;
 };

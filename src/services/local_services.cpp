@@ -3,7 +3,9 @@
 namespace pb_services {
 
 LocalServices::LocalServices(const std::filesystem::path& services_db)
-    : games_(services_db), notifications_(services_db) {}
+    : file_(check_services_file(services_db)), games_(file_.file), notifications_(file_.file) {
+    finish_services_file(file_);
+}
 
 pb::Services LocalServices::services() {
     pb::Services bundle;

@@ -9,6 +9,7 @@
 #include "services/local_games.h"
 #include "services/local_notifications.h"
 #include "services/local_push.h"
+#include "services/services_file.h"
 
 namespace pb_services {
 
@@ -37,7 +38,11 @@ public:
     [[nodiscard]] const LocalPushClient& push() const { return push_; }
     [[nodiscard]] const LocalNotificationScheduler& notifications() const { return notifications_; }
 
+    // One line for the player when the file needed attention at start; empty when all was well.
+    [[nodiscard]] const std::string& start_notice() const { return file_.notice; }
+
 private:
+    ServicesFile file_;  // first: checked before the services open it
     LocalAdService ads_;
     LocalGamesService games_;
     LocalPushClient push_;

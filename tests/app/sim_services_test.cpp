@@ -91,26 +91,10 @@ SimRun sim(pb_test::TempDir& scratch, std::vector<std::string> args) {
     return run_program(PB_SIM_BINARY, args, scratch.path());
 }
 
-// The shipped solution of amateur level 1, moved later by `offset` seconds.
-std::string level1_solution_after(double offset) {
-    std::istringstream in(slurp(std::string(PB_SOURCE_ASSETS) + "/scripts/level03_complete.txt"));
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        double t = 0;
-        words >> t;
-        std::string rest;
-        std::getline(words, rest);
-        out << t + offset << rest << "\n";
-    }
-    return out.str();
-}
-
-// From the main menu into amateur level 1: the scene loads at the end of the frame of the third
-// click, so the level's first frame starts at 1.55 s, a whole number of physics steps in.
-constexpr const char* menu_to_level1 = "0.50 click oyna_bt\n1.00 click amator_btn\n1.50 click level1_bt\n";
-constexpr double level1_starts_at = 1.55;
+// From the main menu into an amateur level: the scene loads at the end of the frame of the third
+// click, so the level's first frame starts at 1.55 s, a whole number of physics steps in, and the
+// level's shipped solution plays as it does from the level's own start.
+constexpr double level_starts_at = 1.55;
 
 TEST(SimServiceOptions, AdvertOutcomesForEveryKindOrOne) {
     struct Row {
@@ -290,23 +274,87 @@ TEST(SimServicesEndToEnd, TheMainMenuOpensTheServicesScreensOnlyWhenSignedIn) {
     }
 }
 
-TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreWhenSignedIn) {
+TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreAndAchievementsInOrder) {
     pb_test::TempDir dir;
-    const std::string score_line =
-        std::string("report score \"") + pb_settings::leaderboard_score_table + "\" value=5 accepted=1";
-    // From the main menu, signed in: the score goes out.
-    const SimRun signed_in = sim(dir, {"--scene", "0", "--script",
-                                    Script{dir, "a.txt"}.path(menu_to_level1 + level1_solution_after(level1_starts_at))});
-    ASSERT_EQ(signed_in.status, 0) << signed_in.output;
-    EXPECT_TRUE(signed_in.has("scene: 3 amateur_level_1")) << signed_in.output;
-    EXPECT_TRUE(signed_in.has("pref leveldone=1"));
-    EXPECT_EQ(signed_in.count(score_line), 1) << signed_in.output;
-    EXPECT_EQ(signed_in.lines_starting("report ").size(), 1U);
-    // Straight into the level nobody has signed in: the goal completes and nothing is reported.
-    const SimRun direct = sim(dir, {"--scene", "3", "--script", std::string(PB_SOURCE_ASSETS) + "/scripts/level03_complete.txt"});
-    ASSERT_EQ(direct.status, 0) << direct.output;
-    EXPECT_TRUE(direct.has("pref leveldone=1"));
-    EXPECT_TRUE(direct.lines_starting("report ").empty()) << direct.output;
+    const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
+    auto score = [](int v, bool accepted) {
+        return std::string("report score \"") + pb_settings::leaderboard_score_table + "\" value=" + std::to_string(v) +
+               " accepted=" + (accepted ? "1" : "0");
+    };
+    auto progress = [](const char* id, int v, bool accepted) {
+        return std::string("report progress \"") + id + "\" value=" + std::to_string(v) + " accepted=" + (accepted ? "1" : "0");
+    };
+    struct Row {
+        const char* level_button;  // from the main menu, signed in; null: the level straight away
+        int scene;
+        const char* solution;
+        std::vector<std::string> reports;
+    };
+    const Row rows[] = {
+        {"level1_bt", 3, "level03_complete.txt", {score(5, true)}},
+        {"level2_bt", 4, "level04_complete.txt", {score(10, true), progress(pb_settings::achievement_young_star, 40, true)}},
+        {"level6_bt", 8, "level08_complete.txt", {progress(pb_settings::achievement_amateur_player, 180, true), score(30, true)}},
+        // Nobody signed in: no score, and the one report made regardless still goes out.
+        {nullptr, 3, "level03_complete.txt", {}},
+        {nullptr, 4, "level04_complete.txt", {progress(pb_settings::achievement_young_star, 40, false)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.solution) + (row.level_button ? " from the menu" : " straight"));
+        std::vector<std::string> args{"--set", "leveldone=5"};
+        if (row.level_button) {
+            const std::string route = std::string("0.50 click oyna_bt\n1.00 click amator_btn\n1.50 click ") + row.level_button + "\n";
+            std::ostringstream solution;
+            std::istringstream in(slurp(scripts + row.solution));
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                std::istringstream words(line);
+                double t = 0;
+                words >> t;
+                std::string rest;
+                std::getline(words, rest);
+                solution << t + level_starts_at << rest << "\n";
+            }
+            args.insert(args.end(), {"--scene", "0", "--script", Script{dir, "a.txt"}.path(route + solution.str())});
+        } else {
+            args.insert(args.end(), {"--scene", std::to_string(row.scene), "--script", scripts + row.solution});
+        }
+        const SimRun r = sim(dir, args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.has("pref leveldone=" + std::to_string(std::max(5, row.scene - 2)))) << r.output;
+        EXPECT_EQ(r.lines_starting("report "), row.reports) << r.output;
+    }
+}
+
+TEST(SimServicesEndToEnd, EachScreenOnTheWayToALevelShowsItsOwnBanners) {
+    pb_test::TempDir dir;
+    struct Row {
+        const char* route;  // clicks from the main menu
+        const char* scene;
+        int top_left, bottom;
+    };
+    const Row rows[] = {
+        {"", "scene: 0 main_menu", 1, 0},                                               // the menu banner
+        {"0.5 click oyna_bt\n", "scene: 1 league_select", 1, 0},                        // the game banner instead
+        {"0.5 click oyna_bt\n1.0 click amator_btn\n", "scene: 2 amateur_levels", 0, 1},  // the amateur bottom banner
+        {"0.5 click oyna_bt\n1.0 click amator_btn\n1.5 click level1_bt\n", "scene: 3 amateur_level_1", 1, 1},
+        // Back to a screen that shows a banner: the one left over from the screen before goes first.
+        {"0.5 click oyna_bt\n1.0 click geri_bt\n", "scene: 0 main_menu", 1, 0},
+        {"0.5 click oyna_bt\n1.0 click pro_lig_btn\n1.5 click geri_bt\n", "scene: 1 league_select", 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.scene) + " after " + row.route);
+        for (const bool ad_free : {false, true}) {
+            std::vector<std::string> args{"--scene", "0", "--set", "leveldone=12", "--script", Script{dir, "b.txt"}.path(std::string(row.route) + "3.0 end\n")};
+            if (ad_free) args.insert(args.end(), {"--set", "ads=0"});
+            const SimRun r = sim(dir, args);
+            ASSERT_EQ(r.status, 0) << r.output;
+            ASSERT_TRUE(r.has(row.scene)) << r.output;
+            const std::string unit = std::string(" unit=\"") + pb_settings::banner_unit + "\"";
+            // No banner goes up for an ad-free player, the amateur one included.
+            EXPECT_EQ(r.count("advert on screen banner position=top_left" + unit), ad_free ? 0 : row.top_left) << r.output;
+            EXPECT_EQ(r.count("advert on screen banner position=bottom" + unit), ad_free ? 0 : row.bottom) << r.output;
+        }
+    }
 }
 
 TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
@@ -317,16 +365,16 @@ TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
     const std::string plain = std::string("advert request rewarded unit=\"") + pb_settings::rewarded_unit + "\" extras=\"\"";
     struct Row {
         std::vector<std::string> options;
-        const char* balance;  // the summary's pref line, or "" for none
+        int start, end;  // the balance before and after
         int shown;
         int requests_with_npa, requests_without;
     };
     const Row rows[] = {
-        {{"--adverts", "rewarded=watch"}, "pref Para=15", 1, 2, 0},
-        {{"--adverts", "rewarded=watch", "--set", "Para=7"}, "pref Para=22", 1, 2, 0},
-        {{"--adverts", "rewarded=watch", "--set", "Consent=1"}, "pref Para=15", 1, 0, 2},
-        {{"--adverts", "rewarded=skip"}, "", 1, 2, 0},
-        {{"--adverts", "rewarded=fail"}, "", 0, 1, 0},
+        {{"--adverts", "rewarded=watch"}, 0, 15, 1, 2, 0},
+        {{"--adverts", "rewarded=watch", "--set", "Para=7"}, 7, 22, 1, 2, 0},
+        {{"--adverts", "rewarded=watch", "--set", "Consent=1"}, 0, 15, 1, 0, 2},
+        {{"--adverts", "rewarded=skip"}, 0, 0, 1, 2, 0},
+        {{"--adverts", "rewarded=fail"}, 0, 0, 0, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.options.back());
@@ -334,21 +382,50 @@ TEST(SimServicesEndToEnd, TheRewardedAdvertWatchedToTheEndPaysFifteenOnce) {
         args.insert(args.end(), row.options.begin(), row.options.end());
         const SimRun r = sim(dir, args);
         ASSERT_EQ(r.status, 0) << r.output;
-        if (*row.balance) {
-            EXPECT_EQ(r.count(row.balance), 1) << r.output;
-        }
-        // The payment is one write; a coin label may write back the balance it read, which changes nothing.
-        int changes = 0;
+        EXPECT_EQ(r.count("pref Para=" + std::to_string(row.end)), 1) << r.output;
+        // The screen's coin label writes the balance back as it starts; the reward is the one write
+        // that raises it.
+        int raised = 0;
         for (const std::string& line : r.lines_starting("pref_write Para=")) {
-            const bool preset = std::find(row.options.begin(), row.options.end(), "Para=7") != row.options.end();
-            if (line != (preset ? "pref_write Para=7" : "pref_write Para=0")) ++changes;
+            const int value = std::stoi(line.substr(std::string("pref_write Para=").size()));
+            EXPECT_TRUE(value == row.start || value == row.end) << line;
+            raised += value != row.start;
         }
-        EXPECT_EQ(changes, *row.balance ? 1 : 0) << r.output;
+        EXPECT_EQ(raised, row.end != row.start ? 1 : 0) << r.output;
         EXPECT_EQ(static_cast<int>(r.lines_starting("advert shown rewarded").size()), row.shown) << r.output;
         EXPECT_EQ(r.count(npa), row.requests_with_npa) << r.output;
         EXPECT_EQ(r.count(plain), row.requests_without) << r.output;
         EXPECT_EQ(r.count("object Servisler_izle_bt active=1 position=(0.000, 0.000, 0.000) interactable=0"),
                   row.shown) << "the watch button stays off after a show";
+    }
+}
+
+TEST(SimServicesEndToEnd, TheShopsWatchButtonPaysFifteen) {
+    pb_test::TempDir dir;
+    const std::string script = Script{dir, "s.txt"}.path("1.0 click Servisler_izle_bt\n12.0 end\n");
+    for (const char* scene : {"42", "46"}) {
+        SCOPED_TRACE(scene);
+        const SimRun r = sim(dir, {"--scene", scene, "--adverts", "rewarded=watch", "--set", "Para=40", "--script", script});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count("pref Para=55"), 1) << r.output;
+        EXPECT_EQ(r.lines_starting("advert shown rewarded").size(), 1U);
+    }
+}
+
+TEST(SimServicesEndToEnd, TheTutorialsEndShowsItsInterstitialAlsoToAnAdFreePlayer) {
+    pb_test::TempDir dir;
+    const std::string tutorial = std::string(PB_SOURCE_ASSETS) + "/scripts/tutorial_complete.txt";
+    const std::string shown = std::string("advert shown interstitial unit=\"") + pb_settings::interstitial_unit_b + "\"";
+    for (const bool ad_free : {false, true}) {
+        SCOPED_TRACE(ad_free ? "ad-free" : "with adverts");
+        std::vector<std::string> args{"--scene", "19", "--script", tutorial};
+        if (ad_free) args.insert(args.end(), {"--set", "ads=0"});
+        const SimRun r = sim(dir, args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.has("object egitim_tamam active=1")) << r.output;
+        const auto lines = r.lines_starting(shown);
+        ASSERT_EQ(lines.size(), 1U) << r.output;
+        EXPECT_TRUE(r.lines_starting("advert request banner").empty() == ad_free);
     }
 }
 

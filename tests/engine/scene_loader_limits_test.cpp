@@ -111,6 +111,7 @@ TEST_F(LoaderLimits, HostileFilesGetOneLineWithTheFileAndThePath) {
         {obj + R"({"name": "T"}, {"name": "T"}, {"name": "A", "components": [{"type": "Speedy", "fields": {"other": "T"}}]})" + end,
          R"(22_level.json: objects[2].components[0]: field "other": the name "T" is used by 2 objects)"},
         {obj + R"({"name": "A", "bad\nkey": 1})" + end, R"(22_level.json: objects[0]: unknown key "bad\nkey")"},
+        {obj + R"({"name": "A", "bad\nkey": [1, }]})" + end, R"(22_level.json: not valid JSON: objects[0].bad\nkey[1]: line 1)"},
         {obj + R"({"name": "A", "components": [{"type": "Speedy", "fields": {"other": "Gh\u0007ost\r"}}]})" + end,
          R"(field "other": no object named "Gh\x07ost\r")"},
         {obj + "{\"name\": \"A\nB\"}" + end, "22_level.json: not valid JSON: objects[0].name: line 2, column 0: "},

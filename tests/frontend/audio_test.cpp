@@ -143,3 +143,26 @@ TEST(FrontendSynth, TheMusicRunsOverAMinuteBeforeItRepeatsAtAnEvenLoudness) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontendAudioMixer, TheMusicAndTheEffectsHaveTheirOwnVolumesUnderTheMaster) {
+    struct Case {
+        float master, music, effects;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1, 1}, {0.5f, 1, 0.2f}, {0.8f, 0, 1}, {1, 0.3f, 0}, {0, 1, 1}}) {
+        AudioMixer m(1000, 1);
+        m.add_clip(AudioMixer::music_clip, ramp(50, 0.2f, 0.0f));
+        m.add_clip("kick", ramp(50, 0.4f, 0.0f));
+        m.set_master_volume(c.master);
+        m.set_music_volume(c.music);
+        m.set_effects_volume(c.effects);
+        m.play(music, AudioMixer::music_clip, true, 0.5f);
+        m.one_shot(player, "kick", 1.0f);
+        const auto out = render(m, 2);
+        EXPECT_NEAR(out[0], c.master * (0.2f * 0.5f * c.music + 0.4f * c.effects), 1e-6f)
+            << c.master << " " << c.music << " " << c.effects;
+    }
+}
+
+}  // namespace

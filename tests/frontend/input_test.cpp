@@ -151,3 +151,31 @@ TEST(FrontendGamepad, ButtonsAndStickXBecomeKeysAndSharedKeysWaitForBothSources)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontendKeyBindings, ABoundKeyArrivesAsItsActionsGameKeyAndOthersAsThemselves) {
+    using pb::Binding;
+    using pb::Key;
+    auto bindings = pb::game_keys;
+    bindings[static_cast<std::size_t>(Binding::jump)] = Key::x;
+    bindings[static_cast<std::size_t>(Binding::shoot)] = Key::space;  // shoot and jump swapped over X
+    bindings[static_cast<std::size_t>(Binding::pause)] = Key::p;
+    bindings[static_cast<std::size_t>(Binding::steer_left)] = Key::q;
+    const std::vector<std::pair<Key, Key>> cases = {
+        {Key::x, Key::space},      // jump's new key
+        {Key::space, Key::k},      // now shoot's key
+        {Key::p, Key::escape},     // pause
+        {Key::q, Key::left},       // steer left
+        {Key::right, Key::right},  // steer right kept its key
+        {Key::left, Key::left},    // a freed game key is still itself
+        {Key::a, Key::a},          // a scene's own letter shortcut
+        {Key::enter, Key::enter},
+    };
+    for (const auto& [pressed, arrives] : cases)
+        EXPECT_EQ(pb_frontend::bound_key(bindings, pressed), arrives) << pb::key_name(pressed);
+    for (std::size_t i = 0; i < pb::binding_count; ++i)
+        EXPECT_EQ(pb_frontend::bound_key(pb::game_keys, pb::game_keys[i]), pb::game_keys[i]) << "the defaults change nothing";
+}
+
+}  // namespace

@@ -1,5 +1,10 @@
 // The window's command line refuses what the headless runner refuses, with the same words.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -48,5 +53,32 @@ TEST(FrontendOptions, HelpSharesTheLayoutAndExitStatusesOfTheRunner) {
                              "  3  no window", "  4  another game already runs"})
         EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
 }
+
+#ifdef PB_GAME_BINARY
+// Bad input ends with status 2 and one line before any window is asked for, display or none.
+TEST(FrontendOptions, TheWindowsBadInputExitsTwoWithoutADisplay) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--scene 200", "pitchburst: --scene 200: no such scene; the scenes are "},
+        {"--scene 3abc", "pitchburst: --scene expects a whole number N from 0 to 9999, got \"3abc\""},
+        {"--volume nan", "pitchburst: --volume expects a volume from 0 to 1"},
+        {"--data-dir --fps", "pitchburst: --data-dir needs a value: DIR (--fps is an option)"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + PB_GAME_BINARY + "' " + c.args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << ": " << status << "\n" << out;
+        EXPECT_EQ(out.rfind(c.message, 0), 0u) << c.args << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
+#endif
 
 }  // namespace

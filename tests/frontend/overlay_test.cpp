@@ -1,8 +1,10 @@
 // What the local services put on screen and how the player closes it.
 #include <gtest/gtest.h>
 
+#include "frontend/focus_nav.h"
 #include "frontend/overlay.h"
 #include "services/local_services.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -150,6 +152,46 @@ TEST_F(FrontendOverlay, TheLeaderboardShowsRankedScoresAndAchievementsShowTheirN
     EXPECT_EQ(v.games->rows[1].name, "İkinci");
     EXPECT_EQ(v.games->rows[1].value, "60%");
     EXPECT_EQ(v.games->rows[1].rank, 0);
+}
+
+TEST(FrontendOverlayOnTheMainMenu, TheFocusReachesTheServicesButtonsAndTheyOpenTheScreensThatCover) {
+    pb_services::LocalServices services{std::filesystem::path{}};
+    pb_test::TestWorld w;
+    w.engine->set_services(services.services());
+    w.engine->set_reachability(pb::Reachability::local_area_network);
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(0, &error)) << error;
+    for (int i = 0; i < 3; ++i) {  // start, then the sign-in result
+        services.pump(w.engine->real_time());
+        w.frames(1);
+    }
+    ASSERT_TRUE(services.games().is_signed_in());
+    pb_frontend::FocusNavigator nav;
+    auto layout = [&] { return pb_frontend::layout_ui(w.engine->objects(), 1280, 720); };
+    struct Row {
+        const char* button;
+        pb_services::LocalGamesService::Screen screen;
+    };
+    const Row rows[] = {{"Servisler_skor_tablosu_bt", pb_services::LocalGamesService::Screen::leaderboards},
+                        {"Servisler_basarimlar_bt", pb_services::LocalGamesService::Screen::achievements}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        // Tab (or the d-pad) walks the buttons until it lands on this one.
+        int moves = 0;
+        do {
+            ASSERT_TRUE(nav.move(pb_frontend::NavMove::next, layout()));
+        } while (nav.focused()->name() != row.button && ++moves < 40);
+        ASSERT_EQ(nav.focused()->name(), row.button);
+        ASSERT_TRUE(nav.press(*w.engine, true, layout()));
+        ASSERT_TRUE(nav.press(*w.engine, false, layout()));
+        w.frames(1);
+        EXPECT_EQ(services.games().screen_up(), row.screen);
+        const auto view = pb_frontend::describe_overlay(services, 1280, 720);
+        ASSERT_TRUE(view.games.has_value());
+        EXPECT_TRUE(view.suspends_game());
+        EXPECT_TRUE(pb_frontend::apply_overlay_action(services, OverlayAction::close_games));
+        EXPECT_FALSE(pb_frontend::describe_overlay(services, 1280, 720).games.has_value());
+    }
 }
 
 }  // namespace

@@ -55,13 +55,14 @@ TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
                        "--volume", "0.25", "--fps", "--script", script},
                       o, &error))
         << error;
-    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.fullscreen, std::optional<bool>(true));
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
     EXPECT_EQ(o.scene, 99);
     EXPECT_EQ(o.data_dir, std::filesystem::path("/tmp/x"));
     EXPECT_TRUE(o.offline);
-    EXPECT_FLOAT_EQ(o.volume, 0.25f);
+    ASSERT_TRUE(o.volume.has_value());
+    EXPECT_FLOAT_EQ(*o.volume, 0.25f);
     EXPECT_TRUE(o.fps);
     EXPECT_EQ(o.script, std::filesystem::path(script));
     EXPECT_FALSE(o.fixed_dt.has_value());
@@ -69,6 +70,8 @@ TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
     pb_frontend::Options shot;
     ASSERT_TRUE(parse({"--screenshot", "a.png", "--after", "10", "--windowed"}, shot, &error)) << error;
     EXPECT_EQ(shot.after, 10);
+    EXPECT_EQ(shot.fullscreen, std::optional<bool>(false));
+    EXPECT_FALSE(pb_frontend::Options{}.fullscreen.has_value()) << "without the flag the settings decide";
     ASSERT_TRUE(shot.fixed_dt.has_value());
     EXPECT_DOUBLE_EQ(*shot.fixed_dt, 1.0 / 60.0);  // picture runs are reproducible
 

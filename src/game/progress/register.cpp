@@ -1,5 +1,6 @@
 #include "game/progress/menus.h"
 #include "game/progress/select_screens.h"
+#include "game/progress/settings_panel.h"
 #include "game/progress/tutorial_hints.h"
 #include "game/registers.h"
 
@@ -9,6 +10,7 @@ void register_progress(pb::Registry& registry) {
     register_menus(registry);
     register_select_screens(registry);
     egitim_ipucu::register_type(registry);
+    ayarlar::register_type(registry);
 }
 
 void reset_progress_statics() {

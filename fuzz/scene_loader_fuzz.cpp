@@ -1,0 +1,36 @@
+// Feeds arbitrary bytes to the scene loader as a scene file: it must answer with a scene or one line
+// of error, within the fuzzer's time and memory limits, and with no sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/common.h"
+#include "engine/json_file.h"
+#include "engine/scene_loader.h"
+#include "platform/log.h"
+
+namespace {
+
+struct Loader {
+    std::unique_ptr<pb_app::Game> game = pb_app::make_game({});
+    pb_engine::SceneLoader loader{*game->engine, pb_app::scenes_dir()};  // prefabs of the shipped scenes
+    Loader() { pb::set_log_sink([](const std::string&) {}); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Loader fixture;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    auto doc = pb_engine::parse_json(text, pb_engine::JsonLimits{}, &error);
+    if (!doc) {
+        if (error.empty() || error.find('\n') != std::string::npos) std::abort();
+        return 0;
+    }
+    auto scene = fixture.loader.load_json(std::move(*doc), "fuzz.json", &error);
+    if (!scene && (error.rfind("fuzz.json: ", 0) != 0 || error.find('\n') != std::string::npos)) std::abort();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// Every text a scene shows is in every catalogue, translated; and the runner speaks a language
+// only when asked.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/common.h"
+#include "app/player_settings.h"
+#include "game/progress/settings_panel.h"
+#include "game/shop/shop.h"
+
+namespace {
+
+// "15" or "▶" need no translation; a text with a letter does.
+bool needs_translation(const std::string& text) {
+    for (const unsigned char c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC3 && c <= 0xC5)) return true;
+    return false;
+}
+
+// Text -> the scene files that show it, from the scenes as the game loads them (prefabs and
+// overrides applied), before any behaviour has run.
+std::map<std::string, std::set<std::string>> shown_texts(pb_app::Game& game) {
+    std::map<std::string, std::set<std::string>> out;
+    pb_engine::Engine& engine = *game.engine;
+    for (const auto& [index, file] : engine.catalogue()) {
+        std::string error;
+        EXPECT_TRUE(engine.load_now(index, &error)) << error;
+        const std::string where = file.filename().string();
+        auto add = [&](const std::string& t) {
+            if (needs_translation(t)) out[t].insert(where);
+        };
+        for (const auto& o : engine.objects()) {
+            if (o->destroyed()) continue;
+            if (const pb::Text* t = o->text()) add(t->text);
+            for (const auto& b : o->behaviours()) {
+                if (const auto* panel = dynamic_cast<const ayarlar*>(b.get())) {
+                    add(panel->acik_yazi);
+                    add(panel->kapali_yazi);
+                    add(panel->bekle_yazi);
+                }
+                if (const auto* shop = dynamic_cast<const shop_sistem*>(b.get()))
+                    for (const top_blueprint& top : shop->toplar) add(top.name);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
+    auto game = pb_app::make_game({});
+    ASSERT_TRUE(game);
+    const auto texts = shown_texts(*game);
+    ASSERT_GT(texts.size(), 50u);
+    ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
+    ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";
+    ASSERT_TRUE(texts.count("Çizgili")) << "the shop's ball names";
+    std::vector<std::string> errors;
+    const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(catalogues.codes(), (std::vector<std::string>{"en", "tr"}));
+    for (const std::string& code : catalogues.codes()) {
+        const pb_engine::Catalogue& c = *catalogues.find(code);
+        for (const auto& [text, files] : texts) {
+            const auto it = c.entries().find(text);
+            std::string where;
+            for (const std::string& f : files) where += " " + f;
+            EXPECT_TRUE(it != c.entries().end() && !it->second.empty())
+                << code << ".po: " << (it == c.entries().end() ? "no" : "an empty") << " translation of \"" << text
+                << "\" (shown in" << where << "); run scripts/update_translations.py and translate it";
+        }
+    }
+    EXPECT_EQ(catalogues.find("en")->translate("Oyna"), "Play");
+    EXPECT_EQ(catalogues.find("tr")->translate("Oyna"), "Oyna");
+}
+
+// The line of `object` in the runner's output for these arguments (and its status).
+std::string sim_line(const std::string& args, const std::string& object, int* status) {
+    FILE* p = popen((std::string(PB_SIM_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    *status = WEXITSTATUS(pclose(p));
+    const auto at = out.find("object " + object + " ");
+    if (at == std::string::npos) return out;
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(Translations, TheRunnerPrintsTheScenesTextsUnlessALanguageIsGiven) {
+    struct Case {
+        std::string args;
+        std::string label;
+    };
+    for (const Case& c : std::vector<Case>{{"", "label=\"Tekrar oyna\""},
+                                           {"--language tr", "label=\"Tekrar oyna\""},
+                                           {"--language en", "label=\"Play again\""}}) {
+        int status = -1;
+        const std::string line = sim_line("--scene 3 --duration 0.1 --quiet " + c.args, "tekrar_oyna_bt", &status);
+        EXPECT_EQ(status, 0) << c.args << ": " << line;
+        EXPECT_TRUE(line.ends_with(c.label)) << c.args << ": " << line;
+    }
+    int status = -1;
+    const std::string out = sim_line("--scene 0 --language de", "oyna_bt", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "pitchburst-sim: --language de: no such language; the languages are en, tr\n");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The player's settings file: what lasts, what a run overrides, and a damaged file.
+#include "engine/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "app/common.h"
+#include "engine/pref_store.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pb_engine::SettingsFile;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
+    pb_test::TempDir dir;
+    std::string notice;
+    {
+        SettingsFile s = SettingsFile::open(dir.path(), &notice);
+        EXPECT_EQ(s.values(), pb::SettingsValues{}) << "no file: the defaults";
+        EXPECT_FALSE(fs::exists(dir.path() / SettingsFile::file_name)) << "nothing is written until something changes";
+        s.set_overrides({.master_volume = 25, .fullscreen = true});
+        EXPECT_EQ(s.values().master_volume, 25);
+        pb::SettingsValues v = s.values();
+        v.music = false;
+        v.effects_volume = 40;
+        v.language = "en";
+        v.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+        s.change(v);
+        EXPECT_EQ(s.values().master_volume, 25) << "a field the player left alone keeps this run's override";
+        EXPECT_TRUE(s.values().fullscreen);
+        v = s.values();
+        v.master_volume = 60;
+        s.change(v);
+        EXPECT_EQ(s.values().master_volume, 60) << "the player's change replaces the override";
+    }
+    EXPECT_TRUE(notice.empty());
+    const SettingsFile again = SettingsFile::open(dir.path(), &notice);
+    EXPECT_TRUE(notice.empty());
+    pb::SettingsValues expected;
+    expected.master_volume = 60;
+    expected.music = false;
+    expected.effects_volume = 40;
+    expected.language = "en";
+    expected.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+    EXPECT_EQ(again.values(), expected) << "the full-screen override of the last run was not kept";
+    EXPECT_NE(slurp(dir.path() / SettingsFile::file_name).find("\"jump\": \"X\""), std::string::npos)
+        << "keys are kept by name";
+    EXPECT_FALSE(fs::exists(dir.path() / "settings.json.new"));
+}
+
+TEST(SettingsFile, APartialFileTakesTheDefaultsForWhatItLacks) {
+    const auto v = SettingsFile::parse(R"({"music": false, "keys": {"shoot": "L"}, "later_field": 3})", nullptr);
+    ASSERT_TRUE(v);
+    pb::SettingsValues expected;
+    expected.music = false;
+    expected.keys[static_cast<std::size_t>(pb::Binding::shoot)] = pb::Key::l;
+    EXPECT_EQ(*v, expected);
+    EXPECT_EQ(SettingsFile::parse(SettingsFile::serialise(expected), nullptr), expected);
+}
+
+TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
+    const std::map<std::string, std::string> damaged = {
+        {"not JSON", "{\"music\": tru"},
+        {"not an object", "[1, 2]"},
+        {"a wrong type", R"({"music": "yes"})"},
+        {"out of range", R"({"master_volume": 150})"},
+        {"a fraction", R"({"effects_volume": 12.5})"},
+        {"no such key", R"({"keys": {"jump": "F13"}})"},
+        {"one key twice", R"({"keys": {"jump": "K"}})"},
+        {"empty", ""},
+    };
+    for (const auto& [what, text] : damaged) {
+        pb_test::TempDir dir;
+        {
+            std::string ignored;
+            auto prefs = pb_engine::SqlitePrefStore::open(dir.path(), &ignored);
+            prefs->set_int("Para", 345);
+            prefs->set_int("leveldone", 7);
+        }
+        spit(dir.path() / SettingsFile::file_name, text);
+        pb_test::LogCapture log;
+        pb_app::GameOptions options;
+        options.data_dir = dir.path();
+        auto game = pb_app::make_game(options);
+        ASSERT_TRUE(game) << what;
+        EXPECT_EQ(game->settings->values(), pb::SettingsValues{}) << what;
+        ASSERT_EQ(game->engine->notices().size(), 1u) << what;
+        EXPECT_EQ(game->engine->notices()[0].rfind("Settings were damaged (", 0), 0u) << game->engine->notices()[0];
+        EXPECT_EQ(slurp(dir.path() / "settings.json.damaged"), text) << what << ": the old file is kept";
+        EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
+            << what << ": the defaults are written back";
+        EXPECT_EQ(game->prefs->get_int("Para"), 345) << what;
+        EXPECT_EQ(game->prefs->get_int("leveldone"), 7) << what;
+        EXPECT_TRUE(game->notice.empty()) << what << ": the saved game needed nothing";
+        game.reset();
+        options.data_dir = dir.path();
+        auto next = pb_app::make_game(options);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->engine->notices().empty()) << what << ": said once, not at every start";
+    }
+}
+
+TEST(SettingsFile, ACapturedKeyBindsAndTheActionThatHadItTakesTheOldOne) {
+    SettingsFile s;
+    s.capture_key(pb::Binding::jump);
+    ASSERT_EQ(s.capturing(), pb::Binding::jump);
+    s.bind_captured(pb::Key::k);  // shoot's key
+    EXPECT_FALSE(s.capturing());
+    EXPECT_EQ(s.values().keys[static_cast<std::size_t>(pb::Binding::jump)], pb::Key::k);
+    EXPECT_EQ(s.values().keys[static_cast<std::size_t>(pb::Binding::shoot)], pb::Key::space);
+    const unsigned before = s.generation();
+    s.bind_captured(pb::Key::q);
+    EXPECT_EQ(s.generation(), before) << "no capture, no change";
+    s.restore_defaults();
+    EXPECT_EQ(s.values().keys, pb::game_keys);
+}
+
+TEST(SettingsFile, TheLanguageComesFromTheChoiceThenTheLocale) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, "en"},
+        {{{"LANG", "tr_TR.UTF-8"}}, "tr"},
+        {{{"LANG", "de_DE.UTF-8"}}, "en"},
+        {{{"LANG", "tr_TR.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, "en"},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "tr_TR"}}, "tr"},
+        {{{"LC_MESSAGES", "en_US"}, {"LC_ALL", "tr_TR.UTF-8"}}, "tr"},
+        {{{"LC_ALL", ""}, {"LANG", "tr"}}, "tr"},
+        {{{"LANG", "C"}}, "en"},
+        {{{"LANG", "TR_tr@euro"}}, "tr"},
+    };
+    for (const Case& c : cases) {
+        const auto env = [&c](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(pb_engine::locale_language(env, {"en", "tr"}), c.expected) << ::testing::PrintToString(c.env);
+    }
+    SettingsFile s;
+    s.set_languages({{"en", "English"}, {"tr", "Türkçe"}});
+    s.set_locale_language("tr");
+    EXPECT_EQ(s.language(), "tr");
+    pb::SettingsValues v = s.values();
+    v.language = "en";
+    s.change(v);
+    EXPECT_EQ(s.language(), "en") << "the player's choice wins over the locale";
+    v.language = "xx";
+    s.change(v);
+    EXPECT_EQ(s.language(), "tr") << "a language whose catalogue went away falls back to the locale's";
+}
+
+}  // namespace
