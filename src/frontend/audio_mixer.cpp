@@ -1,8 +1,20 @@
 #include "frontend/audio_mixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pb_frontend {
+
+AudioClip AudioClip::from_floats(const std::vector<float>& values) {
+    float peak = 0;
+    for (float v : values) peak = std::max(peak, std::fabs(v));
+    AudioClip c;
+    c.scale = peak > 0 ? peak / 32767.0f : 0.0f;
+    c.samples.reserve(values.size());
+    for (float v : values)
+        c.samples.push_back(static_cast<std::int16_t>(peak > 0 ? std::lround(v / peak * 32767.0f) : 0));
+    return c;
+}
 
 AudioMixer::AudioMixer(int sample_rate, int channels) : rate_(sample_rate), channels_(std::max(1, channels)) {}
 
@@ -59,13 +71,13 @@ void AudioMixer::render(float* out, std::size_t frames) {
     const auto ch = static_cast<std::size_t>(channels_);
     std::fill(out, out + frames * ch, 0.0f);
     for (Voice& v : voices_) {
-        const std::vector<float>& s = v.clip->samples;
-        const float gain = v.volume * master_ * (v.music ? music_ : effects_);
+        const std::vector<std::int16_t>& s = v.clip->samples;
+        const float gain = v.volume * master_ * (v.music ? music_ : effects_) * v.clip->scale;
         std::size_t f = 0;
         while (f < frames && v.position < s.size()) {
             const std::size_t run = std::min(frames - f, s.size() - v.position);
             for (std::size_t i = 0; i < run; ++i) {
-                const float x = s[v.position + i] * gain;
+                const float x = static_cast<float>(s[v.position + i]) * gain;
                 for (std::size_t c = 0; c < ch; ++c) out[(f + i) * ch + c] += x;
             }
             f += run;

@@ -13,8 +13,16 @@
 
 namespace pb_frontend {
 
+// Mono, at the mixer's rate. Kept as 16-bit steps of `scale` (the loudest sample is the full step
+// range): the music loop alone runs to millions of samples, half the memory of floats, and 16 bits
+// are what the device plays anyway.
 struct AudioClip {
-    std::vector<float> samples;  // mono, at the mixer's rate
+    std::vector<std::int16_t> samples;
+    float scale = 0;
+
+    [[nodiscard]] static AudioClip from_floats(const std::vector<float>& values);
+    [[nodiscard]] std::size_t size() const { return samples.size(); }
+    [[nodiscard]] float at(std::size_t i) const { return static_cast<float>(samples[i]) * scale; }
 };
 
 class AudioMixer {

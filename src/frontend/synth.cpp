@@ -57,7 +57,9 @@ struct Builder {
             if (s.size() - 1 - i < fade) e = std::min(e, static_cast<float>(s.size() - 1 - i) / static_cast<float>(fade));
             s[i] *= g * e;
         }
-        return AudioClip{std::move(s)};
+        AudioClip clip = AudioClip::from_floats(s);
+        s = {};  // the float build is as large again as the clip: give it back now
+        return clip;
     }
 };
 

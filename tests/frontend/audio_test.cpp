@@ -15,10 +15,13 @@ using pb_frontend::AudioMixer;
 
 // A clip whose samples tell where they came from: value + index * step.
 AudioClip ramp(std::size_t n, float value, float step) {
-    AudioClip c;
-    for (std::size_t i = 0; i < n; ++i) c.samples.push_back(value + static_cast<float>(i) * step);
-    return c;
+    std::vector<float> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back(value + static_cast<float>(i) * step);
+    return AudioClip::from_floats(v);
 }
+
+// Clips hold 16-bit samples: a value is kept to within one step of a full-scale clip.
+constexpr float sample_step = 1.0f / 32767;
 
 std::vector<float> render(AudioMixer& m, std::size_t frames) {
     std::vector<float> out(frames * static_cast<std::size_t>(m.channels()), 99.0f);
@@ -37,15 +40,39 @@ TEST(FrontendAudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
     m.one_shot(player, "kick", 0.5f);
     const auto rest = render(m, 20);
     for (std::size_t f = 0; f < 3; ++f) {
-        EXPECT_FLOAT_EQ(first[f * 2], 0.1f + 0.001f * static_cast<float>(f));
+        EXPECT_NEAR(first[f * 2], 0.1f + 0.001f * static_cast<float>(f), sample_step);
         EXPECT_FLOAT_EQ(first[f * 2 + 1], first[f * 2]) << "both channels carry the mono clip";
     }
     for (std::size_t f = 0; f < 20; ++f) {
         const float loop = 0.1f + 0.001f * static_cast<float>((f + 3) % 10);
         const float shot = f < 4 ? 0.25f : 0.0f;
-        EXPECT_NEAR(rest[f * 2], loop + shot, 1e-6f) << "frame " << f;
+        EXPECT_NEAR(rest[f * 2], loop + shot, sample_step) << "frame " << f;
     }
     EXPECT_EQ(m.voice_count(), 1u);  // the one-shot has ended, the loop plays on
+}
+
+// A clip keeps its loudest sample exactly and every other within half a step of it, loud or quiet.
+TEST(FrontendAudioClip, SixteenBitSamplesKeepTheValuesToHalfAStepOfThePeak) {
+    const std::vector<std::vector<float>> cases = {
+        {0.0f, 0.25f, -0.5f, 1.0f, -1.0f},      // full scale
+        {0.001f, -0.0003f, 0.00002f, 0.0f},     // quiet: the steps shrink with the peak
+        {3.0f, -2.5f, 0.1f},                    // louder than full scale (the mix clamps, not the clip)
+        {-0.7f, 0.7f, 0.35f, -0.35f, 0.0001f},  // the peak negative and positive alike
+    };
+    for (const auto& values : cases) {
+        const AudioClip c = AudioClip::from_floats(values);
+        ASSERT_EQ(c.size(), values.size());
+        float peak = 0;
+        for (float v : values) peak = std::max(peak, std::fabs(v));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_NEAR(c.at(i), values[i], peak / 65534.0f * 1.001f) << "sample " << i << " of peak " << peak;
+            if (std::fabs(values[i]) == peak) {
+                EXPECT_FLOAT_EQ(std::fabs(c.at(i)), peak);
+            }
+        }
+    }
+    const AudioClip silent = AudioClip::from_floats({0.0f, 0.0f, 0.0f});
+    for (std::size_t i = 0; i < silent.size(); ++i) EXPECT_EQ(silent.at(i), 0.0f);
 }
 
 TEST(FrontendAudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
@@ -57,7 +84,7 @@ TEST(FrontendAudioMixer, PlayRestartsTheSourcesClipAndStopLeavesItsOneShots) {
     m.play(player, "tone", false, 1.0f);  // from the beginning again, not a second voice
     auto out = render(m, 2);
     EXPECT_FLOAT_EQ(out[0], 0.0f);
-    EXPECT_FLOAT_EQ(out[1], 0.001f);
+    EXPECT_NEAR(out[1], 0.001f, sample_step);
     EXPECT_EQ(m.voice_count(), 1u);
 
     m.one_shot(player, "blip", 1.0f);
@@ -110,15 +137,15 @@ TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
         names.push_back(name);
         ASSERT_FALSE(clip.samples.empty()) << name;
         float peak = 0;
-        for (float s : clip.samples) {
-            ASSERT_TRUE(std::isfinite(s)) << name;
-            peak = std::max(peak, std::fabs(s));
+        for (std::size_t i = 0; i < clip.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(clip.at(i))) << name;
+            peak = std::max(peak, std::fabs(clip.at(i)));
         }
         EXPECT_GT(peak, 0.2f) << name;
         EXPECT_LE(peak, 1.0f) << name;
         // No click at either end: the clip starts and stops near silence (the music loops on it).
-        EXPECT_LT(std::fabs(clip.samples.front()), 0.02f) << name;
-        EXPECT_LT(std::fabs(clip.samples.back()), 0.02f) << name;
+        EXPECT_LT(std::fabs(clip.at(0)), 0.02f) << name;
+        EXPECT_LT(std::fabs(clip.at(clip.size() - 1)), 0.02f) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"whistle", "kick", "goal", "hit", "warning", "timeup", "miss", "music"}));
 }
@@ -128,13 +155,13 @@ TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
 TEST(FrontendSynth, TheMusicRunsOverAMinuteBeforeItRepeatsAtAnEvenLoudness) {
     constexpr int rate = 8000;
     const auto clips = pb_frontend::synthesize_clips(rate);
-    const auto& track = clips.back().second.samples;
+    const AudioClip& track = clips.back().second;
     ASSERT_EQ(clips.back().first, "music");
     EXPECT_GE(track.size(), static_cast<std::size_t>(60 * rate));
     std::vector<float> loudness;  // RMS of each 5 s
     for (std::size_t i = 0; i + 5 * rate <= track.size(); i += 5 * rate) {
         double sum = 0;
-        for (std::size_t k = i; k < i + 5 * rate; ++k) sum += static_cast<double>(track[k]) * track[k];
+        for (std::size_t k = i; k < i + 5 * rate; ++k) sum += static_cast<double>(track.at(k)) * track.at(k);
         loudness.push_back(static_cast<float>(std::sqrt(sum / (5 * rate))));
     }
     const auto [lo, hi] = std::minmax_element(loudness.begin(), loudness.end());
