@@ -7,29 +7,14 @@
 
 #include "game/game.h"
 #include "game/hazards/kaleci.h"
+#include "game/hazards/motion_track.h"
 #include "support/test_support.h"
 
 namespace {
 
+using pb_test::Track;
+
 constexpr float dt = 0.02f;  // one physics step per frame
-
-// Follows one object along one world axis and notes where its motion changes direction.
-struct Track {
-    std::vector<float> reversals;
-    float last_step = 0;
-    float previous = 0;
-    bool first = true;
-
-    void sample(float x) {
-        if (!first) {
-            const float step = x - previous;
-            if (last_step != 0 && step != 0 && (step > 0) != (last_step > 0)) reversals.push_back(previous);
-            if (step != 0) last_step = step;
-        }
-        previous = x;
-        first = false;
-    }
-};
 
 // ---- goalkeepers -----------------------------------------------------------------------------------
 

@@ -10,26 +10,14 @@
 #include "game/online/game_service_ids.h"
 #include "game/online/games.h"
 #include "services/local_services.h"
+#include "game/online/online_world.h"
 #include "support/test_support.h"
 
 namespace {
 
+using pb_test::Online;
+
 constexpr float dt = 0.02f;
-
-struct Online {
-    pb_services::LocalServices svc{""};
-    pb_test::TestWorld w;
-
-    Online() { w.engine->set_services(svc.services()); }
-    void scene(const std::string& objects) { w.load_json(R"({"objects": [)" + objects + "]}"); }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            svc.pump(w.engine->real_time());
-            w.frames(1, dt);
-        }
-        svc.pump(w.engine->real_time());
-    }
-};
 
 std::string service_object(int score = 0) {
     return R"({"name": "Service", "components": [{"type": "oyun_servisi", "fields": {"playerScore": )" +
