@@ -154,7 +154,7 @@ def run_one(cmd, env, seconds, warm, pin):
     env = dict(env, GALLIUM_HUD="fps,frametime", GALLIUM_HUD_DUMP_DIR=hud, GALLIUM_HUD_PERIOD=str(HUD_PERIOD))
     preexec = (lambda: os.sched_setaffinity(0, pin)) if pin else None
     # Into a file, not a pipe: a program that writes much to stderr must not block on it.
-    log = open(Path(hud) / "stderr.txt", "w+")
+    log = open(Path(hud) / "stderr.txt", "w+", errors="replace")
     started = time.monotonic()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log, preexec_fn=preexec, cwd=str(ROOT))
     first_hud = None
