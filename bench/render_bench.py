@@ -187,6 +187,11 @@ def run_one(cmd, env, seconds, warm, pin):
         frames = max(rate * (t1 - t0), 1e-9)
         result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": rate, "rss": rss,
                   "first_hud": first_hud if first_hud is not None else float("nan")}
+        if not window:
+            # Nothing presented (the program never reached its window): no figure rather than a
+            # per-frame cost divided by no frames, which would swamp the median.
+            print(f"no frames presented by {cmd[0]}; this run is left out", file=sys.stderr)
+            result.update(cpu_ms=float("nan"), rss=float("nan"))
     finally:
         proc.send_signal(signal.SIGTERM)
         try:
