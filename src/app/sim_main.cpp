@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
     if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
     if (language) {
         if (const std::string why = pb_app::check_language(*game, *language); !why.empty()) return fail(why);
-        game->settings->set_overrides({.language = *language});
+        pb_engine::SettingsOverrides one_run;
+        one_run.language = *language;
+        game->settings->set_overrides(one_run);
     }
     if (offline) pb_app::apply_flag(*game, "--offline");
     if (script)

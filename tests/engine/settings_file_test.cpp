@@ -29,7 +29,10 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
         SettingsFile s = SettingsFile::open(dir.path(), &notice);
         EXPECT_EQ(s.values(), pb::SettingsValues{}) << "no file: the defaults";
         EXPECT_FALSE(fs::exists(dir.path() / SettingsFile::file_name)) << "nothing is written until something changes";
-        s.set_overrides({.master_volume = 25, .fullscreen = true});
+        pb_engine::SettingsOverrides one_run;
+        one_run.master_volume = 25;
+        one_run.fullscreen = true;
+        s.set_overrides(one_run);
         EXPECT_EQ(s.values().master_volume, 25);
         pb::SettingsValues v = s.values();
         v.music = false;

@@ -23,7 +23,9 @@ TEST(ServicesPlacement, TheServicesButtonsStandClearOfOtherButtonsAndOfTheBanner
         std::vector<const char*> buttons;
     };
     const Screen screens[] = {
-        {0, {"Servisler_skor_tablosu_bt", "Servisler_basarimlar_bt", "Servisler_reklam_kaldir_bt"}},
+        // The main menu: its own buttons share the corners with the services' and both banners.
+        {0, {"Servisler_skor_tablosu_bt", "Servisler_basarimlar_bt", "Servisler_reklam_kaldir_bt", "ayarlar_bt",
+             "magaza_bt", "iletisim_bt", "web_bt", "oyna_bt"}},
         {2, {"Servisler_izle_bt"}},  {10, {"Servisler_izle_bt"}}, {21, {"Servisler_izle_bt"}},
         {28, {"Servisler_izle_bt"}}, {35, {"Servisler_izle_bt"}},
         {42, {"Servisler_izle_bt", "Servisler_reklam_kaldir_bt"}}, {46, {"Servisler_izle_bt", "Servisler_reklam_kaldir_bt"}},
