@@ -154,7 +154,7 @@ def run_one(cmd, env, seconds, warm, pin):
     env = dict(env, GALLIUM_HUD="fps,frametime", GALLIUM_HUD_DUMP_DIR=hud, GALLIUM_HUD_PERIOD=str(HUD_PERIOD))
     preexec = (lambda: os.sched_setaffinity(0, pin)) if pin else None
     # Into a file, not a pipe: a program that writes much to stderr must not block on it.
-    log = open(Path(hud) / "stderr.txt", "w+")
+    log = open(Path(hud) / "stderr.txt", "w+", errors="replace")
     started = time.monotonic()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log, preexec_fn=preexec, cwd=str(ROOT))
     first_hud = None
@@ -187,6 +187,11 @@ def run_one(cmd, env, seconds, warm, pin):
         frames = max(rate * (t1 - t0), 1e-9)
         result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": rate, "rss": rss,
                   "first_hud": first_hud if first_hud is not None else float("nan")}
+        if not window:
+            # Nothing presented (the program never reached its window): no figure rather than a
+            # per-frame cost divided by no frames, which would swamp the median.
+            print(f"no frames presented by {cmd[0]}; this run is left out", file=sys.stderr)
+            result.update(cpu_ms=float("nan"), rss=float("nan"))
     finally:
         proc.send_signal(signal.SIGTERM)
         try:

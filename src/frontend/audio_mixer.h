@@ -14,8 +14,8 @@
 namespace pb_frontend {
 
 // Mono, at the mixer's rate. Kept as 16-bit steps of `scale` (the loudest sample is the full step
-// range): the music loop alone runs to millions of samples, half the memory of floats, and 16 bits
-// are what the device plays anyway.
+// range): the music loop alone runs to millions of samples, and 16 bits halve what floats take
+// while staying far finer than anything the synthesised sounds can be told apart by.
 struct AudioClip {
     std::vector<std::int16_t> samples;
     float scale = 0;
