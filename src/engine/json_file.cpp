@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace pb_engine {
 
 namespace {
@@ -119,24 +121,8 @@ private:
 
 }  // namespace
 
-std::string escape_controls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (u < 0x20 || u == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+// The log's own escaping: one rule for every text that must stay on one line.
+std::string escape_controls(std::string_view text) { return pb::escape_log_line(text); }
 
 std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, std::string* error) {
     Builder builder(limits.max_depth);

@@ -3,8 +3,8 @@
 // and the engine's press calls, so it runs without a window.
 //
 // A button can take the focus when it is interactable, on an active object, topmost at its own
-// centre (a panel drawn over it hides it), and not a run control with keys of its own (any shortcut
-// other than Enter, Escape and B). The focus is dropped as soon as its button no longer
+// centre (a panel drawn over it hides it), and not a run control (a shortcut among the run's keys:
+// the arrows, Space, J, K). The focus is dropped as soon as its button no longer
 // qualifies (hidden, greyed out, destroyed or gone with its scene) and is never placed on one.
 #pragma once
 
