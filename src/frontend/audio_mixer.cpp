@@ -16,6 +16,26 @@ AudioClip AudioClip::from_floats(const std::vector<float>& values) {
     return c;
 }
 
+AudioClip AudioClip::streamed(std::shared_ptr<const ClipSource> source) {
+    AudioClip c;
+    c.source = std::move(source);
+    return c;
+}
+
+float AudioClip::at(std::size_t i) const {
+    float v = 0;
+    read(i, &v, 1);
+    return v;
+}
+
+void AudioClip::read(std::size_t from, float* out, std::size_t n) const {
+    if (source) {
+        source->render(from, out, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(samples[from + i]) * scale;
+}
+
 AudioMixer::AudioMixer(int sample_rate, int channels) : rate_(sample_rate), channels_(std::max(1, channels)) {}
 
 void AudioMixer::add_clip(const std::string& name, AudioClip clip) {
@@ -34,7 +54,7 @@ const AudioClip* AudioMixer::clip(const std::string& name) const {
 const AudioClip* AudioMixer::find(const std::string& name) {
     const AudioClip* c = clip(name);
     if (!c && std::find(missing_.begin(), missing_.end(), name) == missing_.end()) missing_.push_back(name);
-    return c && !c->samples.empty() ? c : nullptr;
+    return c && c->size() > 0 ? c : nullptr;
 }
 
 void AudioMixer::set_master_volume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
@@ -70,23 +90,25 @@ void AudioMixer::stop_all() { voices_.clear(); }
 void AudioMixer::render(float* out, std::size_t frames) {
     const auto ch = static_cast<std::size_t>(channels_);
     std::fill(out, out + frames * ch, 0.0f);
+    if (run_.size() < frames) run_.resize(frames);
     for (Voice& v : voices_) {
-        const std::vector<std::int16_t>& s = v.clip->samples;
-        const float gain = v.volume * master_ * (v.music ? music_ : effects_) * v.clip->scale;
+        const std::size_t size = v.clip->size();
+        const float gain = v.volume * master_ * (v.music ? music_ : effects_);
         std::size_t f = 0;
-        while (f < frames && v.position < s.size()) {
-            const std::size_t run = std::min(frames - f, s.size() - v.position);
+        while (f < frames && v.position < size) {
+            const std::size_t run = std::min(frames - f, size - v.position);
+            v.clip->read(v.position, run_.data(), run);
             for (std::size_t i = 0; i < run; ++i) {
-                const float x = static_cast<float>(s[v.position + i]) * gain;
+                const float x = run_[i] * gain;
                 for (std::size_t c = 0; c < ch; ++c) out[(f + i) * ch + c] += x;
             }
             f += run;
             v.position += run;
-            if (v.position >= s.size() && v.loop) v.position = 0;
+            if (v.position >= size && v.loop) v.position = 0;
         }
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                                 [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); }),
+                                 [](const Voice& v) { return !v.loop && v.position >= v.clip->size(); }),
                   voices_.end());
     for (std::size_t i = 0; i < frames * ch; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,30 @@
 
 namespace pb_frontend {
 
-// Mono, at the mixer's rate. Kept as 16-bit steps of `scale` (the loudest sample is the full step
-// range): the music loop alone runs to millions of samples, and 16 bits halve what floats take
-// while staying far finer than anything the synthesised sounds can be told apart by.
+// A clip made as it plays: the music loop runs to millions of samples, which a stored clip would
+// keep in memory for the whole game. Called from the audio thread only.
+class ClipSource {
+public:
+    virtual ~ClipSource() = default;
+    [[nodiscard]] virtual std::size_t frames() const = 0;
+    // Writes samples [from, from + n) of the clip (from + n <= frames()).
+    virtual void render(std::size_t from, float* out, std::size_t n) const = 0;
+};
+
+// Mono, at the mixer's rate. Short clips are kept as 16-bit steps of `scale` (the loudest sample
+// is the full step range), far finer than anything the synthesised sounds can be told apart by;
+// a clip with a source keeps no samples.
 struct AudioClip {
     std::vector<std::int16_t> samples;
     float scale = 0;
+    std::shared_ptr<const ClipSource> source;
 
     [[nodiscard]] static AudioClip from_floats(const std::vector<float>& values);
-    [[nodiscard]] std::size_t size() const { return samples.size(); }
-    [[nodiscard]] float at(std::size_t i) const { return static_cast<float>(samples[i]) * scale; }
+    [[nodiscard]] static AudioClip streamed(std::shared_ptr<const ClipSource> source);
+    [[nodiscard]] std::size_t size() const { return source ? source->frames() : samples.size(); }
+    [[nodiscard]] float at(std::size_t i) const;
+    // Samples [from, from + n) as floats.
+    void read(std::size_t from, float* out, std::size_t n) const;
 };
 
 class AudioMixer {
@@ -77,6 +92,7 @@ private:
     float music_ = 1, effects_ = 1;
     std::map<std::string, AudioClip, std::less<>> clips_;
     std::vector<Voice> voices_;
+    std::vector<float> run_;  // one voice's samples of a render
     std::vector<std::string> missing_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace pb_frontend {
 namespace {
@@ -26,6 +27,7 @@ float sine(float cycles) {
 // A small deterministic noise source: the same sounds on every run.
 class Noise {
 public:
+    explicit Noise(std::uint32_t seed = 0x9e3779b9u) : state_(seed | 1u) {}
     float next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
@@ -34,7 +36,7 @@ public:
     }
 
 private:
-    std::uint32_t state_ = 0x9e3779b9u;
+    std::uint32_t state_;
 };
 
 struct Builder {
@@ -170,6 +172,141 @@ AudioClip miss(int rate) {
 
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
+// The music as a score of sounds, each made at any sample on request: a stored 80 s loop would hold
+// millions of samples for the whole game, while making it as it plays costs a few sines a sample.
+class MusicTrack final : public ClipSource {
+public:
+    MusicTrack(int rate, float seconds) : rate_(rate), frames_(static_cast<std::size_t>(seconds * static_cast<float>(rate))) {}
+
+    // A note with its own attack and release; `bright` harmonics fall off as 1/h, soft ones as 1/h².
+    void note(float start, float length, float freq, float gain, float attack, float release, float decay, int harmonics,
+              bool soft) {
+        length = std::min(length, static_cast<float>(frames_) / static_cast<float>(rate_) - start);
+        Sound n{Sound::tone, at(start), at(start + length), start, length, gain};
+        n.attack = attack;
+        n.release = release;
+        n.fall = std::exp(-static_cast<double>(decay) / rate_);
+        n.harmonics = std::min(harmonics, most_harmonics);
+        for (int h = 0; h < n.harmonics; ++h) {
+            const auto fh = static_cast<float>(h + 1);
+            n.step[h] = static_cast<double>(freq * fh) / rate_;
+            n.weight[h] = 1.0f / (soft ? fh * fh : fh);
+        }
+        add(n);
+    }
+    void kick(float start, float gain) { add({Sound::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
+    void hat(float start, float gain) {
+        Sound h{Sound::hat, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 40)), start, 0, gain};
+        h.seed = 0x9e3779b9u ^ (static_cast<std::uint32_t>(sounds_.size()) * 0x85ebca6bu);
+        add(h);
+    }
+
+    // Scales the track so that its loudest sample is `peak`, with short fades at both ends (no
+    // click where it loops). Makes the whole track once, a piece at a time.
+    void finish(float peak) {
+        std::sort(sounds_.begin(), sounds_.end(), [](const Sound& a, const Sound& b) { return a.from < b.from; });
+        gain_ = 1;
+        float m = 0;
+        std::vector<float> piece(8192);
+        for (std::size_t i = 0; i < frames_; i += piece.size()) {
+            const std::size_t n = std::min(piece.size(), frames_ - i);
+            render(i, piece.data(), n);
+            for (std::size_t k = 0; k < n; ++k) m = std::max(m, std::fabs(piece[k]));
+        }
+        gain_ = m > 0 ? peak / m : 0;
+    }
+
+    [[nodiscard]] std::size_t frames() const override { return frames_; }
+
+    void render(std::size_t from, float* out, std::size_t n) const override {
+        std::fill(out, out + n, 0.0f);
+        const std::size_t to = std::min(frames_, from + n);
+        // Sounds are sorted by start and none lasts longer than `longest_`.
+        const std::size_t earliest = from > longest_ ? from - longest_ : 0;
+        auto it = std::lower_bound(sounds_.begin(), sounds_.end(), earliest,
+                                   [](const Sound& s, std::size_t v) { return s.from < v; });
+        for (; it != sounds_.end() && it->from < to; ++it) {
+            const Sound& s = *it;
+            if (s.to <= from) continue;
+            const std::size_t i0 = std::max(from, s.from), i1 = std::min(to, s.to);
+            float* o = out + (i0 - from);
+            switch (s.kind) {
+                case Sound::tone: tone(s, i0, i1, o); break;
+                case Sound::kick:
+                    for (std::size_t i = i0; i < i1; ++i) {
+                        const float u = seconds(i - s.from);
+                        *o++ += s.gain * sine((48.0f + 80.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
+                    }
+                    break;
+                case Sound::hat: {
+                    Noise noise(s.seed);
+                    for (std::size_t i = s.from; i < i0; ++i) noise.next();
+                    for (std::size_t i = i0; i < i1; ++i) *o++ += s.gain * noise.next() * std::exp(-seconds(i - s.from) * 110.0f);
+                    break;
+                }
+            }
+        }
+        const auto fade = static_cast<std::size_t>(rate_ / 500);
+        for (std::size_t i = from; i < to; ++i) {
+            float e = gain_;
+            if (i < fade) e *= static_cast<float>(i) / static_cast<float>(fade);
+            if (frames_ - 1 - i < fade) e *= static_cast<float>(frames_ - 1 - i) / static_cast<float>(fade);
+            out[i - from] *= e;
+        }
+    }
+
+private:
+    static constexpr int most_harmonics = 4;
+    struct Sound {
+        enum Kind { tone, kick, hat } kind;
+        std::size_t from, to;  // samples
+        float start, length;   // seconds
+        float gain;
+        float attack = 0, release = 0;
+        double fall = 1;
+        int harmonics = 0;
+        double step[most_harmonics] = {};
+        float weight[most_harmonics] = {};
+        std::uint32_t seed = 0;
+    };
+
+    [[nodiscard]] std::size_t at(float seconds) const {
+        return std::min(frames_, static_cast<std::size_t>(std::max(0.0f, seconds) * static_cast<float>(rate_)));
+    }
+    [[nodiscard]] float seconds(std::size_t samples) const { return static_cast<float>(samples) / static_cast<float>(rate_); }
+    void add(const Sound& s) {
+        if (s.to <= s.from) return;
+        longest_ = std::max(longest_, s.to - s.from);
+        sounds_.push_back(s);
+    }
+
+    // Phases and the decay are picked up where the piece starts, so any split of the track into
+    // pieces makes the same samples.
+    void tone(const Sound& s, std::size_t i0, std::size_t i1, float* o) const {
+        const auto k0 = static_cast<double>(i0 - s.from);
+        double phase[most_harmonics];
+        for (int h = 0; h < s.harmonics; ++h) phase[h] = s.step[h] * k0 - std::floor(s.step[h] * k0);
+        double tail = std::pow(s.fall, k0);
+        for (std::size_t i = i0; i < i1; ++i, tail *= s.fall) {
+            const float u = static_cast<float>(i) / static_cast<float>(rate_) - s.start;
+            const float env = std::min({1.0f, u / s.attack, (s.length - u) / s.release}) * static_cast<float>(tail);
+            float v = 0;
+            for (int h = 0; h < s.harmonics; ++h) {
+                v += sine(static_cast<float>(phase[h])) * s.weight[h];
+                phase[h] += s.step[h];
+                if (phase[h] >= 1) phase[h] -= 1;
+            }
+            *o++ += s.gain * env * v;
+        }
+    }
+
+    int rate_;
+    std::size_t frames_;
+    std::vector<Sound> sounds_;
+    std::size_t longest_ = 0;
+    float gain_ = 1;
+};
+
 // Thirty-two bars at 96 beats a minute, 80 s before it repeats, so minutes of menus never hear the
 // same phrase twice in a row: a soft intro, the tune, a second tune over other chords, a breakdown
 // without drums. A slow pad carries it; the drums stay light. Every note ends inside the loop, so
@@ -198,75 +335,26 @@ AudioClip music(int rate) {
                                  {second, tune_b, 0.10f, 0, true, true},
                                  {first, tune_a, 0.07f, -12, true, false}};
     const int bars_per_section = 8;
-    const float len = bar * 4 * bars_per_section;
-    Builder b(rate, len);
-    Noise noise;
-
-    // A note with its own attack and release; `bright` harmonics fall off as 1/h, soft ones as 1/h².
-    auto note_into = [&](Builder& out, float start, float length, float freq, float gain, float attack, float release,
-                         float decay, int harmonics, bool soft) {
-        length = std::min(length, static_cast<float>(out.s.size()) / static_cast<float>(rate) - start);
-        const std::size_t i0 = out.at(start), i1 = out.at(start + length);
-        const float fall = std::exp(-decay / static_cast<float>(rate));
-        // One phase per harmonic, stepped and wrapped: the track has tens of millions of samples.
-        constexpr int most = 4;
-        harmonics = std::min(harmonics, most);
-        float phase[most] = {}, step[most] = {}, weight[most] = {};
-        for (int h = 0; h < harmonics; ++h) {
-            const auto fh = static_cast<float>(h + 1);
-            step[h] = freq * fh / static_cast<float>(rate);
-            weight[h] = 1.0f / (soft ? fh * fh : fh);
-        }
-        float tail = 1;
-        for (std::size_t i = i0; i < i1; ++i, tail *= fall) {
-            const float u = out.t(i) - start;
-            const float env = std::min({1.0f, u / attack, (length - u) / release}) * tail;
-            float v = 0;
-            for (int h = 0; h < harmonics; ++h) {
-                v += sine(phase[h]) * weight[h];
-                phase[h] += step[h];
-                if (phase[h] >= 1) phase[h] -= 1;
-            }
-            out.s[i] += gain * env * v;
-        }
-    };
-    auto note = [&](float start, float length, float freq, float gain, float attack, float release, float decay,
-                    int harmonics, bool soft) {
-        note_into(b, start, length, freq, gain, attack, release, decay, harmonics, soft);
-    };
-    // The pad of a chord is the same bar wherever the chord comes: made once per chord.
-    std::vector<std::pair<float, Builder>> pads;
-    auto pad = [&](const Chord& c) -> const std::vector<float>& {
-        const float key = c.root + (c.minor ? 0.5f : 0.0f);
-        for (const auto& [k, p] : pads)
-            if (k == key) return p.s;
-        Builder p(rate, bar);
-        const float third = c.minor ? 3.0f : 4.0f;
-        // The chord an octave and a half up, two voices a hair apart for a slow shimmer.
-        for (float iv : {12.0f, 12.0f + third, 19.0f})
-            for (float detune : {0.998f, 1.002f})
-                note_into(p, 0, bar, midi_hz(c.root + iv) * detune, 0.032f, 0.35f, 0.45f, 0.0f, 1, true);
-        pads.emplace_back(key, std::move(p));
-        return pads.back().second.s;
-    };
-
+    auto track = std::make_shared<MusicTrack>(rate, bar * 4 * bars_per_section);
     for (int sec = 0; sec < 4; ++sec) {
         const Section& S = sections[sec];
         for (int k = 0; k < bars_per_section; ++k) {
             const float t0 = (static_cast<float>(sec * bars_per_section + k)) * bar;
             const Chord& c = S.chords[k % 4];
             const float third = c.minor ? 3.0f : 4.0f;
-            const std::vector<float>& p = pad(c);
-            for (std::size_t i = 0, at = b.at(t0); i < p.size() && at + i < b.s.size(); ++i) b.s[at + i] += p[i];
+            // The pad: the chord an octave and a half up, two voices a hair apart for a slow shimmer.
+            for (float iv : {12.0f, 12.0f + third, 19.0f})
+                for (float detune : {0.998f, 1.002f})
+                    track->note(t0, bar, midi_hz(c.root + iv) * detune, 0.032f, 0.35f, 0.45f, 0.0f, 1, true);
             // Arpeggio: chord tones two octaves up, plucked softly on the eighths.
             const float arp[8] = {24, 24 + third, 31, 36, 31, 24 + third, 24, 19};
             for (int e = 0; e < 8; ++e)
-                note(t0 + static_cast<float>(e) * eighth, eighth * 0.9f, midi_hz(c.root + arp[e]), 0.030f, 0.004f,
-                     0.03f, 7.0f, 1, false);
+                track->note(t0 + static_cast<float>(e) * eighth, eighth * 0.9f, midi_hz(c.root + arp[e]), 0.030f, 0.004f,
+                            0.03f, 7.0f, 1, false);
             if (S.bass) {
-                note(t0, beat * 1.9f, midi_hz(c.root - 12), 0.26f, 0.01f, 0.05f, 1.5f, 3, true);
-                note(t0 + 2 * beat, beat * 1.4f, midi_hz(c.root - 12), 0.22f, 0.01f, 0.05f, 1.5f, 3, true);
-                note(t0 + 3.5f * beat, eighth * 0.9f, midi_hz(c.root - 5), 0.16f, 0.01f, 0.04f, 3.0f, 3, true);
+                track->note(t0, beat * 1.9f, midi_hz(c.root - 12), 0.26f, 0.01f, 0.05f, 1.5f, 3, true);
+                track->note(t0 + 2 * beat, beat * 1.4f, midi_hz(c.root - 12), 0.22f, 0.01f, 0.05f, 1.5f, 3, true);
+                track->note(t0 + 3.5f * beat, eighth * 0.9f, midi_hz(c.root - 5), 0.16f, 0.01f, 0.04f, 3.0f, 3, true);
             }
             if (S.tune) {
                 const int* line = S.tune[k % 4];
@@ -277,27 +365,20 @@ AudioClip music(int rate) {
                     int held = 1;
                     while (e + held < 8 && line[e + held] < 0) ++held;
                     const int pitch = answer && e == 4 ? line[e] - 2 : line[e];
-                    note(t0 + static_cast<float>(e) * eighth, eighth * static_cast<float>(held) * 0.95f,
-                         midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), S.tune_gain, 0.02f, 0.08f, 1.2f, 3,
-                         true);
+                    track->note(t0 + static_cast<float>(e) * eighth, eighth * static_cast<float>(held) * 0.95f,
+                                midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), S.tune_gain, 0.02f, 0.08f, 1.2f,
+                                3, true);
                 }
             }
             for (int q = 0; q < 4; ++q) {
-                if (S.kick && (q == 0 || q == 2)) {
-                    const std::size_t i0 = b.at(t0 + static_cast<float>(q) * beat);
-                    for (std::size_t i = i0; i < std::min(b.s.size(), i0 + static_cast<std::size_t>(rate / 8)); ++i) {
-                        const float u = b.t(i - i0);
-                        b.s[i] += 0.28f * sine((48.0f + 80.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
-                    }
-                }
+                if (S.kick && (q == 0 || q == 2)) track->kick(t0 + static_cast<float>(q) * beat, 0.28f);
                 if (sec == 0 && k < 4) continue;  // the hats come in halfway through the intro
-                const std::size_t h0 = b.at(t0 + (static_cast<float>(q) + 0.5f) * beat);
-                for (std::size_t i = h0; i < std::min(b.s.size(), h0 + static_cast<std::size_t>(rate / 40)); ++i)
-                    b.s[i] += 0.035f * noise.next() * std::exp(-b.t(i - h0) * 110.0f);
+                track->hat(t0 + (static_cast<float>(q) + 0.5f) * beat, 0.035f);
             }
         }
     }
-    return b.done(0.42f);
+    track->finish(0.42f);
+    return AudioClip::streamed(std::move(track));
 }
 
 }  // namespace

@@ -31,6 +31,36 @@ std::vector<float> render(AudioMixer& m, std::size_t frames) {
 
 constexpr std::uintptr_t music = 1, player = 2;
 
+// A made-as-it-plays clip whose sample i is i / 1000.
+class Counting final : public pb_frontend::ClipSource {
+public:
+    explicit Counting(std::size_t n) : n_(n) {}
+    [[nodiscard]] std::size_t frames() const override { return n_; }
+    void render(std::size_t from, float* out, std::size_t n) const override {
+        EXPECT_LE(from + n, n_) << "read past the end";
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(from + i) / 1000.0f;
+    }
+
+private:
+    std::size_t n_;
+};
+
+// Over a render longer than the clip, a looping streamed clip starts again at 0 and a one-shot of it
+// stops at its end.
+TEST(FrontendAudioMixer, AStreamedClipLoopsAndEndsLikeAStoredOne) {
+    AudioMixer m(1000, 1);
+    m.add_clip(AudioMixer::music_clip, AudioClip::streamed(std::make_shared<Counting>(7)));
+    m.add_clip("count", AudioClip::streamed(std::make_shared<Counting>(3)));
+    m.play(music, AudioMixer::music_clip, true, 1.0f);
+    m.one_shot(player, "count", 1.0f);
+    const auto out = render(m, 16);
+    for (std::size_t f = 0; f < 16; ++f) {
+        const float loop = static_cast<float>(f % 7) / 1000.0f, shot = f < 3 ? static_cast<float>(f) / 1000.0f : 0.0f;
+        EXPECT_FLOAT_EQ(out[f], loop + shot) << "frame " << f;
+    }
+    EXPECT_EQ(m.voice_count(), 1u);
+}
+
 TEST(FrontendAudioMixer, AOneShotAddsToALoopForItsLengthAndTheLoopGoesOn) {
     AudioMixer m(1000, 2);
     m.add_clip("loop", ramp(10, 0.1f, 0.001f));  // 0.100, 0.101, ... 0.109, then again
@@ -135,7 +165,7 @@ TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
     std::vector<std::string> names;
     for (const auto& [name, clip] : clips) {
         names.push_back(name);
-        ASSERT_FALSE(clip.samples.empty()) << name;
+        ASSERT_GT(clip.size(), 0u) << name;
         float peak = 0;
         for (std::size_t i = 0; i < clip.size(); ++i) {
             ASSERT_TRUE(std::isfinite(clip.at(i))) << name;
@@ -167,6 +197,36 @@ TEST(FrontendSynth, TheMusicRunsOverAMinuteBeforeItRepeatsAtAnEvenLoudness) {
     const auto [lo, hi] = std::minmax_element(loudness.begin(), loudness.end());
     EXPECT_GT(*lo, 0.02f);
     EXPECT_LT(*hi / *lo, 4.0f);
+}
+
+// The music is made as it plays, in whatever pieces the device asks for: the pieces must join into
+// the same track, across note starts, bar lines and the loop's end.
+TEST(FrontendSynth, TheMusicMadeInPiecesIsTheSameTrackAsMadeWhole) {
+    constexpr int rate = 8000;
+    const auto clips = pb_frontend::synthesize_clips(rate);
+    const AudioClip& track = clips.back().second;
+    ASSERT_TRUE(track.source);
+    EXPECT_TRUE(track.samples.empty()) << "the music keeps no samples";
+    std::vector<float> whole(track.size());
+    track.read(0, whole.data(), whole.size());
+    std::vector<float> pieces(track.size(), 99.0f);
+    const std::size_t sizes[] = {1, 7, 1024, 333, 4096, 2, 12345};
+    for (std::size_t at = 0, k = 0; at < pieces.size(); ++k) {
+        const std::size_t n = std::min(sizes[k % std::size(sizes)], pieces.size() - at);
+        track.read(at, pieces.data() + at, n);
+        at += n;
+    }
+    float worst = 0;
+    std::size_t where = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (std::fabs(whole[i] - pieces[i]) > worst) {
+            worst = std::fabs(whole[i] - pieces[i]);
+            where = i;
+        }
+    EXPECT_LT(worst, 1e-5f) << "at sample " << where;
+    float peak = 0;
+    for (float v : whole) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.42f, 1e-4f);
 }
 
 }  // namespace
