@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,6 +45,21 @@ std::thread warm_software_gl_driver() {
     return {};
 }
 
+std::optional<int> software_raster_threads(const char* chosen, int usable_cpus) {
+    if (chosen && *chosen) return std::nullopt;
+    return std::clamp(usable_cpus, 1, most_raster_threads);
+}
+
+namespace {
+
+int usable_cpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 std::string no_display_message(const std::string& detail) {
     return "pitchburst: no display found" + (detail.empty() ? std::string() : " (" + detail + ")") +
            "; run it under a virtual display with `xvfb-run -s \"-screen 0 1280x720x24\" pitchburst`, or without a "
@@ -53,6 +69,9 @@ std::string no_display_message(const std::string& detail) {
 GlWindow::~GlWindow() { close(); }
 
 bool GlWindow::open(const Config& c, std::string* error) {
+    // Read by the software renderer when the context is made; a GPU driver ignores it.
+    if (const auto n = software_raster_threads(std::getenv("LP_NUM_THREADS"), usable_cpus()))
+        setenv("LP_NUM_THREADS", std::to_string(*n).c_str(), 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

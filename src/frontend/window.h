@@ -1,6 +1,7 @@
 // An SDL window with an OpenGL 3.3 core context.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,13 @@ namespace pb_frontend {
 // time after. Returns an empty
 // thread when a GPU driver will be used or the driver is not found.
 [[nodiscard]] std::thread warm_software_gl_driver();
+
+// Mesa's software renderer starts one raster thread per CPU. A frame of this game is light, and on
+// a many-core machine the threads' hand-offs cost more CPU than they save time: unless the player
+// chose a count (`chosen`, the value of LP_NUM_THREADS), it gets one thread per CPU the game may run
+// on, at most `most_raster_threads`. Nothing when the choice is the player's.
+constexpr int most_raster_threads = 4;
+[[nodiscard]] std::optional<int> software_raster_threads(const char* chosen, int usable_cpus);
 
 // The one line said when there is no display to draw on.
 [[nodiscard]] std::string no_display_message(const std::string& detail);

@@ -371,3 +371,27 @@ TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's LP_NUM_THREADS always wins, "0" (no raster threads) included; else one thread per
+// usable CPU up to the cap, never none.
+TEST(FrontendWindow, SoftwareRasterThreadsFollowTheCpusUpToTheCapUnlessThePlayerChose) {
+    struct Case {
+        const char* chosen;
+        int cpus;
+        std::optional<int> threads;
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, 1, 1},
+                                           {nullptr, 2, 2},
+                                           {"", 3, 3},
+                                           {nullptr, pb_frontend::most_raster_threads, pb_frontend::most_raster_threads},
+                                           {nullptr, 64, pb_frontend::most_raster_threads},
+                                           {nullptr, 0, 1},
+                                           {"0", 64, std::nullopt},
+                                           {"16", 2, std::nullopt}})
+        EXPECT_EQ(pb_frontend::software_raster_threads(c.chosen, c.cpus), c.threads)
+            << (c.chosen ? c.chosen : "unset") << " with " << c.cpus << " cpus";
+}
+
+}  // namespace
