@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -118,6 +121,7 @@ private:
     void collect_notices();
     bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
+    void trim_heap_after_changes();
     void pace(Clock::time_point frame_start);
     void apply_settings();
 
@@ -139,6 +143,8 @@ private:
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
     unsigned applied_settings_ = 0;         // the settings generation in effect
+    std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
+    bool trimmed_sounds_ = false;
 
     struct Notice {
         std::string text;
@@ -415,6 +421,19 @@ void App::start_late_subsystems() {
     if (!opt_.screenshot) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+// Loading a scene (its files parsed, the objects of the one before freed) and making the sounds
+// leave megabytes of freed heap that the allocator keeps resident; handing them back once after
+// each costs about a millisecond.
+void App::trim_heap_after_changes() {
+    const bool sounds = audio_.sounds_ready();
+    if (engine_->loads() == trimmed_loads_ && sounds == trimmed_sounds_) return;
+    trimmed_loads_ = engine_->loads();
+    trimmed_sounds_ = sounds;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Applies what the settings hold whenever they changed: volumes, full screen, the catalogue; the
 // key bindings are read as each key arrives.
 void App::apply_settings() {
@@ -598,6 +617,7 @@ int App::run(const AppContext& context) {
             ++drawn_;
         }
         const auto frame_end = Clock::now();
+        trim_heap_after_changes();
         if (first_frame) {
             first_frame = false;
             if (opt_.fps)

@@ -25,6 +25,8 @@ public:
     bool open(float master_volume, std::string* why);
     void close();
     [[nodiscard]] bool is_open() const { return device_ != 0; }
+    // Whether the sounds are made and playing (their worker is done).
+    [[nodiscard]] bool sounds_ready() const { return clips_in_; }
 
     // Plays the frame's events and empties the list.
     void submit(std::vector<pb::AudioEvent>& events);

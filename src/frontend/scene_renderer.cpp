@@ -25,10 +25,13 @@ const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_tex;
-layout(location = 3) in mat4 i_model;
-layout(location = 7) in mat3 i_normal;
-layout(location = 10) in vec4 i_color;
-layout(location = 11) in vec4 i_extra;  // a net's cell scale, a ball's accent
+// The placement as the three rows of a 3x4 matrix, whose linear part is a turn times the size.
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_size;    // in the world: it turns the normals, and sizes a net's cells
+layout(location = 8) in vec4 i_accent;  // a ball's
 uniform mat4 u_view_proj;
 uniform vec3 u_light;
 uniform vec3 u_eye;
@@ -54,8 +57,11 @@ flat out float v_alpha;
 out vec4 v_color;
 #endif
 void main() {
-    vec4 w = i_model * vec4(a_pos, 1.0);
-    vec3 n = normalize(i_normal * a_normal);
+    vec4 p = vec4(a_pos, 1.0);
+    vec4 w = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+    // turn * size * (normal / size²) is the turn of normal / size: the normal the scaled face has.
+    vec3 m = a_normal / (i_size.xyz * i_size.xyz);
+    vec3 n = normalize(vec3(dot(i_row0.xyz, m), dot(i_row1.xyz, m), dot(i_row2.xyz, m)));
     vec3 to_eye = u_eye - w.xyz;
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
     float diffuse = max(dot(n, u_light), 0.0);
@@ -70,7 +76,7 @@ void main() {
     v_fog = fog;
     v_tex = a_tex;
     v_base = i_color;
-    v_accent = i_extra.rgb;
+    v_accent = i_accent.rgb;
 #elif defined(GRASS)
     v_color = (i_color.rgb * light + vec3(shine)) * (1.0 - fog);
     v_fog = fog;
@@ -78,8 +84,8 @@ void main() {
 #elif defined(NET)
     v_color = mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog);
     vec3 an = abs(a_normal);
-    vec3 p = a_pos * i_extra.xyz;
-    v_uv = an.x > 0.5 ? p.yz : (an.y > 0.5 ? p.xz : p.xy);
+    vec3 cell = a_pos * i_size.xyz;
+    v_uv = an.x > 0.5 ? cell.yz : (an.y > 0.5 ? cell.xz : cell.xy);
     v_alpha = i_color.a;
 #else
     v_color = vec4(mix(i_color.rgb * light + vec3(shine), u_sky_horizon, fog), i_color.a);
@@ -169,9 +175,9 @@ unsigned build_variant(const char* define, const char* vertex, const char* fragm
 constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 
 constexpr int simple_floats = 9;  // position 3, colour 4, local 2
-// Per instance: model matrix 16, normal matrix 9, colour 4, extra 4 (attributes 3 to 11).
-constexpr int instance_floats = 33;
-constexpr GLuint first_instance_attribute = 3, instance_attributes = 9;
+// Per instance: placement rows 12, colour 4, size 4, accent 4 (attributes 3 to 8, a vec4 each).
+constexpr int instance_floats = 24;
+constexpr GLuint first_instance_attribute = 3, instance_attributes = 6;
 
 using Vertices = std::vector<float>;
 using Indices = std::vector<std::uint32_t>;
@@ -257,9 +263,10 @@ void cylinder_mesh(Vertices& v, Indices& idx, int segments) {
     }
 }
 
-pb::Vec3 safe_inverse(pb::Vec3 s) {
-    auto inv = [](float x) { return std::fabs(x) > 1e-6f ? 1.0f / x : 1.0f; };
-    return {inv(s.x), inv(s.y), inv(s.z)};
+// A flat shape keeps a hair of thickness, so that its placement turns normals (see the shader).
+pb::Vec3 drawable_size(pb::Vec3 s) {
+    auto at_least = [](float x) { return std::fabs(x) >= 1e-4f ? x : (x < 0 ? -1e-4f : 1e-4f); };
+    return {at_least(s.x), at_least(s.y), at_least(s.z)};
 }
 
 FloorBox box_bounds(const Mat4& model) {
@@ -271,6 +278,16 @@ FloorBox box_bounds(const Mat4& model) {
     }
     return b;
 }
+
+// The sides of each round mesh and the smallest radius on screen (pixels) it is drawn from, coarse
+// first: up to where the next takes over, each keeps its outline within half a pixel of a true
+// circle's (r (1 - cos(pi / sides)) at most, a third of a pixel on average).
+struct Sides {
+    int rings, segments;
+    float from_radius_px;
+};
+constexpr Sides sphere_sides[] = {{5, 8, 0}, {8, 12, 5}, {14, 22, 12}, {24, 40, 40}};
+constexpr Sides cylinder_sides[] = {{0, 10, 0}, {0, 20, 8}, {0, 40, 50}};
 
 // The six planes of a view, pointing inwards (from the rows of the view-projection matrix).
 class Frustum {
@@ -311,6 +328,12 @@ bool looks_like_net(pb::Color c, pb::Vec3 size) {
 
 }  // namespace
 
+const SceneRenderer::Mesh& SceneRenderer::RoundMeshes::for_radius(float radius_px) const {
+    std::size_t k = 0;
+    while (k + 1 < meshes.size() && radius_px >= from_px[k + 1]) ++k;
+    return meshes[k];
+}
+
 const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>& objects) {
     const pb::Camera* best = nullptr;
     for (const auto& o : objects) {
@@ -343,10 +366,10 @@ std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 
 
 struct SceneRenderer::Item {
     const Mesh* mesh;
-    Mat4 model, normal;
+    std::array<float, 12> rows;  // the placement's top three rows
     pb::Color color;
     int mode;
-    pb::Vec3 pattern;
+    pb::Vec3 size;  // in the world
     float distance;
     pb::Color accent{};
     int look = -1;
@@ -366,7 +389,10 @@ SceneRenderer::~SceneRenderer() {
         if (p) glDeleteProgram(p);
     for (unsigned t : looks_)
         if (t) glDeleteTextures(1, &t);
-    for (Mesh* m : {&box_, &sphere_, &ball_, &cylinder_}) {
+    std::vector<Mesh*> meshes{&box_};
+    for (RoundMeshes* r : {&spheres_, &cylinders_})
+        for (Mesh& m : r->meshes) meshes.push_back(&m);
+    for (Mesh* m : meshes) {
         if (m->vao) glDeleteVertexArrays(1, &m->vao);
         if (m->vbo) glDeleteBuffers(1, &m->vbo);
         if (m->ibo) glDeleteBuffers(1, &m->ibo);
@@ -432,27 +458,21 @@ bool SceneRenderer::init(std::string* error) {
         wind_outwards(v, i);
         box_ = make_mesh(v, i);
     }
-    {
+    for (std::size_t k = 0; k < std::size(sphere_sides); ++k) {
         Vertices v;
         Indices i;
-        sphere_mesh(v, i, 14, 22);
+        sphere_mesh(v, i, sphere_sides[k].rings, sphere_sides[k].segments);
         wind_outwards(v, i);
-        sphere_ = make_mesh(v, i);
+        spheres_.meshes.push_back(make_mesh(v, i));
+        spheres_.from_px.push_back(sphere_sides[k].from_radius_px);
     }
-    {
-        // A ball wearing a pattern is looked at closely (the shop shows it large): a rounder outline.
+    for (std::size_t k = 0; k < std::size(cylinder_sides); ++k) {
         Vertices v;
         Indices i;
-        sphere_mesh(v, i, 24, 40);
+        cylinder_mesh(v, i, cylinder_sides[k].segments);
         wind_outwards(v, i);
-        ball_ = make_mesh(v, i);
-    }
-    {
-        Vertices v;
-        Indices i;
-        cylinder_mesh(v, i, 20);
-        wind_outwards(v, i);
-        cylinder_ = make_mesh(v, i);
+        cylinders_.meshes.push_back(make_mesh(v, i));
+        cylinders_.from_px.push_back(cylinder_sides[k].from_radius_px);
     }
     glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &simple_vao_);
@@ -473,13 +493,22 @@ bool SceneRenderer::init(std::string* error) {
 void SceneRenderer::draw_items(const std::vector<Item>& items) {
     if (items.empty()) return;
     instances_.clear();
+    instances_.resize(items.size() * instance_floats);
+    float* out = instances_.data();
     for (const Item& it : items) {
-        const auto& m = it.model.m;
-        const auto& n = it.normal.m;
-        const pb::Vec3 extra = it.mode == patterned ? pb::Vec3{it.accent.r, it.accent.g, it.accent.b} : it.pattern;
-        instances_.insert(instances_.end(), m.begin(), m.end());
-        instances_.insert(instances_.end(), {n[0], n[1], n[2], n[4], n[5], n[6], n[8], n[9], n[10], it.color.r, it.color.g,
-                                             it.color.b, it.color.a, extra.x, extra.y, extra.z, 0.0f});
+        out = std::copy(it.rows.begin(), it.rows.end(), out);
+        *out++ = it.color.r;
+        *out++ = it.color.g;
+        *out++ = it.color.b;
+        *out++ = it.color.a;
+        *out++ = it.size.x;
+        *out++ = it.size.y;
+        *out++ = it.size.z;
+        *out++ = 0;
+        *out++ = it.accent.r;
+        *out++ = it.accent.g;
+        *out++ = it.accent.b;
+        *out++ = 0;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
@@ -498,10 +527,8 @@ void SceneRenderer::draw_items(const std::vector<Item>& items) {
         constexpr GLsizei stride = instance_floats * sizeof(float);
         const std::size_t base = first * instance_floats * sizeof(float);
         auto at = [&](std::size_t floats) { return reinterpret_cast<const void*>(base + floats * sizeof(float)); };
-        for (GLuint c = 0; c < 4; ++c) glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
-        for (GLuint c = 0; c < 3; ++c) glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(25));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+        for (GLuint a = 0; a < instance_attributes; ++a)
+            glVertexAttribPointer(first_instance_attribute + a, 4, GL_FLOAT, GL_FALSE, stride, at(a * 4));
         glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
         first = end;
     }
@@ -609,6 +636,8 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
     const CameraView view = camera_view(world, *camera, aspect);
     const Frustum frustum(view.view_projection);
     last_view_ = view;
+    // Pixels that one unit at one unit's distance covers on screen.
+    const float pixels_per_unit = static_cast<float>(height) / 2 / std::tan(view.fov * 3.14159265f / 360.0f);
     const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
 
     // Kept from frame to frame so that a large scene does not reallocate its lists every frame.
@@ -630,22 +659,28 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         const pb::Vec3 at = world.drawn_position(*o);
         const Mat4 pose = Mat4::translation(at) * Mat4::rotation(t.rotation());
         const pb::Vec3 s = t.lossy_scale();
-        const Mat4 turn = Mat4::rotation(t.rotation());
         const float dist = (at - view.position).length();
-        auto add = [&](const Mesh& mesh, const Mat4& local, pb::Vec3 size) {
-            const pb::Vec3 world_size = size.scaled(s);
-            const Mat4 model = pose * Mat4::scale(s) * local;
+        // A box, or a round shape made of as many sides as its size on screen needs (the mesh of
+        // `round` for its radius in pixels).
+        auto add = [&](pb::Vec3 offset, pb::Vec3 size, const RoundMeshes* round = nullptr) {
+            const bool box = round == nullptr;
+            const pb::Vec3 world_size = drawable_size(size.scaled(s));
+            const Mat4 model = pose * Mat4::translation(offset.scaled(s)) * Mat4::scale(world_size);
             const bool see_through = r->color.a < 0.999f;
-            if (!see_through && !o->rigidbody() && &mesh == &box_) floors.push_back(box_bounds(model));
+            if (!see_through && !o->rigidbody() && box) floors.push_back(box_bounds(model));
             // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
             if (!frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
-            Item item{&mesh, model, turn * Mat4::scale(safe_inverse(world_size)), r->color, lit, world_size, dist};
-            if (see_through && &mesh == &box_ && looks_like_net(r->color, world_size)) item.mode = net;
+            // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
+            const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
+            const float radius_px = std::fabs(world_size.x) / 2 * pixels_per_unit / std::max(dist - half, 0.01f);
+            Item item{box ? &box_ : &round->for_radius(radius_px), {}, r->color, lit, world_size, dist};
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col) item.rows[static_cast<std::size_t>(row * 4 + col)] = model.at(row, col);
+            if (see_through && box && looks_like_net(r->color, world_size)) item.mode = net;
             else if (!see_through && is_grass(r->color)) item.mode = grass;
-            if (&mesh == &sphere_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
+            if (round == &spheres_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
                 item.look = pattern_index(r->pattern);
                 if (item.look >= 0) {
-                    item.mesh = &ball_;
                     item.mode = patterned;
                     item.accent = r->accent;
                 }
@@ -655,32 +690,31 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         pb::Vec3 extent{};
         switch (r->shape) {
             case pb::ShapeKind::box:
-                add(box_, Mat4::scale(r->size), r->size);
+                add({}, r->size);
                 extent = r->size;
                 break;
             case pb::ShapeKind::plane: {
                 const pb::Vec3 size{r->size.x, std::min(r->size.y, 0.02f), r->size.z};
-                add(box_, Mat4::scale(size), size);
+                add({}, size);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::sphere: {
                 const pb::Vec3 size{r->size.x, r->size.x, r->size.x};
-                add(sphere_, Mat4::scale(size), size);
+                add({}, size, &spheres_);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::cylinder: {
                 const pb::Vec3 size{r->size.x, r->size.y, r->size.x};
-                add(cylinder_, Mat4::scale(size), size);
+                add({}, size, &cylinders_);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::capsule: {
                 const float d = r->size.x, body = std::max(0.0f, r->size.y - d);
-                add(cylinder_, Mat4::scale({d, body, d}), {d, body, d});
-                for (float end : {-0.5f, 0.5f})
-                    add(sphere_, Mat4::translation({0, end * body, 0}) * Mat4::scale({d, d, d}), {d, d, d});
+                add({}, {d, body, d}, &cylinders_);
+                for (float end : {-0.5f, 0.5f}) add({0, end * body, 0}, {d, d, d}, &spheres_);
                 extent = {d, std::max(r->size.y, d), d};
                 break;
             }

@@ -89,7 +89,14 @@ private:
     unsigned looks_[std::size(pb::render_patterns)] = {};
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
-    Mesh box_, sphere_, ball_, cylinder_;
+    // One shape's meshes, coarse to fine, and the radius on screen (pixels) each is used from.
+    struct RoundMeshes {
+        std::vector<Mesh> meshes;
+        std::vector<float> from_px;
+        [[nodiscard]] const Mesh& for_radius(float radius_px) const;
+    };
+    Mesh box_;
+    RoundMeshes spheres_, cylinders_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
     std::vector<float> instances_;
     std::vector<Item> opaque_, clear_;

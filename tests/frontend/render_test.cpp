@@ -395,3 +395,45 @@ TEST(FrontendWindow, SoftwareRasterThreadsFollowTheCpusUpToTheCapUnlessThePlayer
 }
 
 }  // namespace
+
+namespace {
+
+// Round shapes get fewer sides the smaller they look, but never so few that the outline shows it:
+// at the largest size on screen each mesh is used for, and at sizes between, the outline stays on
+// average within half a pixel of a true circle's (a polygon of too few sides falls inside it).
+TEST_F(FrontendRender, ARoundShapeStaysRoundAtEverySizeOnScreen) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/round_outline.json", &error)) << error;
+    const float focal = h / 2.0f / std::tan(30.0f * 3.14159265f / 180.0f);  // pixels a unit covers at a unit away
+    for (const char* shape : {"sphere", "cylinder"}) {
+        pb::Renderer* r = obj("Round").renderer();
+        r->shape = std::string(shape) == "sphere" ? pb::ShapeKind::sphere : pb::ShapeKind::cylinder;
+        // A cylinder is seen end on: its outline is its round face.
+        const bool sphere = r->shape == pb::ShapeKind::sphere;
+        obj("Round").transform().set_rotation(pb::Quat::euler({sphere ? 0.0f : 90.0f, 0, 0}));
+        // Radii as the renderer reckons them (at the shape's nearest point, half a unit nearer than
+        // its middle), 6% apart from 3 to 150 pixels: wherever a mesh is used, and just before the
+        // next takes over.
+        for (float reckoned_px = 3; reckoned_px < 150; reckoned_px *= 1.06f) {
+            const float R = 0.5f, d = focal * R / reckoned_px + 0.5f;
+            // The true outline: a sphere's touches it nearer than its middle, a cylinder's is its near end.
+            const float radius_px = sphere ? focal * R / std::sqrt(d * d - R * R) : focal * R / (d - 0.5f);
+            obj("Round").transform().set_position({0, 0, d});
+            game_->engine->frame(1.0f / 60);
+            draw();
+            int inside = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Rgb c = at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    if (c.r > c.g + 20) ++inside;  // the sky has less red than green, the shape more, lit or not
+                }
+            const float circle = 3.14159265f * radius_px * radius_px;
+            const float inset = (circle - static_cast<float>(inside)) / (2 * 3.14159265f * radius_px);
+            EXPECT_LT(inset, 0.5f) << shape << " of radius " << radius_px << " px covers " << inside << " pixels of "
+                                   << circle;
+            EXPECT_GT(inset, -1.0f) << shape << " of radius " << radius_px << " px covers " << inside << " pixels";
+        }
+    }
+}
+
+}  // namespace
