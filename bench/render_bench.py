@@ -4,12 +4,15 @@ side with a bare one-shader window (the floor) and a peer game, interleaved over
 
 For each program it reports, as medians over the rounds:
   cpu/frame  process user+system CPU over the measured window, divided by the frames presented
+  raster     the part of it spent in Mesa's raster threads (shading pixels); the rest is the game's
+             own thread (and llvmpipe's vertex work and triangle set-up, which run on it)
   fps        frames presented per second in that window
   median/p99 frame time: the programs' own per-frame figures where they print them (the game and
              the floor, `--fps`), else Mesa's frame-time graph sampled each HUD period
   rss        resident memory 10 s after start
   first      first frame after start: the program's own figure, else the first HUD sample
-with llvmpipe's default threads and with LP_NUM_THREADS=2 on 2 pinned CPUs.
+with LP_NUM_THREADS unset ("default": the game then takes one raster thread per CPU up to four, the
+other programs llvmpipe's own one per CPU) and with LP_NUM_THREADS=2 on 2 pinned CPUs.
 
     bench/render_bench.py                          # everything, 5 rounds
     bench/render_bench.py --rounds 1 --only scene3,floor --configs default
@@ -39,6 +42,22 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
+
+
+def raster_seconds(pid):
+    """CPU time of Mesa's raster threads (named llvmpipe-N), which live as long as the context."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        if name.startswith("llvmpipe"):
+            fields = text.rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+    return total / TICK
 
 
 def rss_mib(pid):
@@ -171,6 +190,7 @@ def run_one(cmd, env, seconds, warm, pin):
 
         wait_until(warm)
         cpu0, n0, t0 = cpu_seconds(proc.pid), len(hud_samples(hud, "fps")), time.monotonic()
+        raster0 = raster_seconds(proc.pid)
         rss = None
         end = warm + seconds
         if end > 10:
@@ -178,6 +198,7 @@ def run_one(cmd, env, seconds, warm, pin):
             rss = rss_mib(proc.pid)
         wait_until(end)
         cpu1, samples, t1 = cpu_seconds(proc.pid), hud_samples(hud, "fps"), time.monotonic()
+        raster1 = raster_seconds(proc.pid)
         if rss is None:
             rss = rss_mib(proc.pid)
         # Each HUD sample is the frame rate over one period (a little longer than asked, as it ends
@@ -185,13 +206,14 @@ def run_one(cmd, env, seconds, warm, pin):
         window = samples[n0:]
         rate = statistics.mean(window) if window else 0.0
         frames = max(rate * (t1 - t0), 1e-9)
-        result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "fps": rate, "rss": rss,
+        result = {"cpu_ms": (cpu1 - cpu0) * 1000 / frames, "raster_ms": (raster1 - raster0) * 1000 / frames,
+                  "fps": rate, "rss": rss,
                   "first_hud": first_hud if first_hud is not None else float("nan")}
         if not window:
             # Nothing presented (the program never reached its window): no figure rather than a
             # per-frame cost divided by no frames, which would swamp the median.
             print(f"no frames presented by {cmd[0]}; this run is left out", file=sys.stderr)
-            result.update(cpu_ms=float("nan"), rss=float("nan"))
+            result.update(cpu_ms=float("nan"), raster_ms=float("nan"), rss=float("nan"))
     finally:
         proc.send_signal(signal.SIGTERM)
         try:
@@ -275,11 +297,13 @@ def main():
             values = [row[key] for row in rows if key in row and row[key] == row[key]]
             return statistics.median(values) if values else float("nan")
 
-        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9} {'first':>8}")
+        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'raster':>9} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9}"
+              f" {'first':>8}")
         for c in chosen:
             for name in table:
                 rows = results[(c, name)]
-                print(f"{c:8} {name:17} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'fps'):6.1f} {med(rows, 'median'):5.2f} ms"
+                print(f"{c:8} {name:17} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'raster_ms'):6.2f} ms {med(rows, 'fps'):6.1f}"
+                      f" {med(rows, 'median'):5.2f} ms"
                       f" {med(rows, 'p99'):5.2f} ms {med(rows, 'rss'):5.1f} MiB {med(rows, 'first'):5.0f} ms")
             if "peer" in table and "scene3" in table:
                 cpu = ratio(med(results[(c, "scene3")], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))
@@ -288,11 +312,13 @@ def main():
             if "floor" in table and "scene3" in table:
                 extra = med(results[(c, "scene3")], "rss") - med(results[(c, "floor")], "rss")
                 print(f"{c:8} scene3 above the floor: {extra:+.1f} MiB")
-            stress = [(n, med(results[(c, f"stress{n}")], "cpu_ms")) for n in STRESS.values() if f"stress{n}" in table]
+            stress = [(n, med(results[(c, f"stress{n}")], "cpu_ms"), med(results[(c, f"stress{n}")], "raster_ms"))
+                      for n in STRESS.values() if f"stress{n}" in table]
             if len(stress) >= 2:
-                (n0, c0), (n1, c1) = stress[0], stress[-1]
-                print(f"{c:8} cost per moving hazard: {(c1 - c0) * 1000 / (n1 - n0):.2f} us per frame "
-                      f"({n0} to {n1} hazards, drawing and physics)")
+                (n0, c0, r0), (n1, c1, r1) = stress[0], stress[-1]
+                each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
+                print(f"{c:8} cost per moving hazard: {each:.2f} us per frame ({n0} to {n1} hazards, drawing and "
+                      f"physics): {each - raster:.2f} us on the game's threads, {raster:.2f} us in the raster threads")
         if args.json:
             Path(args.json).write_text(json.dumps({f"{c}/{s}": v for (c, s), v in results.items()}, indent=1))
     finally:

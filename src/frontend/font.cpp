@@ -64,7 +64,14 @@ bool Font::load(const std::string& path, std::string* error) {
         if (error) *error = "cannot open font " + path;
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read at its size: grown a read at a time, the buffer would end up to twice the file.
+    std::vector<unsigned char> bytes;
+    in.seekg(0, std::ios::end);
+    if (const std::streamoff size = in.tellg(); size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    }
     if (bytes.empty() || !stbtt_InitFont(&info_->font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
         if (error) *error = "not a usable font: " + path;
         return false;
