@@ -11,7 +11,7 @@ For each program it reports, as medians over the rounds:
              the floor, `--fps`), else Mesa's frame-time graph sampled each HUD period
   rss        resident memory 10 s after start
   first      first frame after start: the program's own figure, else the first HUD sample
-with LP_NUM_THREADS unset ("default": the game then takes one raster thread per CPU up to four, the
+with LP_NUM_THREADS unset ("default": the game then takes one raster thread per CPU up to three, the
 other programs llvmpipe's own one per CPU) and with LP_NUM_THREADS=2 on 2 pinned CPUs.
 
     bench/render_bench.py                          # everything, 5 rounds

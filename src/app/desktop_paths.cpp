@@ -108,7 +108,7 @@ std::string files_help(const Env& env, bool window) {
                "  LC_ALL, LC_MESSAGES, LANG: a Turkish locale shows the game in Turkish, until a\n"
                "    language is chosen in the settings; else English\n"
                "  LP_NUM_THREADS=N: raster threads of Mesa's software renderer (default: one per CPU\n"
-               "    the game may use, at most 4)\n";
+               "    the game may use, at most 3)\n";
     }
     out += std::string("  ") + assets_env +
            "=DIR: use the assets in DIR (default: share/pitchburst/assets beside the program's\n"

@@ -23,7 +23,7 @@ namespace pb_frontend {
 // a many-core machine the threads' hand-offs cost more CPU than they save time: unless the player
 // chose a count (`chosen`, the value of LP_NUM_THREADS), it gets one thread per CPU the game may run
 // on, at most `most_raster_threads`. Nothing when the choice is the player's.
-constexpr int most_raster_threads = 4;
+constexpr int most_raster_threads = 3;
 [[nodiscard]] std::optional<int> software_raster_threads(const char* chosen, int usable_cpus);
 
 // The one line said when there is no display to draw on.
