@@ -11,18 +11,26 @@ namespace {
 constexpr float two_pi = 6.28318530718f;
 
 // sin(2 pi x) from a table: the music alone needs millions of sines and start-up must stay quick.
-float sine(float cycles) {
-    constexpr int n = 4096;
+constexpr int sine_steps = 4096;
+const std::vector<float>& sine_table() {
     static const std::vector<float> table = [] {
-        std::vector<float> t(n + 1);
-        for (int i = 0; i <= n; ++i) t[static_cast<std::size_t>(i)] = std::sin(two_pi * static_cast<float>(i) / n);
+        std::vector<float> t(sine_steps + 1);
+        for (int i = 0; i <= sine_steps; ++i) t[static_cast<std::size_t>(i)] = std::sin(two_pi * static_cast<float>(i) / sine_steps);
         return t;
     }();
-    const float f = (cycles - std::floor(cycles)) * n;
-    const auto i = static_cast<std::size_t>(f);
+    return table;
+}
+
+// For a phase already in [0, 1).
+float sine_of_phase(const float* table, float phase) {
+    const float f = phase * sine_steps;
+    // A phase a hair under 1 can round to 1 as a float.
+    const auto i = std::min(static_cast<std::size_t>(f), static_cast<std::size_t>(sine_steps - 1));
     const float frac = f - static_cast<float>(i);
     return table[i] + (table[i + 1] - table[i]) * frac;
 }
+
+float sine(float cycles) { return sine_of_phase(sine_table().data(), cycles - std::floor(cycles)); }
 
 // A small deterministic noise source: the same sounds on every run.
 class Noise {
@@ -183,8 +191,8 @@ public:
               bool soft) {
         length = std::min(length, static_cast<float>(frames_) / static_cast<float>(rate_) - start);
         Sound n{Sound::tone, at(start), at(start + length), start, length, gain};
-        n.attack = attack;
-        n.release = release;
+        n.per_attack = 1.0f / attack;
+        n.per_release = 1.0f / release;
         n.fall = std::exp(-static_cast<double>(decay) / rate_);
         n.harmonics = std::min(harmonics, most_harmonics);
         for (int h = 0; h < n.harmonics; ++h) {
@@ -262,7 +270,7 @@ private:
         std::size_t from, to;  // samples
         float start, length;   // seconds
         float gain;
-        float attack = 0, release = 0;
+        float per_attack = 0, per_release = 0;  // 1 / seconds
         double fall = 1;
         int harmonics = 0;
         double step[most_harmonics] = {};
@@ -282,17 +290,22 @@ private:
 
     // Phases and the decay are picked up where the piece starts, so any split of the track into
     // pieces makes the same samples.
+    // The audio thread runs this for every sample the music plays: no divisions, no floor.
     void tone(const Sound& s, std::size_t i0, std::size_t i1, float* o) const {
+        const float* table = sine_table().data();
         const auto k0 = static_cast<double>(i0 - s.from);
         double phase[most_harmonics];
         for (int h = 0; h < s.harmonics; ++h) phase[h] = s.step[h] * k0 - std::floor(s.step[h] * k0);
         double tail = std::pow(s.fall, k0);
+        // Seconds into the sound: from the sample's count since the sound's first sample, exactly.
+        const float per_sample = 1.0f / static_cast<float>(rate_);
+        const float lead = static_cast<float>(static_cast<double>(s.from) / rate_ - static_cast<double>(s.start));
         for (std::size_t i = i0; i < i1; ++i, tail *= s.fall) {
-            const float u = static_cast<float>(i) / static_cast<float>(rate_) - s.start;
-            const float env = std::min({1.0f, u / s.attack, (s.length - u) / s.release}) * static_cast<float>(tail);
+            const float u = static_cast<float>(i - s.from) * per_sample + lead;
+            const float env = std::min({1.0f, u * s.per_attack, (s.length - u) * s.per_release}) * static_cast<float>(tail);
             float v = 0;
             for (int h = 0; h < s.harmonics; ++h) {
-                v += sine(static_cast<float>(phase[h])) * s.weight[h];
+                v += sine_of_phase(table, static_cast<float>(phase[h])) * s.weight[h];
                 phase[h] += s.step[h];
                 if (phase[h] >= 1) phase[h] -= 1;
             }
