@@ -280,8 +280,8 @@ FloorBox box_bounds(const Mat4& model) {
 }
 
 // The sides of each round mesh and the smallest radius on screen (pixels) it is drawn from, coarse
-// first: up to where the next takes over, each keeps its outline within half a pixel of a true
-// circle's (r (1 - cos(pi / sides)) at most, a third of a pixel on average).
+// first: up to where the next takes over, each keeps its outline on average within half a pixel
+// of a true circle's.
 struct Sides {
     int rings, segments;
     float from_radius_px;
