@@ -458,22 +458,18 @@ bool SceneRenderer::init(std::string* error) {
         wind_outwards(v, i);
         box_ = make_mesh(v, i);
     }
-    for (std::size_t k = 0; k < std::size(sphere_sides); ++k) {
-        Vertices v;
-        Indices i;
-        sphere_mesh(v, i, sphere_sides[k].rings, sphere_sides[k].segments);
-        wind_outwards(v, i);
-        spheres_.meshes.push_back(make_mesh(v, i));
-        spheres_.from_px.push_back(sphere_sides[k].from_radius_px);
-    }
-    for (std::size_t k = 0; k < std::size(cylinder_sides); ++k) {
-        Vertices v;
-        Indices i;
-        cylinder_mesh(v, i, cylinder_sides[k].segments);
-        wind_outwards(v, i);
-        cylinders_.meshes.push_back(make_mesh(v, i));
-        cylinders_.from_px.push_back(cylinder_sides[k].from_radius_px);
-    }
+    auto round_meshes = [this](RoundMeshes& out, const auto& sides, auto shape) {
+        for (const Sides& k : sides) {
+            Vertices v;
+            Indices i;
+            shape(v, i, k);
+            wind_outwards(v, i);
+            out.meshes.push_back(make_mesh(v, i));
+            out.from_px.push_back(k.from_radius_px);
+        }
+    };
+    round_meshes(spheres_, sphere_sides, [](Vertices& v, Indices& i, const Sides& k) { sphere_mesh(v, i, k.rings, k.segments); });
+    round_meshes(cylinders_, cylinder_sides, [](Vertices& v, Indices& i, const Sides& k) { cylinder_mesh(v, i, k.segments); });
     glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &simple_vao_);
     glBindVertexArray(simple_vao_);
@@ -492,7 +488,6 @@ bool SceneRenderer::init(std::string* error) {
 
 void SceneRenderer::draw_items(const std::vector<Item>& items) {
     if (items.empty()) return;
-    instances_.clear();
     instances_.resize(items.size() * instance_floats);
     float* out = instances_.data();
     for (const Item& it : items) {
@@ -670,10 +665,13 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
             if (!see_through && !o->rigidbody() && box) floors.push_back(box_bounds(model));
             // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
             if (!frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
-            // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
-            const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
-            const float radius_px = std::fabs(world_size.x) / 2 * pixels_per_unit / std::max(dist - half, 0.01f);
-            Item item{box ? &box_ : &round->for_radius(radius_px), {}, r->color, lit, world_size, dist};
+            const Mesh* mesh = &box_;
+            if (!box) {
+                // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
+                const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
+                mesh = &round->for_radius(std::fabs(world_size.x) / 2 * pixels_per_unit / std::max(dist - half, 0.01f));
+            }
+            Item item{mesh, {}, r->color, lit, world_size, dist};
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 4; ++col) item.rows[static_cast<std::size_t>(row * 4 + col)] = model.at(row, col);
             if (see_through && box && looks_like_net(r->color, world_size)) item.mode = net;
