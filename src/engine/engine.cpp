@@ -209,10 +209,8 @@ void Engine::run_creation_and_start() {
     }
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (o.destroyed() || !o.active_in_hierarchy()) {
-            if (!o.destroyed() && !created(o)) pending_creation_ = true;  // starts when activated
-            continue;
-        }
+        // An object waiting for its activation is told of it (object_became_active).
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
         for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
             pb::Behaviour& b = *o.behaviours()[k];
             if (started(b)) continue;
@@ -259,7 +257,7 @@ void Engine::frame(float dt) {
         note_step_poses(false);  // before the physics-step behaviours, which move followers
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             pb::GameObject& o = *objects_[i];
-            if (o.destroyed() || !o.active_in_hierarchy()) continue;
+            if (o.behaviours().empty() || o.destroyed() || !o.active_in_hierarchy()) continue;
             for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
                 pb::Behaviour& b = *o.behaviours()[k];
                 if (b.enabled() && started(b)) b.on_physics_step();
@@ -271,7 +269,7 @@ void Engine::frame(float dt) {
 
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
-        if (o.destroyed() || !o.active_in_hierarchy()) continue;
+        if (o.behaviours().empty() || o.destroyed() || !o.active_in_hierarchy()) continue;
         for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
             pb::Behaviour& b = *o.behaviours()[k];
             if (b.enabled() && started(b)) b.on_update();
@@ -321,7 +319,8 @@ void Engine::advance_animators() {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         pb::GameObject& o = *objects_[i];
         pb::Animator* a = o.animator();
-        if (a && a->shows_children && !o.destroyed())
+        if (!a) continue;
+        if (a->shows_children && !o.destroyed())
             for (pb::Transform* child : o.transform().children())
                 if (child->object().active_self() != a->enabled()) child->object().set_active(a->enabled());
         if (!a || !a->enabled() || a->sway_distance == 0 || a->sway_period <= 0) continue;

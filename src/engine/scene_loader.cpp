@@ -517,7 +517,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const Build& build
     }
 }
 
-void bind(PendingBinding& p, const Build& build, const Engine& engine) {
+void bind(PendingBinding& p, const Build& build, const Engine& engine, SceneWiring& wiring) {
     const std::string& s = p.binding;
     const auto last = s.rfind('.');
     const auto first = last == std::string::npos ? std::string::npos : s.rfind('.', last - 1);
@@ -536,6 +536,11 @@ void bind(PendingBinding& p, const Build& build, const Engine& engine) {
     const pb::ActionInfo* action = type->action(action_name);
     if (!action) fail(p.where, "binding " + quoted(s) + ": " + quoted(type_name) + " has no action " + quoted(action_name));
     p.list->push_back([target, call = action->call] { call(*target); });
+    const pb::Button& button = *p.owner->button();
+    const auto list = p.list == &button.on_press     ? SceneWiring::ButtonList::press
+                      : p.list == &button.on_release ? SceneWiring::ButtonList::release
+                                                     : SceneWiring::ButtonList::click;
+    wiring.bindings.push_back({const_cast<pb::GameObject*>(p.owner), list, target, action});
 }
 
 // Merges a patch onto a base object (see the header for the rules). The patch is used up.
@@ -715,10 +720,12 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(json&& doc, const std::strin
             for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const pb::FieldInfo* f = p.type->field(it.key());
                 if (!f) fail(p.where, "unknown field " + quoted(it.key()));
-                f->set(p.behaviour, convert(*f, it.value(), build, engine_, p.where, p.owner));
+                pb::FieldValue value = convert(*f, it.value(), build, engine_, p.where, p.owner);
+                f->set(p.behaviour, value);
+                scene->wiring.fields.push_back({p.behaviour, f, std::move(value)});
             }
         }
-        for (PendingBinding& b : build.bindings) bind(b, build, engine_);
+        for (PendingBinding& b : build.bindings) bind(b, build, engine_, scene->wiring);
     } catch (const LoadError& e) {
         if (error) *error = label + ": " + pb_base::escape_controls(e.where + ": " + e.message);
         return nullptr;

@@ -28,14 +28,35 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/registry.h"
 
 namespace pb_engine {
 
 class Engine;
 
+// How the loader wired the objects it built: every field it set and every button binding it made,
+// in the order it made them. A copy of the scene (engine/scene_copy.h) is wired from this.
+struct SceneWiring {
+    struct FieldSet {
+        pb::Behaviour* behaviour;
+        const pb::FieldInfo* field;
+        pb::FieldValue value;
+    };
+    enum class ButtonList { press, release, click };
+    struct Binding {
+        pb::GameObject* button;
+        ButtonList list;
+        pb::Behaviour* target;
+        const pb::ActionInfo* action;
+    };
+    std::vector<FieldSet> fields;
+    std::vector<Binding> bindings;
+};
+
 struct LoadedScene {
     std::string name;
     std::vector<std::unique_ptr<pb::GameObject>> objects;  // parents before their children
+    SceneWiring wiring;  // points into `objects`
 };
 
 class SceneLoader {

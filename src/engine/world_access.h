@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "platform/object.h"
 
@@ -38,6 +40,37 @@ protected:
         *v = rb.angular_velocity_;
         return true;
     }
+    // What `from` holds of its own, into `to`, a fresh object of another world: tag, local pose
+    // bit for bit, and a copy of each built-in component with no button bindings. Parent, active
+    // flag and behaviours are the caller's.
+    static void copy_object(GameObject& to, const GameObject& from) {
+        to.tag_ = from.tag_;
+        to.transform_.position_ = from.transform_.position_;
+        to.transform_.rotation_ = from.transform_.rotation_;
+        to.transform_.scale_ = from.transform_.scale_;
+        auto copy = [&to](auto& slot, const auto& source) {
+            if (!source) return;
+            slot = std::make_unique<std::remove_cvref_t<decltype(*source)>>(*source);
+            to.adopt(*slot);
+        };
+        copy(to.collider_, from.collider_);
+        copy(to.rigidbody_, from.rigidbody_);
+        copy(to.renderer_, from.renderer_);
+        copy(to.camera_, from.camera_);
+        copy(to.audio_, from.audio_);
+        copy(to.animator_, from.animator_);
+        copy(to.effect_, from.effect_);
+        copy(to.ui_, from.ui_);
+        copy(to.button_, from.button_);
+        copy(to.image_, from.image_);
+        copy(to.text_, from.text_);
+        if (to.button_) {
+            to.button_->on_press.clear();
+            to.button_->on_release.clear();
+            to.button_->on_click.clear();
+        }
+    }
+
     // The simulated motion after a step.
     static void set_motion(Rigidbody& rb, Vec3 velocity, Vec3 angular_velocity) {
         rb.velocity_ = velocity;

@@ -55,6 +55,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class WorldAccess;
     Vec3 position_{};
     Quat rotation_{};
     Vec3 scale_{1, 1, 1};
