@@ -11,7 +11,7 @@ namespace {
 // Banners pushed out of their holder by a newer one. The game never destroys them, and the service
 // would take a released banner off the screen, so they are kept for the process.
 std::vector<std::shared_ptr<pb::Banner>>& superseded() {
-    static std::vector<std::shared_ptr<pb::Banner>> banners;
+    thread_local std::vector<std::shared_ptr<pb::Banner>> banners;
     return banners;
 }
 

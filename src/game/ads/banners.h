@@ -11,7 +11,7 @@
 // The top-left banner of the menus; none for an ad-free player.
 class reklam : public pb::Behaviour {
 public:
-    static inline std::shared_ptr<pb::Banner> banner1;
+    static inline thread_local std::shared_ptr<pb::Banner> banner1;
 
     void on_start() override;
 
@@ -21,7 +21,7 @@ public:
 // The game banner, top left; none for an ad-free player.
 class reklam_oyoun : public pb::Behaviour {
 public:
-    static inline std::shared_ptr<pb::Banner> banner_oyun;  // the game banner
+    static inline thread_local std::shared_ptr<pb::Banner> banner_oyun;  // the game banner
 
     void on_start() override;
 
@@ -31,7 +31,7 @@ public:
 // The bottom banner of the amateur screens; none for an ad-free player. Nothing destroys it.
 class reklam_amatör : public pb::Behaviour {
 public:
-    static inline std::shared_ptr<pb::Banner> banner_amatör;
+    static inline thread_local std::shared_ptr<pb::Banner> banner_amatör;
 
     void on_start() override;
 
@@ -41,7 +41,7 @@ public:
 // Removes the game banner when its screen starts. Its own holder is never filled.
 class reklam_levels : public pb::Behaviour {
 public:
-    static inline std::shared_ptr<pb::Banner> banner_levels;
+    static inline thread_local std::shared_ptr<pb::Banner> banner_levels;
 
     void on_start() override;
 

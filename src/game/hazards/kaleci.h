@@ -8,7 +8,7 @@
 class kaleci_2 : public pb::Behaviour {
 public:
     // Shared by every keeper; 0 until a goal handler sets it, and kept from scene to scene.
-    static inline float kaleci_hiz = 0;
+    static inline thread_local float kaleci_hiz = 0;
 
     pb::GameObject* kaleci = nullptr;
     pb::Animator* anim = nullptr;

@@ -13,7 +13,7 @@
 class oyun_servisi : public pb::Behaviour {
 public:
     // The activated client: empty until the first oyun_servisi starts, then kept for the process.
-    static inline pb::GamesClient* platform = nullptr;
+    static inline thread_local pb::GamesClient* platform = nullptr;
 
     std::int32_t playerScore = 0;
 

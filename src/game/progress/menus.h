@@ -14,7 +14,7 @@
 // replaced, restarted or silenced by a load.
 class Muzik : public pb::Behaviour {
 public:
-    static inline Muzik* obje = nullptr;
+    static inline thread_local Muzik* obje = nullptr;
 
     void on_create() override;
 

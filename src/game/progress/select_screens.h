@@ -9,8 +9,8 @@
 // League select (scene 1).
 class LEVELS : public pb::Behaviour {
 public:
-    static inline bool lig1 = false;
-    static inline bool pro_lig = false;
+    static inline thread_local bool lig1 = false;
+    static inline thread_local bool pro_lig = false;
 
     pb::GameObject* reklamend1 = nullptr;
     pb::Button* lig1_btn = nullptr;
@@ -30,7 +30,7 @@ public:
 // Amateur level select (scene 2); its league-1 actions serve the league-1 select (scene 10).
 class amatör_lig_level : public pb::Behaviour {
 public:
-    static inline bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
+    static inline thread_local bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
                        level6 = false, lig1 = false;
 
     pb::GameObject *tik = nullptr, *tik1 = nullptr, *tik2 = nullptr, *tik3 = nullptr, *tik4 = nullptr;
@@ -62,7 +62,7 @@ public:
 // league-1 actions of `amatör_lig_level`.
 class Lig_1 : public pb::Behaviour {
 public:
-    static inline bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
+    static inline thread_local bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
                        level6 = false, lig1 = false;
 
     pb::GameObject *tik1 = nullptr, *tik_2 = nullptr, *tik_3 = nullptr, *tik_4 = nullptr, *tik_5 = nullptr;
@@ -79,7 +79,7 @@ public:
 // Professional league: the season select (scene 20).
 class pro_lig : public pb::Behaviour {
 public:
-    static inline bool sezon_2 = false, sezon_3 = false, champions = false;
+    static inline thread_local bool sezon_2 = false, sezon_3 = false, champions = false;
 
     pb::GameObject* reklamend1 = nullptr;
     pb::Button *sezon2_btn = nullptr, *sezon3_btn = nullptr, *champions_btn = nullptr;
@@ -115,7 +115,7 @@ private:
 template <class Self, int FirstLevelScene>
 class sezon_secimi : public pb::Behaviour {
 public:
-    static inline bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
+    static inline thread_local bool level1 = false, level2 = false, level3 = false, level4 = false, level5 = false,
                        level6 = false, lig1 = false;
 
     pb::AudioSource* giris_muzik = nullptr;  // found when it starts
