@@ -110,6 +110,7 @@ void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming
     graveyard_.clear();
     pending_destroy_.clear();
     objects_ = std::move(kept);
+    lists_stale_ = true;
     for (auto& o : incoming) {
         register_object(*o);
         objects_.push_back(std::move(o));
@@ -117,7 +118,21 @@ void Engine::replace_scene(std::vector<std::unique_ptr<pb::GameObject>> incoming
     pending_creation_ = true;
 }
 
-void Engine::register_object(pb::GameObject& object) { set_id(object, next_id_++); }
+void Engine::register_object(pb::GameObject& object) {
+    set_id(object, next_id_++);
+    lists_stale_ = true;
+}
+
+void Engine::refresh_lists() {
+    if (!lists_stale_) return;
+    lists_stale_ = false;
+    with_behaviours_.clear();
+    with_animators_.clear();
+    for (const auto& o : objects_) {
+        if (!o->behaviours().empty()) with_behaviours_.push_back(o.get());
+        if (o->animator()) with_animators_.push_back(o.get());
+    }
+}
 
 const Engine::ObjectState* Engine::find_state(const pb::GameObject& o) const {
     auto it = states_.find(o.id());
@@ -198,6 +213,7 @@ void Engine::create_object(pb::GameObject& o) {
 void Engine::run_creation_and_start() {
     if (!pending_creation_) return;
     pending_creation_ = false;
+    lists_stale_ = true;  // a behaviour added since the lists were made starts now
     // Creation of everything that is active, in scene order, before any start.
     auto created = [this](const pb::GameObject& o) {
         const ObjectState* st = find_state(o);
@@ -250,14 +266,16 @@ void Engine::frame(float dt) {
     game_time_ += frame_time_;
 
     run_creation_and_start();
+    refresh_lists();
 
     physics_accumulator_ += frame_time_;
     while (physics_accumulator_ >= PhysicsWorld::step_seconds - 1e-9) {
         physics_accumulator_ -= PhysicsWorld::step_seconds;
         note_step_poses(false);  // before the physics-step behaviours, which move followers
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            pb::GameObject& o = *objects_[i];
-            if (o.behaviours().empty() || o.destroyed() || !o.active_in_hierarchy()) continue;
+        // Objects made during the pass have nothing started yet, so a list made before it is whole.
+        for (std::size_t i = 0; i < with_behaviours_.size(); ++i) {
+            pb::GameObject& o = *with_behaviours_[i];
+            if (o.destroyed() || !o.active_in_hierarchy()) continue;
             for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
                 pb::Behaviour& b = *o.behaviours()[k];
                 if (b.enabled() && started(b)) b.on_physics_step();
@@ -267,9 +285,9 @@ void Engine::frame(float dt) {
         note_step_poses(true);
     }
 
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        pb::GameObject& o = *objects_[i];
-        if (o.behaviours().empty() || o.destroyed() || !o.active_in_hierarchy()) continue;
+    for (std::size_t i = 0; i < with_behaviours_.size(); ++i) {
+        pb::GameObject& o = *with_behaviours_[i];
+        if (o.destroyed() || !o.active_in_hierarchy()) continue;
         for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
             pb::Behaviour& b = *o.behaviours()[k];
             if (b.enabled() && started(b)) b.on_update();
@@ -316,10 +334,9 @@ pb::Vec3 Engine::drawn_position(const pb::GameObject& o) const {
 }
 
 void Engine::advance_animators() {
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        pb::GameObject& o = *objects_[i];
+    for (std::size_t i = 0; i < with_animators_.size(); ++i) {
+        pb::GameObject& o = *with_animators_[i];
         pb::Animator* a = o.animator();
-        if (!a) continue;
         if (a->shows_children && !o.destroyed())
             for (pb::Transform* child : o.transform().children())
                 if (child->object().active_self() != a->enabled()) child->object().set_active(a->enabled());
@@ -352,6 +369,7 @@ void Engine::end_of_frame() {
         for (auto& o : objects_)
             if (is_doomed(o)) graveyard_.push_back(std::move(o));
         objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        lists_stale_ = true;
     }
     if (requested_scene_ >= 0) {
         const int index = requested_scene_;

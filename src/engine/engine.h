@@ -186,6 +186,11 @@ private:
     PhysicsWorld physics_;
 
     std::vector<std::unique_ptr<pb::GameObject>> objects_;  // survivors first, then scene order
+    // The objects with behaviours and those with animators, in the order of objects_: the frame's
+    // passes skip the many objects that have neither. Rebuilt before a frame after any change.
+    std::vector<pb::GameObject*> with_behaviours_, with_animators_;
+    bool lists_stale_ = true;
+    void refresh_lists();
     std::vector<std::unique_ptr<pb::GameObject>> graveyard_;  // destroyed; freed at the next load
     std::vector<pb::GameObject*> pending_destroy_;
     std::unordered_map<std::uint32_t, ObjectState> states_;  // by object id

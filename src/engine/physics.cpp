@@ -55,7 +55,23 @@ struct BodySlot {
     pb::Vec3 last_pos{};
     pb::Quat last_rot{};
     pb::Vec3 last_scale{1, 1, 1};
+    // The transforms from the object up to its root, each with the version it had when the pose was
+    // last handed to Bullet: while none has changed, neither has the pose.
+    std::vector<std::pair<const pb::Transform*, std::uint32_t>> chain;
 };
+
+namespace {
+bool chain_unchanged(const BodySlot& slot) {
+    std::size_t i = 0;
+    for (const pb::Transform* t = &slot.object->transform(); t; t = t->parent(), ++i)
+        if (i >= slot.chain.size() || slot.chain[i].first != t || slot.chain[i].second != t->version()) return false;
+    return i == slot.chain.size();
+}
+void note_chain(BodySlot& slot) {
+    slot.chain.clear();
+    for (const pb::Transform* t = &slot.object->transform(); t; t = t->parent()) slot.chain.emplace_back(t, t->version());
+}
+}  // namespace
 
 // Bullet preallocates 4096 contact manifolds and collision algorithms (about 4 MiB); a course
 // touches a few dozen pairs at once, and a pool that runs out falls back to the heap.
@@ -245,6 +261,8 @@ void PhysicsWorld::sync_in(BodySlot& slot) {
         return;
     }
     // Static and kinematic colliders follow their transforms, parents included.
+    if (slot.synced_version != ~0u && chain_unchanged(slot)) return;
+    note_chain(slot);
     const pb::Vec3 pos = tr.position();
     const pb::Quat rot = tr.rotation();
     if (slot.synced_version == ~0u || !(pos == slot.last_pos) || rot.x != slot.last_rot.x ||

@@ -206,6 +206,7 @@ CourseRun::CourseRun(const CourseScene& course) : course_(course) {
     keeper_ = first_behaviour<kalec>(*world_);
     goal_ = first_behaviour<pb_game::goal_handler>(*world_);
     if (countdown_) failed_panel_ = countdown_->antrenman_basarisiz;
+    if (const auto* surface = first_behaviour<bitme>(*world_)) fall_watch_ = surface->play;
     if (health_) {
         health_panel_ = health_->yanma;
         last_health_ = health_->suanki_can;
@@ -274,8 +275,10 @@ RunEnd CourseRun::judge() {
         // Ballistic rise plus one jump if it has one left: below every collider but the failure
         // surface, nothing can catch the runner any more.
         const float rise = v.y > 0 ? v.y * v.y / (2 * gravity) : 0;
-        const float reach = p.y + rise + (runner_->isjump ? 0 : f.jump_height) + runner_radius;
+        const float reach = p.y + rise + (runner_->isjump || !jump_may_come_ ? 0 : f.jump_height) + runner_radius;
         if (reach < f.lowest_bottom) return RunEnd::fell;
+        // A failure surface touched stops the run 1.5 s later, long before any completion could run.
+        if (fall_watch_ && !fall_watch_->active_self()) return RunEnd::fell;
         if (countdown_) {
             const float fastest = runner_->hareket_hiz + 2 * f.fastest_push + 1;
             if (f.zone_z - (p.z + runner_radius) > fastest * countdown_->zaman) return RunEnd::too_far;

@@ -4,7 +4,7 @@
 // CourseRun copies it into a world of its own with nothing saved, feeds input frame by frame at a
 // fixed 1/60 s and watches the game's own components. The run ends:
 //   completed      the goal, then the completion froze the game (3 s later)
-//   fell           the runner can no longer reach anything but the failure surface
+//   fell           the runner touched a failure surface, or can no longer reach anything else
 //   out_of_health  the bar is empty (no coins, so no continue: the panel follows 0.7 s later)
 //   timed_out      the countdown ran out
 //   saved          the keeper stopped the shot (the panel follows 1 s later)
@@ -94,6 +94,9 @@ public:
     // Tells the run whether input to come can still shoot (a click of the shot button or the shot
     // key); without it a hand-over ends the run. Assumed until told otherwise.
     void set_shot_may_come(bool may) { shot_may_come_ = may; }
+    // Tells the run whether input to come can still make the runner jump (Space, the jump button);
+    // without it a falling runner is given up sooner. Assumed until told otherwise.
+    void set_jump_may_come(bool may) { jump_may_come_ = may; }
 
     // Runs one frame; false once the end is known (then no frame runs any more).
     bool frame();
@@ -143,6 +146,8 @@ private:
     float top_speed_ = 0;
     int hits_ = 0;
     bool shot_may_come_ = true;
+    bool jump_may_come_ = true;
+    pb::GameObject* fall_watch_ = nullptr;  // the play button a failure surface hides on contact
 };
 
 // The outcome of a whole run, for callers that only feed a script.
