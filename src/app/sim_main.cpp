@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "host/make_game.h"
 #include "host/host.h"
+#include "host/courses/course_tools.h"
 #include "host/levels_report.h"
 #include "host/player_settings.h"
 #include "host/scene_checks.h"
@@ -88,8 +89,31 @@ int main(int argc, char** argv) {
         check_dir = dir;
     }, "[DIR]", "validate every scene file (of DIR, default the game's) and the level catalogue, and exit",
              pb_cli::CommandLine::Arity::optional);
-    bool levels = false;
-    cli.flag("--levels", levels, "play every level's shipped solution, one line per level; fails if one fails");
+    bool levels = false, naive = false, make_levels = false;
+    cli.flag("--levels", levels,
+             "play every level's shipped solution, one line per level with what it asks of a player;\n"
+             "fails if one fails");
+    cli.flag("--naive", naive, "play naive strategies on every level (or those of --level); fails if one wins a level\n"
+                               "other than the first");
+    cli.flag("--make-levels", make_levels,
+             "build the levels (or those of --level) anew from assets/courses, with their solutions, and\n"
+             "write them to the game's assets (or --out); fails, writing nothing of it, if the rules refuse a level");
+    std::vector<int> level_list;
+    cli.text("--level", [&](const std::string& v) {
+        const auto n = pb_base::parse_integer(v);
+        if (!n || *n < 0 || *n > 99) throw pb_cli::BadValue("a build index from 0 to 99");
+        level_list.push_back(static_cast<int>(*n));
+    }, "N", "a level for --naive and --make-levels, by build index (repeatable)", pb_cli::CommandLine::Arity::repeatable);
+    std::optional<std::uint64_t> generate_seed;
+    cli.text("--generate", [&](const std::string& v) {
+        const auto n = pb_base::parse_integer(v);
+        if (!n || *n < 0) throw pb_cli::BadValue("a whole number from 0 up");
+        generate_seed = static_cast<std::uint64_t>(*n);
+    }, "SEED", "build a course of its own from SEED, check it by the rules of the levels and print it");
+    std::optional<std::filesystem::path> out_dir;
+    cli.path("--out", out_dir, PathKind::directory, "DIR", "where --make-levels and --generate write");
+    std::optional<int> threads_given;
+    cli.integer("--threads", threads_given, 1, 16, "N", "threads for --levels, --naive, --make-levels and --generate (default 2)");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
@@ -136,7 +160,30 @@ int main(int argc, char** argv) {
         std::cout << game->engine->catalogue().size() << " scenes valid\n";
         return pb_host::exit_ok;
     }
-    if (levels) return pb_host::print_levels_report(std::cout, pb_host::assets_dir() / "scripts") ? pb_host::exit_ok : pb_host::exit_failed;
+    const int threads = threads_given.value_or(2);
+    if (levels || naive || make_levels || generate_seed) {
+        // The worlds these play say nothing worth reading; their verdicts are the output.
+        pb::set_log_sink([](const std::string&) {});
+        pb_courses::ToolOptions tools;
+        tools.levels = level_list;
+        tools.threads = threads;
+        bool ok = true;
+        if (levels) {
+            pb_host::LevelsReportOptions report;
+            report.measure = true;
+            report.threads = threads;
+            ok = pb_host::print_levels_report(std::cout, pb_host::assets_dir() / "scripts", report);
+        } else if (naive) {
+            ok = pb_courses::print_naive_report(std::cout, pb_host::scenes_dir(), tools);
+        } else if (make_levels) {
+            ok = pb_courses::make_levels(std::cout, out_dir.value_or(pb_host::scenes_dir()),
+                                         out_dir.value_or(pb_host::assets_dir() / "scripts"), tools);
+        } else {
+            ok = pb_courses::print_generated(std::cout, *generate_seed, out_dir.value_or(std::filesystem::path{}), threads);
+        }
+        pb::reset_log_sink();
+        return ok ? pb_host::exit_ok : pb_host::exit_failed;
+    }
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
     if (reminders) {

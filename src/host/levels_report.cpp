@@ -5,6 +5,9 @@
 #include <ostream>
 
 #include "base/numbers.h"
+#include "host/courses/course_generator.h"
+#include "host/courses/course_measure.h"
+#include "host/courses/level_plans.h"
 #include "host/make_game.h"
 #include "host/host.h"
 #include "engine/scene_loader.h"
@@ -118,12 +121,18 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
     return run;
 }
 
-bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir) {
+bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir, const LevelsReportOptions& options) {
     bool all = true;
-    char line[256];
-    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s  %s\n", "scene", "role", "course", "hazards",
-                  "countdown/left", "health", "hits", "coins", "outcome");
+    char line[512];
+    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s", "scene", "role", "course", "hazards",
+                  "countdown/left", "health", "hits", "coins");
     out << line;
+    if (options.measure) {
+        std::snprintf(line, sizeof line, " %5s %5s %4s %7s %5s %5s %4s", "jumps", "lanes", "near", "window", "draws",
+                      "shot", "held");
+        out << line;
+    }
+    out << "  outcome\n";
     for (const auto& level : pb_game::level_catalogue()) {
         char file[32];
         std::snprintf(file, sizeof file, "level%02d_complete.txt", level.build_index);
@@ -133,11 +142,28 @@ bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts
         if (script) run = play_level(level, *script);
         else run.outcome = "no solution: " + error;
         all = all && run.completed;
-        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d  %s%s\n", level.build_index,
+        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d", level.build_index,
                       level.role.c_str(), run.course_length, run.hazards, run.countdown_given, run.countdown_left,
-                      run.health_left, run.hits, run.coins_paid, run.completed ? "completed: " : "FAILED: ",
-                      run.outcome.c_str());
+                      run.health_left, run.hits, run.coins_paid);
         out << line;
+        if (options.measure) {
+            char scene_file[96];
+            std::snprintf(scene_file, sizeof scene_file, "%02d_%s.json", level.build_index, level.role.c_str());
+            auto course = script ? pb_courses::CourseScene::from_file(scenes_dir() / scene_file, &error) : nullptr;
+            const pb_courses::LevelPlan* plan = pb_courses::shipped_plan(level.build_index);
+            if (course && plan) {
+                pb::set_log_sink([](const std::string&) {});
+                const auto m = pb_courses::measure_level(*course, *script, pb_courses::measure_options(*plan, options.threads));
+                pb::reset_log_sink();
+                std::snprintf(line, sizeof line, " %5d %5d %4d %3d/%3d %2d/%2d %4.0f%% %4s", m.jumps, m.lane_moves,
+                              m.solution.most_hazards_near, m.together, m.tightest, m.draws_completed, m.draws,
+                              m.random_rate * 100, m.held_scores ? "yes" : "no");
+            } else {
+                std::snprintf(line, sizeof line, " %5s %5s %4s %7s %5s %5s %4s", "-", "-", "-", "-", "-", "-", "-");
+            }
+            out << line;
+        }
+        out << "  " << (run.completed ? "completed: " : "FAILED: ") << run.outcome << "\n";
     }
     return all;
 }

@@ -32,8 +32,18 @@ struct LevelRun {
 [[nodiscard]] LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& script,
                                   double dt = 1.0 / 60.0);
 
+struct LevelsReportOptions {
+    // Also what each level asks of a player (host/courses/course_measure.h): jumps, lane moves, the
+    // most hazards within reach at once, the timing window (every event together / the tightest
+    // event alone, in frames each way), the draws survived, the goal rate of one shot clicked at a
+    // random moment of the shot phase and whether a shot key held from the hand-over scores.
+    bool measure = false;
+    int threads = 2;
+};
+
 // One line per level for the solutions in `scripts_dir` (levelNN_complete.txt); false when one fails.
-bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir);
+bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir,
+                         const LevelsReportOptions& options = {});
 
 // Every catalogue row needs its scene, its goal handler and its level number. Null on success.
 // A level file that is there must match the catalogue; with require_all (the shipped scenes) every

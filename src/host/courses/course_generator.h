@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/courses/course_layout.h"
+#include "host/courses/course_measure.h"
 #include "host/courses/course_pilot.h"
 #include "host/courses/course_run.h"
 
@@ -28,6 +29,7 @@ struct ShotFacts {
 
 struct GeneratedLevel {
     Course course;
+    LevelMeasure measure;              // of the solution, as the checks and the report take it
     std::unique_ptr<CourseScene> scene;
     std::vector<FrameEvent> solution;  // the run's inputs, the shot click last
     int end_frame = 0;                 // the script's end: the completion has frozen the game by then
@@ -45,7 +47,15 @@ struct Generated {
 // The countdown a level gives for a solution that reaches the goal after `need` seconds.
 [[nodiscard]] double countdown_for(const LevelPlan& plan, double need);
 
-[[nodiscard]] Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue);
+struct GenerateOptions {
+    int threads = 2;
+};
+
+[[nodiscard]] Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue,
+                                 const GenerateOptions& options = {});
+
+// How far the shipped measure tries each event: far enough to see the level's window and a little more.
+[[nodiscard]] MeasureOptions measure_options(const LevelPlan& plan, int threads);
 
 // The course and scene of a plan with its tuning as it stands (for the checks and the tests).
 [[nodiscard]] std::unique_ptr<CourseScene> scene_of(const Course& course, std::string* error);

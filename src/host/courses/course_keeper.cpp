@@ -36,7 +36,7 @@ double blocked_share(const LevelPlan& plan, const KeeperSetup& k) {
             x = k.start_x + k.sway_axis * k.sway_distance * steady_sine(2 * pi * u);
         } else {
             const double r = rail_range(k);
-            x = u < 0.5 ? -r + 4 * r * u : r - 4 * r * (u - 0.5);
+            x = k.rail_centre + (u < 0.5 ? -r + 4 * r * u : r - 4 * r * (u - 0.5));
         }
         if (std::fabs(x - k.ball_x) < half) ++blocked;
     }
@@ -60,6 +60,29 @@ double steady_sine(double x) {
     return sum;
 }
 
+// The gap a goal wall leaves is open while its centre is more than this from the ball's line.
+double wall_clearance(const KeeperSetup& k) { return k.wall_width / 2 + ball_radius + 0.05; }
+
+double wall_open_share(const KeeperSetup& k) {
+    return k.goal_wall ? (k.wall_reach - wall_clearance(k)) / k.wall_reach : 1.0;
+}
+
+// A start on a to-and-fro between -range and +range, leaving towards +x at `speed`, from which the
+// mover stands at `target` after `seconds`.
+double start_to_be_at(double range, double speed, double seconds, double target) {
+    double best = 0, best_error = 1e9;
+    for (double s = -range; s <= range + 1e-9; s += 0.01) {
+        const double u = std::fmod(s + range + speed * seconds, 4 * range);
+        const double x = u < 2 * range ? -range + u : 3 * range - u;
+        const double error = std::fabs(x - target);
+        if (error < best_error - 1e-12) {
+            best_error = error;
+            best = s;
+        }
+    }
+    return std::round(best * 100) / 100;
+}
+
 KeeperSetup keeper_for(const LevelPlan& plan) {
     KeeperSetup k;
     const double d = plan.difficulty;
@@ -74,12 +97,26 @@ KeeperSetup keeper_for(const LevelPlan& plan) {
         k.keeper_scale = lerp(0.95, 1.45, d);
         k.rail = lerp(3.1, 2.5, d);
     }
+    // The tightest levels time their shot through the gaps of a goal wall: a gap of the level's
+    // window each way at the wall's speed.
+    double keeper_rate = plan.goal_rate;
+    double widest = widest_ball(k);
+    if (plan.window <= 3 && plan.league != "amateur") {
+        k.goal_wall = true;
+        k.wall_speed = 10 + 2 * (plan.window - 2);
+        const int gap_frames = 2 * plan.window + 2;
+        k.wall_reach = wall_clearance(k) + gap_frames * k.wall_speed / 2 / 60;
+        // The wall needs the middle of the goal: the ball waits there.
+        k.ball_x = 0;
+        place_rail(plan, k, std::min(0.95, plan.goal_rate / wall_open_share(k)));
+        return k;
+    }
     // The ball where the keeper's cycle leaves the rate open: the nearer the side it waits on, the
     // more the keeper is away from it.
     double best = 0, best_error = 1e9;
-    for (double b = 0; b <= widest_ball(k) + 1e-9; b += 0.01) {
+    for (double b = 0; b <= widest + 1e-9; b += 0.01) {
         k.ball_x = b;
-        const double error = std::fabs((1 - blocked_share(plan, k)) - plan.goal_rate);
+        const double error = std::fabs((1 - blocked_share(plan, k)) - keeper_rate);
         if (error < best_error - 1e-12) {
             best_error = error;
             best = b;
@@ -89,29 +126,34 @@ KeeperSetup keeper_for(const LevelPlan& plan) {
     return k;
 }
 
+void place_rail(const LevelPlan& plan, KeeperSetup& k, double keeper_rate) {
+    k.keeper_rate = keeper_rate;
+    const double slide = k.goal_half_width - k.rail - 0.2;
+    double best = 0, best_error = 1e9;
+    for (double o = -slide; o <= slide + 1e-9; o += 0.01) {
+        k.rail_centre = o;
+        const double error = std::fabs((1 - blocked_share(plan, k)) - keeper_rate);
+        if (error < best_error - 1e-12) {
+            best_error = error;
+            best = o;
+        }
+    }
+    k.rail_centre = std::round(best * 100) / 100;
+}
+
 double keeper_period(const LevelPlan& plan, const KeeperSetup& k) {
     if (plan.league == "amateur") return k.sway_period;
     return 4 * rail_range(k) / keeper_rail_speed;
 }
 
-double modelled_goal_rate(const LevelPlan& plan, const KeeperSetup& k) { return 1 - blocked_share(plan, k); }
+double modelled_goal_rate(const LevelPlan& plan, const KeeperSetup& k) {
+    return (1 - blocked_share(plan, k)) * wall_open_share(k);
+}
 
 void start_keeper_in_the_way(const LevelPlan& plan, KeeperSetup& k, double seconds) {
+    if (k.goal_wall) k.wall_start = start_to_be_at(k.wall_reach, k.wall_speed, seconds - 0.1, 0);
     if (plan.league == "amateur") return;
-    const double r = rail_range(k);
-    // The keeper leaves its start towards +x: after `seconds` it has run 2 m/s x seconds along its
-    // rail, turning at each end.
-    double best = 0, best_error = 1e9;
-    for (double s = -r; s <= r + 1e-9; s += 0.01) {
-        double u = std::fmod(s + r + keeper_rail_speed * seconds, 4 * r);
-        const double x = u < 2 * r ? -r + u : 3 * r - u;
-        const double error = std::fabs(x - k.ball_x);
-        if (error < best_error - 1e-12) {
-            best_error = error;
-            best = s;
-        }
-    }
-    k.start_x = std::round(best * 100) / 100;
+    k.start_x = k.rail_centre + start_to_be_at(rail_range(k), keeper_rail_speed, seconds, k.ball_x - k.rail_centre);
 }
 
 }  // namespace pb_courses

@@ -84,14 +84,40 @@ json figure_colours(const LeagueLook& look) {
     return ov;
 }
 
+// A run strip, drawn; its floor collides as part of the layout's floors.
 json run_strip(const std::string& name, double z, const LeagueLook& look) {
     json use = prefab_use("run_strip", name, {0, 0, z});
     use["overrides"]["@Floor"]["render"]["color"] = look.grass;
+    use["overrides"]["@Floor"]["collider"]["enabled"] = false;
     return use;
 }
 
+// Floors that meet end to end, of one width and one kind, become one box; where a floor meets one
+// of another width or kind, it stands 2 mm lower, so that a ball rolling over the seam drops onto it
+// instead of running into its edge.
+std::vector<FloorSpan> merged(std::vector<FloorSpan> spans) {
+    std::stable_sort(spans.begin(), spans.end(), [](const FloorSpan& a, const FloorSpan& b) { return a.z_from < b.z_from; });
+    std::vector<FloorSpan> out;
+    auto same = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+    for (const FloorSpan& s : spans) {
+        bool joined = false;
+        for (FloorSpan& m : out)
+            if (same(m.x_low, s.x_low) && same(m.x_high, s.x_high) && m.tag == s.tag && same(m.z_to, s.z_from)) {
+                m.z_to = s.z_to;
+                joined = true;
+                break;
+            }
+        if (!joined) out.push_back(s);
+    }
+    for (FloorSpan& m : out)
+        for (const FloorSpan& before : out)
+            if (&before != &m && same(before.z_to, m.z_from) && before.x_low < m.x_high && m.x_low < before.x_high)
+                m.top = std::min(m.top, before.top - 0.002);
+    return out;
+}
+
 // The level's way out, by league: replay the same level, return to the league's select.
-json panels(const LevelPlan& plan, const LeagueLook& look) {
+json panels(const LevelPlan& plan) {
     json use = {{"name", "Panels"}, {"prefab", "level_panels"}};
     json ov = json::object();
     std::string replay, menu;
@@ -109,7 +135,7 @@ json panels(const LevelPlan& plan, const LeagueLook& look) {
                  (plan.league == "amateur" ? "level_" + std::to_string(plan.rank) : "lig1_lvl" + std::to_string(plan.rank));
         if (plan.league == "league1") menu = "LevelNav.pause_play.turnhe_1ligmenu";
     }
-    if (look.runner_prefab == "runner_pro") ov["devam_et"]["button"]["on_click"] = json::array({"Runner.can_düsme2.devam"});
+    if (plan.professional()) ov["devam_et"]["button"]["on_click"] = json::array({"Runner.can_düsme2.devam"});
     for (const char* b : {"tekrar_oyna_bt", "antrenman_tekrar_bt"}) ov[b]["button"]["on_click"] = json::array({replay});
     if (!menu.empty())
         for (const char* b : {"TurnMenuButton", "antrenman_menu_bt", "yanma_menu_bt", "tamam_menu_bt"})
@@ -143,8 +169,26 @@ json goal_area(const LevelPlan& plan, const KeeperSetup& k, const LeagueLook& lo
             {"axis", vec3({k.sway_axis, 0, 0})}, {"distance", round3(k.sway_distance)}, {"period", round3(k.sway_period)}};
     } else {
         ov["Kaleci"]["components"] = json::array({{{"type", "kaleci_2"}, {"fields", {{"kaleci", "Kaleci"}, {"anim", "Kaleci"}}}}});
-        ov["KaleciSinirSol"]["position"] = vec3({-k.rail, 0.92, -0.8});
-        ov["KaleciSinirSag"]["position"] = vec3({k.rail, 0.92, -0.8});
+        ov["KaleciSinirSol"]["position"] = vec3({k.rail_centre - k.rail, 0.92, -0.8});
+        ov["KaleciSinirSag"]["position"] = vec3({k.rail_centre + k.rail, 0.92, -0.8});
+    }
+    if (k.goal_wall) {
+        const double z = -2.6, y = 0.5;
+        const double stop = k.wall_reach + k.wall_width / 2 + 0.1;
+        use["children"] = json::array(
+            {{{"name", "GoalWall"},
+              {"position", vec3({k.ball_x + k.wall_start, y, z})},
+              {"collider", {{"shape", "box"}, {"size", vec3({k.wall_width, 1.0, 0.3})}}},
+              {"body", {{"kind", "kinematic"}}},
+              {"render", {{"shape", "box"}, {"size", vec3({k.wall_width, 1.0, 0.3})}, {"color", "#c62828"}}},
+              {"components", json::array({{{"type", "platform1"},
+                                           {"fields", {{"platform", "GoalWall"}, {"platform_hiz", round3(k.wall_speed)}}}}})}},
+             {{"name", "GoalWallStopL"}, {"tag", "platform"}, {"position", vec3({k.ball_x - stop, y, z})},
+              {"collider", {{"shape", "box"}, {"size", vec3({0.2, 1.0, 0.4})}}},
+              {"render", {{"shape", "box"}, {"size", vec3({0.2, 1.0, 0.4})}, {"color", "#9e9e9e"}}}},
+             {{"name", "GoalWallStopR"}, {"tag", "platform"}, {"position", vec3({k.ball_x + stop, y, z})},
+              {"collider", {{"shape", "box"}, {"size", vec3({0.2, 1.0, 0.4})}}},
+              {"render", {{"shape", "box"}, {"size", vec3({0.2, 1.0, 0.4})}, {"color", "#9e9e9e"}}}}});
     }
     use["overrides"] = ov;
     return use;
@@ -206,17 +250,20 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
     c.plan = plan;
     c.tuning = tuning;
     if (error) error->clear();
-    const LeagueLook* look = catalogue.look(plan.league);
+    const std::string& look_name = plan.look.empty() ? plan.league : plan.look;
+    const LeagueLook* look = catalogue.look(look_name);
     if (!look) {
-        if (error) *error = "no look for the league \"" + plan.league + "\"";
+        if (error) *error = "no look for the league \"" + look_name + "\"";
         return c;
     }
     json objects = json::array();
     {
-        json runner = prefab_use(look->runner_prefab, "RunnerSet", {0, 0, 0});
+        // Hits cost 20 in the amateur league and league 1, 12.5 in the professional league.
+        json runner = prefab_use(plan.professional() ? "runner_pro" : "runner", "RunnerSet", {0, 0, 0});
         objects.push_back(runner);  // the shot ball's place is written once the goal is placed
     }
-    objects.push_back(ground_box("StartPad", {0, -0.5, (start_pad_end - 1) / 2}, {8, 1, start_pad_end + 1}, look->grass));
+    objects.push_back(render_box("StartPad", {0, -0.5, (start_pad_end - 1) / 2}, {8, 1, start_pad_end + 1}, look->grass));
+    std::vector<FloorSpan> floors{{-half_width, half_width, -1, start_pad_end, 0}};
 
     double z = start_pad_end;
     double lane = 0;
@@ -230,6 +277,7 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
         s.z0 = z;
         s.length = strip;
         s.objects.push_back(run_strip(s.name, z, *look));
+        s.floors.push_back({-half_width, half_width, z, z + strip, 0});
         if (with_move) s.lanes.push_back({z + 0.5, z + strip - 0.4, to_x});
         c.sections.push_back(s);
         c.plan_section.push_back(-1);
@@ -266,7 +314,8 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
         if (move) needed = std::max(needed, 1);
         for (int k = 0; k < needed; ++k) add_strip(move && k + 1 == needed, s.entry_x);
         if (needed > 0) s = build_at(z, &why);
-        if (first && !std::isnan(s.entry_x)) s.lanes.insert(s.lanes.begin(), RouteLane{2.0, start_pad_end - 0.2, s.entry_x});
+        // The first lane is taken as the runner sets off, before it has gone far on the pad.
+        if (first && !std::isnan(s.entry_x)) s.lanes.insert(s.lanes.begin(), RouteLane{2.0, 2.1, s.entry_x});
         for (const RouteJump& j : s.jumps) behind.last_jump = std::max(behind.last_jump, j.z_center);
         for (const NoJump& n : s.no_jumps) behind.no_jump_end = std::max(behind.no_jump_end, n.z_to);
         if (!s.lands_jumps) behind.no_landing_end = s.z0 + s.length;
@@ -305,10 +354,25 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
             c.timed.push_back(ct);
         }
         for (const auto& o : s.objects) objects.push_back(o);
+        floors.insert(floors.end(), s.floors.begin(), s.floors.end());
     }
 
-    for (double zz = c.course_end; zz < floor_end - 0.01; zz += strip)
-        objects.push_back(run_strip("GoalStrip" + std::to_string(static_cast<int>((zz - c.course_end) / strip) + 1), zz, *look));
+    for (double zz = c.course_end; zz < floor_end - 0.01; zz += strip) {
+        const int n = static_cast<int>((zz - c.course_end) / strip);
+        objects.push_back(run_strip("GoalStrip" + std::to_string(n + 1), zz, *look));
+        floors.push_back({-half_width, half_width, zz, zz + strip, 0});
+    }
+    const std::vector<FloorSpan> ground = merged(floors);
+    {
+        int n = 0;
+        for (const FloorSpan& f : ground) {
+            const std::array<double, 3> size{f.x_high - f.x_low, 1, f.z_to - f.z_from};
+            objects.push_back({{"name", f.tag == "Ground" ? "Ground" + std::to_string(++n) : "Zemin" + std::to_string(++n)},
+                               {"tag", f.tag},
+                               {"position", vec3({(f.x_low + f.x_high) / 2, f.top - 0.5, (f.z_from + f.z_to) / 2})},
+                               {"collider", {{"shape", "box"}, {"size", vec3(size)}, {"friction", 0.6}}}});
+        }
+    }
     const double floor_to = c.course_end + strip * std::ceil((floor_end - c.course_end) / strip - 1e-9);
     const double fail_from = -10, fail_to = floor_to + 20;
     objects.push_back(failure_surface("BitmeZemini", {0, -6, (fail_from + fail_to) / 2}, {80, 1, fail_to - fail_from}, look->under));
@@ -322,7 +386,11 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
         zone["overrides"]["ShotCamera"]["camera"]["background"] = look->sky;
         objects.push_back(zone);
     }
-    objects[0]["overrides"] = {{"ShotBall", {{"position", vec3({k.ball_x, 0.35, c.ball_z})}}},
+    // The shot ball rests on the floor from the start: it does not settle after the hand-over.
+    double ball_floor = 0;
+    for (const FloorSpan& f : ground)
+        if (f.z_from <= c.ball_z && c.ball_z <= f.z_to && f.x_low <= k.ball_x && k.ball_x <= f.x_high) ball_floor = f.top;
+    objects[0]["overrides"] = {{"ShotBall", {{"position", vec3({k.ball_x, ball_floor + 0.35, c.ball_z})}}},
                                {"FollowCamera", {{"camera", {{"background", look->sky}}}}}};
     objects.push_back(goal_area(plan, k, *look, c.goal_z));
 
@@ -355,7 +423,7 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
                        {"prefab", "level_hud"},
                        {"overrides", {{"zaman", {{"components", json::array({{{"type", "zamanlayici"},
                                                                                {"fields", {{"verilen", static_cast<int>(std::lround(tuning.countdown))}}}}})}}}}}});
-    objects.push_back(panels(plan, *look));
+    objects.push_back(panels(plan));
     c.scene = {{"name", plan.role.empty() ? "course" : plan.role}, {"objects", objects}};
     (void)strips;
     return c;

@@ -20,6 +20,7 @@ struct LevelPlan {
     std::string handler;        // the goal handler's type
     int levelnumber = 0;
     std::string league;         // amateur, league1, season1, season2, season3
+    std::string look;           // the league whose look it wears; empty: its own
     int rank = 1;               // 1 .. 6 within the league
     std::uint64_t seed = 0;
     std::vector<std::string> kinds;
@@ -40,11 +41,20 @@ struct KeeperSetup {
     double shot_distance = 7.5;  // from the ball to the goal line
     double goal_half_width = 3.6;  // posts at +-this
     double keeper_scale = 1;     // of the keeper's width (its collider is 1.2 m wide at 1)
-    double rail = 3.0;           // the markers at +-this (league keeper)
+    double rail = 3.0;           // the markers at rail_centre +-this (league keeper)
+    double rail_centre = 0;
+    double keeper_rate = 0;      // the share of the cycle the keeper leaves the ball's path open
     double start_x = 0;          // where the keeper starts
     double sway_distance = 2.3;  // amateur keeper
     double sway_period = 3.68;
     double sway_axis = 1;        // +1 or -1
+    // A wall shuttling to and fro across the ball's path just in front of the keeper, fast: it
+    // leaves the shot short gaps, and a shot must be timed to the frame to pass through one.
+    bool goal_wall = false;
+    double wall_width = 0.7;
+    double wall_reach = 1.2;     // its centre runs between ball_x -+ this
+    double wall_speed = 10;
+    double wall_start = 0;       // where it starts, from -wall_reach to +wall_reach about ball_x, towards +x
 };
 
 // What the generator settles while it builds a level.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/run/balls.h"
+#include "host/courses/course_measure.h"
 
 namespace pb_courses {
 
@@ -90,18 +91,6 @@ bool key_is_idle_before_handover(const CourseScene& course) {
         if (o->behaviour<gol_vurusu>() && o->active_in_hierarchy()) return false;
     }
     return true;
-}
-
-template <class Job>
-void run_jobs(std::size_t count, int threads, Job&& job) {
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) job(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool) t.join();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ constexpr double lane_close = 0.04;   // near enough to the lane to let go of th
 struct Pending {
     double z_center;
     double takeoff_min;
+    int frame = -1;  // set: taken at this frame, whatever the runner does
 };
 
 }  // namespace
@@ -71,9 +72,12 @@ PilotRun fly(const CourseScene& scene, const Course& course, const PilotOptions&
     PilotRun out;
     CourseRun run(scene);
     std::vector<Pending> jumps;
-    for (std::size_t i = 0; i < course.jumps.size(); ++i)
-        if (static_cast<int>(i) != options.skip_jump) jumps.push_back({course.jumps[i].z_center, course.jumps[i].takeoff_min});
-    if (!std::isnan(options.extra_jump)) jumps.push_back({options.extra_jump, -1e9});
+    for (std::size_t i = 0; i < course.jumps.size(); ++i) {
+        if (static_cast<int>(i) == options.skip_jump) continue;
+        const auto set = options.jump_at.find(static_cast<int>(i));
+        jumps.push_back({course.jumps[i].z_center, course.jumps[i].takeoff_min, set == options.jump_at.end() ? -1 : set->second});
+    }
+    if (!std::isnan(options.extra_jump)) jumps.push_back({options.extra_jump, -1e9, -1});
     std::sort(jumps.begin(), jumps.end(), [](const Pending& a, const Pending& b) { return a.z_center < b.z_center; });
     std::vector<RouteLane> lanes;
     for (std::size_t i = 0; i < course.lanes.size(); ++i)
@@ -99,7 +103,7 @@ PilotRun fly(const CourseScene& scene, const Course& course, const PilotOptions&
             run.input().key(pb::Key::space, false);
             tapped = false;
         }
-        if (frame == 0) note(frame, Kind::press, "ForwardButton", pb::Key::space, 0);
+        if (frame == options.start_frame) note(frame, Kind::press, "ForwardButton", pb::Key::space, 0);
         if (!run.handed_over()) {
             const pb::Vec3 p = run.runner_position();
             const pb::Vec3 v = run.runner_velocity();
@@ -120,6 +124,13 @@ PilotRun fly(const CourseScene& scene, const Course& course, const PilotOptions&
             }
             while (next_jump < jumps.size()) {
                 const Pending& j = jumps[next_jump];
+                if (j.frame >= 0) {
+                    if (frame < j.frame) break;
+                    note(frame, Kind::tap, "", pb::Key::space, 0);
+                    tapped = true;
+                    ++next_jump;
+                    break;
+                }
                 const double half = flight_distance(v.z) / 2;
                 if (p.z > j.z_center + half) {  // missed: the runner is past it
                     ++next_jump;
@@ -142,14 +153,20 @@ PilotRun fly(const CourseScene& scene, const Course& course, const PilotOptions&
         if (frame == options.click_frame) note(frame, Kind::click, "sut_bt", pb::Key::space, 0);
         if (options.click_frame >= 0 && frame > options.click_frame) run.set_shot_may_come(false);
         if (!run.frame()) break;
-        if (!run.handed_over() && run.runner_position().z >= options.stop_z) {
+        // Past the point, or gone into the shot zone before it.
+        // A runner falling off the course still travels on: it is past only on top of it.
+        if (std::isfinite(options.stop_z) &&
+            (run.handed_over() || (run.runner_position().z >= options.stop_z && run.runner_position().y > 0))) {
             out.passed = true;
             break;
         }
     }
+    if (std::isfinite(options.stop_z) && run.handed_over()) out.passed = true;
     out.end = run.end();
     out.frames = static_cast<int>(run.frames());
     out.hits = run.hits();
+    out.contacts = run.hazard_contacts();
+    out.first_contact = run.first_hazard();
     out.goal_at = run.goal_at();
     if (out.handover_frame < 0 && run.handed_over()) out.handover_frame = static_cast<int>(std::lround(run.handover_at() / frame_seconds));
     return out;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "host/courses/course_layout.h"
@@ -29,6 +30,8 @@ struct FrameEvent {
 void apply_events(CourseRun& run, const std::vector<FrameEvent>& events, std::size_t& next, int frame);
 
 struct PilotOptions {
+    int start_frame = 0;         // forward is pressed at the start of this frame
+    std::map<int, int> jump_at;  // route jumps taken at a set frame instead of where the pilot would
     int skip_jump = -1;  // a jump of the route left out
     int skip_lane = -1;  // a lane change of the route left out
     double extra_jump = std::numeric_limits<double>::quiet_NaN();  // one more jump, its flight centred here
@@ -43,6 +46,8 @@ struct PilotRun {
     int frames = 0;
     int handover_frame = -1;
     int hits = 0;
+    int contacts = 0;       // with hazards, counted as they began
+    std::string first_contact;
     double goal_at = -1;  // run time of the goal
     std::vector<FrameEvent> events;
     [[nodiscard]] bool completed() const { return end == RunEnd::completed; }

@@ -104,6 +104,17 @@ bool turns_about_a_level_axis(const pb::GameObject& o, const pb_engine::Engine& 
 
 }  // namespace
 
+// Sits on the runner behind the game's behaviours and only listens: the hazards it touches.
+class ContactWatch final : public pb::Behaviour {
+public:
+    void on_collision_begin(pb::GameObject& other) override {
+        if (other.tag() != "engel") return;
+        if (count++ == 0) first = other.name();
+    }
+    int count = 0;
+    std::string first;
+};
+
 const pb::Registry& game_registry() {
     static const pb::Registry registry = [] {
         pb::Registry r;
@@ -200,6 +211,7 @@ CourseRun::CourseRun(const CourseScene& course) : course_(course) {
     world_->adopt_scene(course.pattern().copy(*world_, game_registry()), course.pattern().name(), -1);
     runner_ = first_behaviour<hareket_küre>(*world_);
     runner_object_ = &runner_->object();
+    contacts_ = static_cast<ContactWatch*>(&runner_object_->add_behaviour(std::make_unique<ContactWatch>(), "ContactWatch"));
     ball_ = runner_->top_2;
     health_ = runner_object_->behaviour<pb_game::can_sistemi>();
     countdown_ = first_behaviour<zamanlayici>(*world_);
@@ -229,6 +241,10 @@ pb::Vec3 CourseRun::runner_velocity() const {
 bool CourseRun::runner_airborne() const { return runner_->isjump; }
 
 float CourseRun::health() const { return health_ ? health_->suanki_can : 0; }
+
+int CourseRun::hazard_contacts() const { return contacts_->count; }
+
+const std::string& CourseRun::first_hazard() const { return contacts_->first; }
 
 float CourseRun::countdown_left() const { return countdown_ ? countdown_->zaman : 0; }
 

@@ -116,6 +116,10 @@ public:
     [[nodiscard]] double goal_at() const { return goal_at_; }
     [[nodiscard]] float furthest_z() const { return furthest_z_; }
     [[nodiscard]] int hits() const { return hits_; }
+    // Contacts with "engel" objects that began, counted at once (a hit lands 0.3 s later, or never
+    // when contacts come close together).
+    [[nodiscard]] int hazard_contacts() const;
+    [[nodiscard]] const std::string& first_hazard() const;
     [[nodiscard]] float health() const;
     [[nodiscard]] float countdown_left() const;
     [[nodiscard]] float top_speed() const { return top_speed_; }
@@ -148,6 +152,7 @@ private:
     bool shot_may_come_ = true;
     bool jump_may_come_ = true;
     pb::GameObject* fall_watch_ = nullptr;  // the play button a failure surface hides on contact
+    class ContactWatch* contacts_ = nullptr; // on the runner, after the game's own behaviours
 };
 
 // The outcome of a whole run, for callers that only feed a script.

@@ -70,11 +70,24 @@ public:
 
     void add(json object) { s_.objects.push_back(std::move(object)); }
     void floor(const std::string& suffix, double x, double z_from, double z_to, double width) {
-        add(ground_box(part(suffix), {x, -0.5, z((z_from + z_to) / 2)}, {width, 1, z_to - z_from}, look().grass));
+        add(render_box(part(suffix), {x, -0.5, z((z_from + z_to) / 2)}, {width, 1, z_to - z_from}, look().grass));
+        s_.floors.push_back({x - width / 2, x + width / 2, z(z_from), z(z_to), 0});
     }
-    // A prefab placed at the section's start, with the league's grass on its named floors.
-    json& prefab(const std::string& prefab_name, const std::vector<std::string>& floors, json overrides = json::object()) {
-        for (const std::string& f : floors) overrides[f]["render"]["color"] = look().grass;
+    struct PrefabFloor {
+        const char* name;
+        double z_from, z_to;
+        const char* tag = "Ground";
+    };
+    // A prefab placed at the section's start, with the league's grass on its named floors and their
+    // colliding left to the layout.
+    json& prefab(const std::string& prefab_name, const std::vector<PrefabFloor>& floors, json overrides = json::object()) {
+        for (const PrefabFloor& f : floors) {
+            if (std::string(f.tag) == "Ground") overrides[f.name]["render"]["color"] = look().grass;
+            overrides[f.name]["collider"]["enabled"] = false;
+            FloorSpan span{-half_width, half_width, z(f.z_from), z(f.z_to), 0};
+            span.tag = f.tag;
+            s_.floors.push_back(span);
+        }
         json use = prefab_use(prefab_name, q_.name, {0, 0, q_.z0});
         if (!overrides.empty()) use["overrides"] = std::move(overrides);
         add(std::move(use));
@@ -147,7 +160,7 @@ void gap(Builder& b) { gap_of(b, b.param("gap")); }
 void long_jump(Builder& b) { gap_of(b, b.q_.precision_gap > 0 ? b.q_.precision_gap : 8.0); }
 
 void low_wall(Builder& b) {
-    b.prefab("low_wall", {"@Floor"});
+    b.prefab("low_wall", {{"@Floor", 0, 8}});
     b.jump(4);
     b.length(8);
     b.hazards(1);
@@ -198,30 +211,33 @@ void beam(Builder& b) {
 }
 
 // Posts a jump apart at the speed the runner arrives with, in alternate lanes: each flight also
-// carries the runner across to the next post.
+// carries the runner across to the next post, and each post leaves room to land and roll before
+// the next jump.
 void stepping_posts(Builder& b) {
     const int posts = static_cast<int>(std::lround(b.param("posts")));
     const double post = b.param("post");
-    const double pitch = flight_distance(b.q_.speed) - 0.3;
+    const double roll = 2.0;  // from landing to the next take-off
+    const double pitch = flight_distance(b.q_.speed) + roll;
     b.floor("Before", 0, 0, 3, 2 * half_width);
     double centre = 1.5;
     double x = b.other_side() / 2;
-    for (int i = 0; i < posts; ++i) {
+    for (int i = 0; i <= posts; ++i) {
         const double next = centre + pitch;
-        const std::string n = "Post" + std::to_string(i + 1);
-        b.add(ground_box(b.part(n), {x, -0.5, b.z(next)}, {2.2, 1, post}, b.look().grass));
-        b.add(render_box(b.part(n + "Column"), {x, -3.5, b.z(next)}, {1.6, 5, post - 0.6}, "#8d6e63"));
+        const double takeoff = centre + roll / 2, landing = next - roll / 2;
         b.jump((centre + next) / 2);
-        b.lane(centre + (i == 0 ? 0 : post / 2) - 1.2, next - post / 2 + 0.3, x);
+        if (i < posts) {
+            const std::string n = "Post" + std::to_string(i + 1);
+            b.floor(n, x, next - post / 2, next + post / 2, 2.2);
+            b.add(render_box(b.part(n + "Column"), {x, -3.5, b.z(next)}, {1.6, 5, post - 0.6}, "#8d6e63"));
+            b.lane(takeoff - 0.3, landing + 0.3, x);
+            x = -x;
+        }
         centre = next;
-        x = -x;
     }
-    const double after = centre + pitch;
-    b.floor("After", 0, after - 1.5, after + 1.5, 2 * half_width);
-    b.jump((centre + after) / 2);
+    b.floor("After", 0, centre - 2.5, centre + 2, 2 * half_width);
     b.s_.exit_x = -x;
     b.s_.opens_in_open = false;
-    b.length(after + 1.5);
+    b.length(centre + 2);
 }
 
 json slider_fields(const std::string& type, double speed) {
@@ -239,7 +255,7 @@ void slider_crossing(Builder& b) {
         b.timed(i == 0 ? "first platform" : "second platform", TimedMode::platform, i == 0 ? 1.5 : 6.8,
                 i == 0 ? 7.0 : 12.3);
     }
-    b.prefab("slider_crossing", {"@Before", "@After"}, ov);
+    b.prefab("slider_crossing", {{"@Before", 0, 2}, {"@After", 12, 14}}, ov);
     b.s_.opens_in_open = b.s_.ends_in_open = false;
     b.length(14);
 }
@@ -249,7 +265,7 @@ void ferry_at(Builder& b, double speed, int phase) {
     json ov;
     ov["@Deck"]["position"] = vec3({s.x, -0.25, 6});
     ov["@Deck"]["components"] = slider_fields("dönmeplatform", s.direction * speed);
-    b.prefab("ferry", {"@Before", "@After"}, ov);
+    b.prefab("ferry", {{"@Before", 0, 2}, {"@After", 10, 12}}, ov);
     b.timed("deck", TimedMode::platform, 1.5, 10.3);
 }
 
@@ -264,7 +280,7 @@ void sliding_wall(Builder& b) {
     json ov;
     ov["@Bar"]["position"] = vec3({s.x, 0.55, 4});
     ov["@Bar"]["components"] = slider_fields("platform1", s.direction * b.param("speed"));
-    b.prefab("sliding_wall", {"@Floor"}, ov);
+    b.prefab("sliding_wall", {{"@Floor", 0, 8}}, ov);
     b.jump(4);
     b.timed("bar", TimedMode::jump, 1.5, 6.5).route_item = 0;
     b.length(8);
@@ -326,7 +342,7 @@ void walkers(Builder& b) {
         ov[w + "FigureShorts"]["render"]["color"] = b.look().shorts;
         b.timed(i == 0 ? "first walker" : "second walker", TimedMode::avoid, i == 0 ? 2 : 6, i == 0 ? 6 : 10);
     }
-    b.prefab("walkers", {"@Floor"}, ov);
+    b.prefab("walkers", {{"@Floor", 0, 12}}, ov);
     b.s_.entry_x = b.q_.lane_in;
     b.length(12);
     b.hazards(2);
@@ -346,7 +362,7 @@ void runners(Builder& b) {
         ov[r + "FigureShorts"]["render"]["color"] = b.look().shorts;
         b.timed(i == 0 ? "first runner" : "second runner", TimedMode::avoid, i == 0 ? 2 : 6, i == 0 ? 6 : 10);
     }
-    b.prefab("runners", {"@Floor"}, ov);
+    b.prefab("runners", {{"@Floor", 0, 12}}, ov);
     b.length(12);
     b.hazards(2);
 }
@@ -363,7 +379,7 @@ void rope_start(json& ov, double phase, double speed, const std::vector<std::str
 void rope_passage(Builder& b) {
     json ov;
     rope_start(ov, b.phase(0), b.param("speed"), {"@Rope", "@Rope1", "@Rope2"}, 20);
-    b.prefab("rope_passage", {"@Floor"}, ov);
+    b.prefab("rope_passage", {{"@Floor", 0, 38}}, ov);
     for (double zz : {6.0, 19.0, 32.0}) b.jump(zz);
     b.s_.entry_x = -0.5;
     b.timed("ropes", TimedMode::avoid, 2, 36);
@@ -394,8 +410,10 @@ void swing_start(json& ov, double phase, double speed, const std::vector<std::st
 
 void swings(Builder& b) {
     json ov;
-    swing_start(ov, b.phase(0), b.param("speed"), {"@Seat", "@Seat1", "@Seat2"}, 20);
-    b.prefab("swings", {"@Floor"}, ov);
+    swing_start(ov, b.phase(0), b.param("speed"), {"@Seat", "@Seat1", "@Seat2"}, 12);
+    b.prefab("swings", {{"@Floor", 0, 36}}, ov);
+    // The seats hang low all through their swing: each is jumped.
+    for (double zz : {5.0, 18.0, 31.0}) b.jump(zz);
     b.s_.entry_x = 0;
     b.timed("swing seats", TimedMode::avoid, 1, 35);
     b.length(36);
@@ -423,7 +441,7 @@ void spinner(Builder& b, const std::string& prefab_name, const std::string& part
         ov[part]["components"] = json::array({{{"type", type}, {"fields", {{"dönme_hiz", round3(speed)}}}}});
     (void)local_z;
     (void)y;
-    b.prefab(prefab_name, {"@Floor"}, ov);
+    b.prefab(prefab_name, {{"@Floor", 0, 10}}, ov);
 }
 
 void propeller(Builder& b) {
@@ -472,8 +490,12 @@ void launcher(Builder& b, int which, double x, double local_z, double height, do
     const LauncherBall& ball = launcher_balls[which % 8];
     json use = prefab_use("launcher", b.part("Launcher" + std::to_string(b.s_.launchers_used + 1)),
                           {x - ball.x, height - ball.y, b.z(local_z) - ball.z});
-    // It starts anywhere from just above the track to half a drop above its reset point.
-    const double start = ball.y - height + 0.6 + phase * (height * 1.5 - 0.6);
+    // Each drop from the reset point takes the same time; the phase sets how long the first drop
+    // takes, from nothing to one whole drop, so that the phases are spread evenly in time.
+    const double g = 9.81, radius = 0.4;
+    const double drop = std::sqrt(2 * (height - radius) / g);
+    const double first = phase * drop;
+    const double start = ball.y - height + radius + 0.5 * g * first * first;
     use["overrides"]["@Ball"] = {{"position", vec3({ball.x, start, ball.z})},
                                  {"components", json::array({{{"type", ball.type}}})}};
     b.add(use);
@@ -481,7 +503,7 @@ void launcher(Builder& b, int which, double x, double local_z, double height, do
 }
 
 void launch_track(Builder& b) {
-    b.prefab("launch_track", {});
+    b.prefab("launch_track", {{"@Floor", 0, 12, "Zemin"}});
     const double x = b.q_.lane_in;
     launcher(b, b.q_.launcher_class, x, 6, b.param("height"), b.phase(0));
     b.timed("launcher", TimedMode::avoid, 3, 9);
@@ -491,7 +513,7 @@ void launch_track(Builder& b) {
 }
 
 void crossfire(Builder& b) {
-    b.prefab("launch_track", {});
+    b.prefab("launch_track", {{"@Floor", 0, 12, "Zemin"}});
     const double h = b.param("height");
     const double lanes[] = {-side_lane, 0, side_lane};
     for (int i = 0; i < 3; ++i) {

@@ -35,6 +35,14 @@ struct NoJump {
     double z_from = 0, z_to = 0;
 };
 
+// A box of floor the runner rolls on, its top at `top`. Sections draw their floors but leave the
+// colliding to the layout, which makes one box of floors that meet end to end: a ball rolling or
+// landing on the seam of two boxes meets the edge of one of them and is thrown.
+struct FloorSpan {
+    double x_low = -4, x_high = 4, z_from = 0, z_to = 0, top = 0;
+    std::string tag = "Ground";
+};
+
 enum class TimedMode {
     avoid,     // the part must miss the runner on its route
     jump,      // the route's jump must pass it, and running on without that jump must not
@@ -77,6 +85,7 @@ struct Section {
     std::vector<RouteJump> jumps;
     std::vector<NoJump> no_jumps;
     std::vector<TimedPart> timed;
+    std::vector<FloorSpan> floors;
     int phases = 0;            // how many phases the kind reads
     int hazards = 0;
     int launchers_used = 0;

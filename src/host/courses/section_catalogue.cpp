@@ -41,7 +41,6 @@ std::optional<SectionCatalogue> SectionCatalogue::load(const std::filesystem::pa
             look.shirt = text(l, "shirt", where);
             look.shorts = text(l, "shorts", where);
             look.keeper = text(l, "keeper", where);
-            look.runner_prefab = text(l, "runner", where);
             c.looks_[league] = look;
         }
         for (const auto& [name, k] : doc->at("kinds").items()) {

@@ -20,7 +20,6 @@ struct LeagueLook {
     std::array<std::string, 3> crowd;
     std::array<std::string, 2> flags;
     std::string shirt, shorts, keeper;
-    std::string runner_prefab;  // "runner" (hits of 20) or "runner_pro" (hits of 12.5)
 };
 
 struct KindEntry {
