@@ -1,9 +1,14 @@
-// The courses: one frame of the heaviest level (its update plus its physics step) and loading each
-// of the thirty levels.
+// The courses: one frame of the heaviest level (its update plus its physics step), loading each of
+// the thirty levels, copying a level's world for a check's run, and the naive sweep of a level.
 #include <benchmark/benchmark.h>
 
-#include "host/make_game.h"
+#include <cstdio>
+
 #include "game/goal/level_catalogue.h"
+#include "host/courses/course_naive.h"
+#include "host/courses/course_run.h"
+#include "host/make_game.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -62,6 +67,38 @@ void BM_LoadLevel(benchmark::State& state) {
 BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
     for (const auto& level : pb_game::level_catalogue()) b->Arg(level.build_index);
 });
+
+std::unique_ptr<pb_courses::CourseScene> course_of(int scene) {
+    const auto* level = pb_game::level_at(scene);
+    char file[96];
+    std::snprintf(file, sizeof file, "%02d_%s.json", scene, level->role.c_str());
+    std::string error;
+    auto course = pb_courses::CourseScene::from_file(pb_host::scenes_dir() / file, &error);
+    if (!course) throw std::runtime_error(error);
+    return course;
+}
+
+// A fresh world of a level copied from its pattern, as every run of the course checks starts.
+void BM_CopyLevel(benchmark::State& state) {
+    const auto course = course_of(heaviest_level());
+    for (auto _ : state) {
+        pb_courses::CourseRun run(*course);
+        benchmark::DoNotOptimize(run.frames());
+    }
+    state.SetLabel(std::to_string(course->pattern().object_count()) + " objects");
+}
+BENCHMARK(BM_CopyLevel)->Unit(benchmark::kMicrosecond);
+
+// The naive sweep of one level on two threads: the 4587 strategies in the runs they share.
+void BM_NaiveSweep(benchmark::State& state) {
+    pb::set_log_sink([](const std::string&) {});
+    const auto course = course_of(static_cast<int>(state.range(0)));
+    int runs = 0;
+    for (auto _ : state) runs = pb_courses::sweep_naive(*course, 2).runs;
+    state.SetLabel(std::to_string(runs) + " runs");
+    pb::reset_log_sink();
+}
+BENCHMARK(BM_NaiveSweep)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(41)->Iterations(3);
 
 }  // namespace
 

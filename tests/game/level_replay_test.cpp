@@ -106,7 +106,7 @@ TEST(LevelReplayTest, EachScriptEndsWithItsOutcome) {
          {{"tekrar_oyna_bt", false}, {"antrenman_tekrar_bt", true}, {"Runner", true}, {"ShotBall", false},
           {"PauseButton", false}, {"PlayButton", false}},
          {{"sut_bt", 1}}},
-        {"level03_timeout.txt", "--until-outcome", "time stopped at 30.0", "0", {},
+        {"level03_timeout.txt", "--until-outcome", "time stopped at 25.0", "0", {},
          {{"tekrar_oyna_bt", false}, {"antrenman_tekrar_bt", true}, {"Runner", true}, {"devam_et", false}},
          {{"sut_bt", 1}}},
         {"level03_out_of_health.txt", "--set Para=15", "script ended at 12.000", "1", {{"Para", 0}},

@@ -1,10 +1,7 @@
 #include "host/courses/course_generator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "host/courses/course_keeper.h"
@@ -343,15 +340,10 @@ public:
             shot.modelled_rate = modelled_goal_rate(plan_, tuning_.keeper);
             if (!find_shot(course, *scene, shot)) return refuse("no click after the hand-over scores");
             const int window = std::min(shot.click_frame - shot.window_first, shot.window_last - shot.click_frame);
-            // On a level with a goal wall its gap is the level's window, to the frame, and the keeper
-            // stands aside for the rest of the goal rate: the wall takes more than it seems to, as
-            // it and the ball both move a long way in one step.
+            // On a level with a goal wall its gap is the level's window, to the frame.
             KeeperSetup& k = tuning_.keeper;
-            const bool rate_off = std::fabs(shot.random_rate - plan_.goal_rate) > 0.06;
-            if (!k.goal_wall || (window == plan_.window && !rate_off) || attempt == 3) break;
-            if (window != plan_.window) k.wall_reach += (plan_.window - window) * k.wall_speed / 60;
-            else if (shot.random_rate > 0)
-                place_rail(plan_, k, std::clamp(k.keeper_rate * plan_.goal_rate / shot.random_rate, 0.3, 0.98));
+            if (!k.goal_wall || window == plan_.window || attempt == 3) break;
+            k.wall_reach += (plan_.window - window) * k.wall_speed / 60;
             start_keeper_in_the_way(plan_, k, (handover + 2) * frame_seconds + 0.15);
             if (!build(course, scene)) return false;
         }
@@ -366,7 +358,6 @@ public:
         if (!build(course, scene)) return false;
         const PilotRun solved = fly(*scene, course, final_options);
         if (!solved.completed()) return refuse("the solution does not complete the level with its countdown");
-        if (std::getenv("PB_COURSES_TIMING")) std::fprintf(stderr, "    (shot found, centring events)\n");
         out.solution = centre_events(*scene, solved.events, solved.frames + 30);
         out.end_frame = solved.frames + 30;
         out.course = std::move(course);
@@ -423,15 +414,19 @@ MeasureOptions measure_options(const LevelPlan& plan, int threads) {
     return m;
 }
 
-Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, const GenerateOptions& options) {
+namespace {
+
+// The level's window, or a frame or two more, and every draw survived.
+bool acceptable(const LevelPlan& plan, const LevelMeasure& m) {
+    // The first level has no long jump to narrow it: at least its window is enough.
+    const bool narrow_enough = plan.intro || m.tightest <= plan.window + 2;
+    return m.tightest >= std::max(2, plan.window) && narrow_enough && m.draws_completed == m.draws;
+}
+
+Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue, const GenerateOptions& options) {
     Generated out;
     Tuner tuner(plan, catalogue);
     tuner.set_threads(options.threads);
-    const auto t_start = std::chrono::steady_clock::now();
-    auto lap = [&](const char* what) {
-        if (std::getenv("PB_COURSES_TIMING"))
-            std::fprintf(stderr, "  %s %.1fs\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t_start).count());
-    };
     if (!tuner.tune_phases()) {
         out.refusals = tuner.refusals_;
         return out;
@@ -446,19 +441,12 @@ Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, con
         tuner.set_precision_window(precision);
         GeneratedLevel level;
         // The jumps settled move the runner a little at the moving parts: they are set once more.
-        lap("phases");
         if (!tuner.tune_precision()) break;
-        lap("precision");
         if (!tuner.centre_jumps(false)) break;
-        lap("centre");
         if (!tuner.tune_phases()) break;
-        lap("phases again");
         if (!tuner.centre_jumps(true)) break;
-        lap("centre again");
         if (!tuner.finish(level)) break;
-        lap("finish");
         level.measure = measure_level(*level.scene, level.script(), measure_options(plan, options.threads));
-        lap("measure");
         const int got = level.measure.tightest;
         const bool drawn = level.measure.draws_completed == level.measure.draws;
         const bool fits = got >= plan.window && got <= plan.window + 1 && drawn;
@@ -467,7 +455,9 @@ Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, con
         int last_tap = -1;
         for (const FrameEvent& e : level.solution)
             if (e.kind == pb_host::ScriptEvent::Kind::tap) last_tap = e.frame;
-        const bool jump_bound = level.measure.tightest_event == "tap Space at " + std::to_string(last_tap) ||
+        // Nothing under the cap: the long jump can be made tighter.
+        const bool jump_bound = level.measure.tightest_event.empty() ||
+                                level.measure.tightest_event == "tap Space at " + std::to_string(last_tap) ||
                                 level.measure.tightest_event.rfind("press ForwardButton", 0) == 0;
         const bool better = !best || (got >= plan.window && drawn &&
                                       (best->measure.tightest < plan.window || got < best->measure.tightest)) ||
@@ -480,6 +470,25 @@ Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, con
     if (best) out.level = std::move(best);
     else out.refusals = tuner.refusals_;
     return out;
+}
+
+}  // namespace
+
+Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, const GenerateOptions& options) {
+    // A plan whose course leaves too little room (or too much) is drawn again from seeds of its own
+    // seed, in a fixed order: the same plan always ends on the same course.
+    Generated best;
+    for (int variant = 0; variant < 3; ++variant) {
+        LevelPlan p = plan;
+        p.variant = variant;
+        Generated g = generate_once(p, catalogue, options);
+        if (g.level && acceptable(plan, g.level->measure)) return g;
+        const bool closer = g.level && (!best.level || (g.level->measure.draws_completed >= best.level->measure.draws_completed &&
+                                                        g.level->measure.tightest >= best.level->measure.tightest));
+        if (!best.level && !g.level && best.refusals.empty()) best.refusals = g.refusals;
+        if (closer) best = std::move(g);
+    }
+    return best;
 }
 
 }  // namespace pb_courses

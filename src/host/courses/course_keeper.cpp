@@ -106,9 +106,13 @@ KeeperSetup keeper_for(const LevelPlan& plan) {
         k.wall_speed = 10 + 2 * (plan.window - 2);
         const int gap_frames = 2 * plan.window + 2;
         k.wall_reach = wall_clearance(k) + gap_frames * k.wall_speed / 2 / 60;
-        // The wall needs the middle of the goal: the ball waits there.
+        // The wall needs the middle of the goal: the ball waits there, and the keeper patrols the
+        // whole goal line, its markers well clear of the ball's path.
         k.ball_x = 0;
-        place_rail(plan, k, std::min(0.95, plan.goal_rate / wall_open_share(k)));
+        k.keeper_scale = 1.0;
+        k.rail = k.goal_half_width - 0.15;
+        k.rail_centre = 0;
+        k.keeper_rate = 1 - blocked_share(plan, k);
         return k;
     }
     // The ball where the keeper's cycle leaves the rate open: the nearer the side it waits on, the
@@ -124,21 +128,6 @@ KeeperSetup keeper_for(const LevelPlan& plan) {
     }
     k.ball_x = std::round(best * 100) / 100;
     return k;
-}
-
-void place_rail(const LevelPlan& plan, KeeperSetup& k, double keeper_rate) {
-    k.keeper_rate = keeper_rate;
-    const double slide = k.goal_half_width - k.rail - 0.2;
-    double best = 0, best_error = 1e9;
-    for (double o = -slide; o <= slide + 1e-9; o += 0.01) {
-        k.rail_centre = o;
-        const double error = std::fabs((1 - blocked_share(plan, k)) - keeper_rate);
-        if (error < best_error - 1e-12) {
-            best_error = error;
-            best = o;
-        }
-    }
-    k.rail_centre = std::round(best * 100) / 100;
 }
 
 double keeper_period(const LevelPlan& plan, const KeeperSetup& k) {

@@ -14,9 +14,6 @@ namespace pb_courses {
 inline constexpr double keeper_rail_speed = 2.0;
 
 [[nodiscard]] KeeperSetup keeper_for(const LevelPlan& plan);
-// With a goal wall: the keeper's rail moved aside until the keeper alone leaves `keeper_rate` of
-// its cycle open.
-void place_rail(const LevelPlan& plan, KeeperSetup& keeper, double keeper_rate);
 // How long one to-and-fro of the keeper takes.
 [[nodiscard]] double keeper_period(const LevelPlan& plan, const KeeperSetup& keeper);
 // The share of the cycle in which the keeper leaves the ball's path open, by the model above.

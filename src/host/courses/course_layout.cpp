@@ -294,7 +294,7 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
         q.launcher_class = launcher_class;
         q.catalogue = &catalogue;
         q.look = look;
-        q.seed = plan.seed * 0x9e3779b97f4a7c15ull + i + 1;
+        q.seed = (plan.seed + 0x632be59bd9b4e019ull * static_cast<std::uint64_t>(plan.variant)) * 0x9e3779b97f4a7c15ull + i + 1;
         auto build_at = [&](double z0, std::string* why) {
             q.z0 = z0;
             q.speed = speed_after(z0 - 2);

@@ -23,6 +23,7 @@ struct LevelPlan {
     std::string look;           // the league whose look it wears; empty: its own
     int rank = 1;               // 1 .. 6 within the league
     std::uint64_t seed = 0;
+    int variant = 0;            // the generator's redraws of a plan's course, each from its own seed
     std::vector<std::string> kinds;
     double difficulty = 0;      // 0 .. 1
     int window = 6;             // frames the tightest event may move each way
@@ -51,7 +52,7 @@ struct KeeperSetup {
     // A wall shuttling to and fro across the ball's path just in front of the keeper, fast: it
     // leaves the shot short gaps, and a shot must be timed to the frame to pass through one.
     bool goal_wall = false;
-    double wall_width = 0.7;
+    double wall_width = 0.5;
     double wall_reach = 1.2;     // its centre runs between ball_x -+ this
     double wall_speed = 10;
     double wall_start = 0;       // where it starts, from -wall_reach to +wall_reach about ball_x, towards +x

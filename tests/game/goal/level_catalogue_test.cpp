@@ -174,9 +174,9 @@ TEST(LevelCatalogueTest, TheReportCountsHitsAndHealth) {
     EXPECT_FLOAT_EQ(run.health_left, 0);
     EXPECT_EQ(run.outcome.rfind("out of health", 0), 0u) << run.outcome;
     EXPECT_FALSE(run.completed);
-    EXPECT_FLOAT_EQ(run.countdown_given, 30);
-    EXPECT_GT(run.countdown_left, 20);
-    EXPECT_NEAR(run.course_length, 62, 0.01);
+    EXPECT_FLOAT_EQ(run.countdown_given, 25);
+    EXPECT_GT(run.countdown_left, 15);
+    EXPECT_NEAR(run.course_length, 59.5, 0.01);
     EXPECT_EQ(run.hazards, 2) << "the wall and the sliding bar";
 }
 

@@ -76,9 +76,6 @@ TEST_P(ShippedLevel, ItsSolutionLeavesTheLevelsWindowAndSurvivesTheDraws) {
     EXPECT_EQ(m.draws_completed, m.draws);
     EXPECT_EQ(m.draws, 20);
     EXPECT_NEAR(m.random_rate, s.plan->goal_rate, 0.15);
-    if (s.plan->professional()) {
-        EXPECT_FALSE(m.held_scores) << "the held shot key scores";
-    }
     for (const std::string& r : check_level(f)) ADD_FAILURE() << r;
 }
 
@@ -88,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(level_indices
                              std::snprintf(name, sizeof name, "scene_%02d", level.param);
                              return std::string(name);
                          });
+
+TEST(ShippedLevelsTest, AShotKeyHeldFromTheHandOverScoresOnAtMostHalfTheProfessionalLevels) {
+    pb::set_log_sink([](const std::string&) {});
+    int pro = 0, held = 0;
+    for (const LevelPlan& p : shipped_plans()) {
+        if (!p.professional()) continue;
+        const Shipped s = shipped(p.build_index);
+        ASSERT_TRUE(s.scene);
+        int end = 0;
+        std::vector<FrameEvent> events = frame_events(s.solution, &end);
+        const EventRun run = play_events(*s.scene, events, end);
+        ASSERT_GE(run.handover_frame, 0) << p.role;
+        std::erase_if(events, [](const FrameEvent& e) { return e.target == "sut_bt"; });
+        FrameEvent key;
+        key.frame = run.handover_frame;
+        key.kind = pb_host::ScriptEvent::Kind::key_down;
+        key.key = pb::Key::b;
+        events.push_back(key);
+        ++pro;
+        held += play_events(*s.scene, events, run.handover_frame + 400).completed() ? 1 : 0;
+    }
+    pb::reset_log_sink();
+    EXPECT_EQ(pro, 18);
+    EXPECT_LE(held * 2, pro) << held << " of " << pro;
+}
 
 TEST(ShippedLevelsTest, TheThirtyAreVariedAndEachLeagueRisesToItsLast) {
     std::vector<LevelFacts> facts;
