@@ -1,10 +1,12 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
+#include "base/numbers.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -55,8 +57,24 @@ std::filesystem::path Host::last_run_file() const {
 
 void Host::note(pb_host::ScriptEvent event) {
     for (Recording* r : {whole_ ? &*whole_ : nullptr, scene_run_ ? &*scene_run_ : nullptr}) {
-        if (!r) continue;
+        if (!r || r->full) continue;
         event.time = pb_host::recorded_time(static_cast<double>(frames_ - r->first_frame) * dt_);
+        // A recording is a script: past the longest one the game reads it would not play back.
+        // The header's lines, the end and a line to spare count too.
+        const std::size_t lines = r->script.events.size() + r->script.prefs.size() + 8;
+        const bool too_late = event.time > pb_host::Script::max_time;
+        if (lines >= static_cast<std::size_t>(pb_host::Script::max_lines) || too_late) {
+            r->full = true;
+            pb_host::ScriptEvent end;
+            end.kind = pb_host::ScriptEvent::Kind::end;
+            end.time = std::min(event.time, pb_host::Script::max_time);
+            r->script.events.push_back(end);
+            pb::debug_log("The recording " + r->file.filename().string() + " ends at " +
+                          pb_base::format_fixed(end.time, 2) + " s: a script holds at most " +
+                          std::to_string(pb_host::Script::max_lines) + " lines and " +
+                          pb_base::format_fixed(pb_host::Script::max_time, 0) + " s");
+            continue;
+        }
         r->script.events.push_back(event);
     }
 }
@@ -88,10 +106,13 @@ FrameResult Host::frame() {
 }
 
 bool Host::write(Recording& r, std::string* error) const {
-    pb_host::ScriptEvent end;
-    end.kind = pb_host::ScriptEvent::Kind::end;
-    end.time = pb_host::recorded_time(static_cast<double>(frames_ - r.first_frame) * dt_);
-    r.script.events.push_back(end);
+    if (!r.full) {
+        pb_host::ScriptEvent end;
+        end.kind = pb_host::ScriptEvent::Kind::end;
+        end.time = std::min(pb_host::recorded_time(static_cast<double>(frames_ - r.first_frame) * dt_),
+                            pb_host::Script::max_time);
+        r.script.events.push_back(end);
+    }
     std::error_code ec;
     if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
     // Written beside and renamed over, so a crash never leaves half a recording.

@@ -74,6 +74,7 @@ private:
         pb_host::Script script;
         std::uint64_t first_frame = 0;
         std::filesystem::path file;
+        bool full = false;  // reached the longest script there is: ended there
     };
     [[nodiscard]] Recording start_recording(std::filesystem::path file) const;
     void note(pb_host::ScriptEvent event);
