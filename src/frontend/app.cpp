@@ -162,6 +162,7 @@ private:
     Clock::time_point deadline_{};
     bool vsync_trusted_ = false, vsync_checked_ = false;
     std::vector<double> frame_ms_, work_ms_;
+    double last_work_ms_ = 0;
     std::string fps_text_;
     double fps_updated_ = -1;
     std::uint64_t shown_ = 0;  // signature of the frame on screen
@@ -446,7 +447,7 @@ void App::apply_settings() {
 }
 
 void App::pace(Clock::time_point frame_start) {
-    if (opt_.screenshot) return;  // a picture run goes as fast as it can
+    if (opt_.screenshot || opt_.unpaced) return;  // a picture run goes as fast as it can
     const double period = 1.0 / 60.0;
     const auto now = Clock::now();
     // A swap interval the driver accepted may still not block (software drivers): trust it only
@@ -543,6 +544,7 @@ int App::run(const AppContext& context) {
             continue;
         }
         if (!running_) break;
+        if (ctx_.before_frame && !ctx_.before_frame(*host_, last_work_ms_)) break;
 
         const auto frame_start = Clock::now();
         // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
@@ -626,7 +628,8 @@ int App::run(const AppContext& context) {
         }
         // Kept for the readout and the vsync check only, so a long game does not grow them.
         const bool keep = opt_.fps || frame_ms_.size() < 60;
-        if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
+        last_work_ms_ = seconds_between(frame_start, frame_end) * 1000.0;
+        if (keep) work_ms_.push_back(last_work_ms_);
         pace(frame_start);
         if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
     }

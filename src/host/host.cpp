@@ -17,7 +17,10 @@ Host::Host(Game& game, double dt, Hooks hooks) : game_(game), dt_(dt), hooks_(st
 
 Host::~Host() { finish(); }
 
-void Host::play(pb_host::Script script) { script_.emplace(std::move(script)); }
+void Host::play(pb_host::Script script) {
+    script_.emplace(std::move(script));
+    script_first_frame_ = frames_;
+}
 
 Host::Recording Host::start_recording(std::filesystem::path file) const {
     Recording r;
@@ -82,7 +85,7 @@ void Host::note(pb_host::ScriptEvent event) {
 FrameResult Host::frame() {
     FrameResult result;
     if (hooks_.waiting && hooks_.waiting(dt_)) return result;
-    if (script_ && !script_->apply(*this, run_time())) {
+    if (script_ && !script_->apply(*this, static_cast<double>(frames_ - script_first_frame_) * dt_)) {
         script_.reset();
         result.script_ended = true;
         return result;

@@ -43,8 +43,10 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Input read from a script before each frame, at the time of that frame.
+    // Input read from a script before each frame, its times counted from the next frame.
     void play(pb_host::Script script);
+    // Whether a script is being played (it has not reached its end).
+    [[nodiscard]] bool playing() const { return script_.has_value(); }
     // The whole run from now on is written to `file` by finish().
     void record_to(std::filesystem::path file);
     // The last run of each scene goes to `dir`/scene_NN.txt (the one from a file: scene_file.txt).
@@ -86,6 +88,7 @@ private:
     Hooks hooks_;
     std::uint64_t frames_ = 0;
     std::optional<pb_host::ScriptPlayer> script_;
+    std::uint64_t script_first_frame_ = 0;
     std::optional<Recording> whole_, scene_run_;
     std::optional<std::filesystem::path> last_runs_dir_;
     std::vector<std::string> write_errors_;
