@@ -1,6 +1,7 @@
 #include "frontend/app.h"
 
 #include <SDL.h>
+#include <stb_image_write.h>
 #include <time.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -8,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/safe_files.h"
 #include "host/exit_status.h"
 #include "host/host.h"
 #include "engine/catalogue.h"
@@ -72,6 +75,44 @@ std::string timestamp_name() {
     return buf;
 }
 
+// A PNG under `file`'s name, or with "-2", "-3"... before the extension when that is taken.
+bool save_new_png(std::filesystem::path& file, int w, int h, const std::vector<std::uint8_t>& rgb, std::string* error) {
+    std::string bytes;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, w, h, 3, rgb.data(), w * 3)) {
+        if (error) *error = "cannot encode " + file.string();
+        return false;
+    }
+    const std::filesystem::path wanted = file;
+    int fd = -1;
+    for (int n = 1; n < 100 && fd < 0; ++n) {
+        if (n > 1) file = wanted.parent_path() / (wanted.stem().string() + "-" + std::to_string(n) + wanted.extension().string());
+        fd = pb_base::create_exclusive(file);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int write_error = errno;
+    ::close(fd);
+    if (done != bytes.size()) {
+        ::unlink(file.c_str());
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(write_error));
+        return false;
+    }
+    return true;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -119,7 +160,7 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
-    bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
+    bool take_screenshot(std::filesystem::path file, int w, int h, bool tell);
     void start_late_subsystems();
     void trim_heap_after_changes();
     void pace(Clock::time_point frame_start);
@@ -394,11 +435,13 @@ void App::collect_notices() {
     while (notices_.size() > 3) notices_.pop_front();
 }
 
-bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
+bool App::take_screenshot(std::filesystem::path file, int w, int h, bool tell) {
     std::string error;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (save_png(file, w, h, read_pixels(w, h), &error)) {
+    // F12's pictures get names of their own, in a folder others may write to: each is a new file,
+    // never one that is there already, nor written through a link. --screenshot writes the file named.
+    if (tell ? save_new_png(file, w, h, read_pixels(w, h), &error) : save_png(file, w, h, read_pixels(w, h), &error)) {
         if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
     } else {
         if (tell) engine_->post_notice("Screenshot failed: " + error);

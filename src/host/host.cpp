@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/numbers.h"
+#include "base/safe_files.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -102,13 +103,13 @@ FrameResult Host::frame() {
     result.scene_changed = e.loads() != loads;
     if (result.scene_changed && scene_run_) {
         // The frame that loaded belongs to the scene before; the new scene's run starts after it.
-        if (std::string why; !write(*scene_run_, &why)) write_errors_.push_back(why);
+        if (std::string why; !write(*scene_run_, &why) && !why.empty()) write_errors_.push_back(why);
         scene_run_ = start_recording(last_run_file());
     }
     return result;
 }
 
-bool Host::write(Recording& r, std::string* error) const {
+bool Host::write(Recording& r, std::string* error) {
     if (!r.full) {
         pb_host::ScriptEvent end;
         end.kind = pb_host::ScriptEvent::Kind::end;
@@ -118,22 +119,17 @@ bool Host::write(Recording& r, std::string* error) const {
     }
     std::error_code ec;
     if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
+    // A link in the recording's place is moved aside and told once; the file it names is not touched.
+    std::string why;
+    if (const auto moved = pb_base::move_link_aside(r.file, &why))
+        game_.engine->post_notice("Recordings: " + pb_base::links_moved_text({*moved}) + "; the run is written in its place");
     // Written beside and renamed over, so a crash never leaves half a recording.
-    const std::filesystem::path part = r.file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::trunc);
-        out << r.script.to_text();
-        out.flush();
-        if (!out) {
-            if (error) *error = "could not write the recording " + r.file.string();
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(part, r.file, ec);
-    if (ec) {
-        if (error) *error = "could not write the recording " + r.file.string() + ": " + ec.message();
-        std::filesystem::remove(part, ec);
+    if (!why.empty() || !pb_base::write_whole_file(r.file, r.script.to_text(), &why, ".part", false)) {
+        // Told once for its cause, however many recordings it stops.
+        const std::string cause = pb_base::write_cause(why.substr(why.rfind(": ") + 2));
+        unwritten_ = true;
+        if (told_causes_.insert(cause).second && error)
+            *error = "could not write the recording " + r.file.string() + ": " + cause;
         return false;
     }
     return true;
@@ -145,11 +141,11 @@ bool Host::finish(std::vector<std::string>* errors) {
     std::vector<std::string> all = std::move(write_errors_);
     for (std::optional<Recording>* r : {&whole_, &scene_run_}) {
         if (!*r) continue;
-        if (std::string why; !write(**r, &why)) all.push_back(why);
+        if (std::string why; !write(**r, &why) && !why.empty()) all.push_back(why);
         r->reset();
     }
     for (const std::string& line : all) pb::debug_log(line);
-    const bool ok = all.empty();
+    const bool ok = !unwritten_;
     if (errors) *errors = std::move(all);
     return ok;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     void keep_last_runs(std::filesystem::path dir);
 
     FrameResult frame();
-    // Writes the recordings; false with the reasons (one line each) when one could not be written.
+    // Writes the recordings; false when one could not be written, with the reasons (one line for
+    // each cause, however many recordings it stopped).
     // Runs once; the destructor runs it too.
     bool finish(std::vector<std::string>* errors = nullptr);
 
@@ -80,7 +82,9 @@ private:
     };
     [[nodiscard]] Recording start_recording(std::filesystem::path file) const;
     void note(pb_host::ScriptEvent event);
-    [[nodiscard]] bool write(Recording& r, std::string* error) const;
+    // False, with the reason, the first time a cause stops a recording; later ones of the same cause
+    // are not told again.
+    [[nodiscard]] bool write(Recording& r, std::string* error);
     [[nodiscard]] std::filesystem::path last_run_file() const;
 
     Game& game_;
@@ -92,6 +96,8 @@ private:
     std::optional<Recording> whole_, scene_run_;
     std::optional<std::filesystem::path> last_runs_dir_;
     std::vector<std::string> write_errors_;
+    std::set<std::string> told_causes_;
+    bool unwritten_ = false;  // a recording could not be written
     std::size_t notices_seen_ = 0;
     bool finished_ = false;
 };

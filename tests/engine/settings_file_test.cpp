@@ -100,7 +100,13 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         EXPECT_EQ(game->settings->values(), pb::SettingsValues{}) << what;
         ASSERT_EQ(game->engine->notices().size(), 1u) << what;
         EXPECT_EQ(game->engine->notices()[0].rfind("Settings were damaged (", 0), 0u) << game->engine->notices()[0];
-        EXPECT_EQ(slurp(dir.path() / "settings.json.damaged"), text) << what << ": the old file is kept";
+        std::vector<std::filesystem::path> kept;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u) << what;
+        EXPECT_EQ(slurp(kept[0]), text) << what << ": the old file is kept";
+        EXPECT_NE(game->engine->notices()[0].find("the old file kept as " + kept[0].filename().string()), std::string::npos)
+            << game->engine->notices()[0];
         EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
             << what << ": the defaults are written back";
         EXPECT_EQ(game->prefs->get_int("Para"), 345) << what;
