@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <map>
 
 #include "host/make_game.h"
@@ -169,6 +175,43 @@ TEST(SettingsFile, TheLanguageComesFromTheChoiceThenTheLocale) {
     v.language = "xx";
     s.change(v);
     EXPECT_EQ(s.language(), "tr") << "a language whose catalogue went away falls back to the locale's";
+}
+
+// A full disk fails every write the same way: the player hears it once for its cause, not once per
+// change, and again only after a write went through.
+TEST(SettingsFile, AWriteThatFailsIsToldOnceForItsCause) {
+    pb_test::TempDir dir;
+    SettingsFile s = SettingsFile::open(dir.path(), nullptr);
+    std::vector<std::string> told;
+    s.set_error_handler([&](const std::string& line) { told.push_back(line); });
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto limit = [&](rlim_t bytes) {
+        rlimit l = saved;
+        l.rlim_cur = bytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &l), 0);
+    };
+    limit(16);  // no settings file fits
+    pb::SettingsValues v = s.values();
+    for (int volume = 10; volume <= 50; volume += 10) {
+        v.master_volume = volume;
+        s.change(v);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"Settings could not be saved (file too large); they last until the game closes"}));
+    EXPECT_EQ(s.values().master_volume, 50) << "the change holds for the run";
+    limit(saved.rlim_cur);
+    v.music = false;
+    s.change(v);
+    EXPECT_EQ(told.size(), 1u) << "a write that goes through says nothing";
+    EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr)->master_volume, 50);
+    limit(16);
+    v.music = true;
+    s.change(v);
+    limit(saved.rlim_cur);
+    EXPECT_EQ(told.size(), 2u) << "failing again after a good write is told again";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename(), SettingsFile::file_name) << "no temporary file is left";
 }
 
 }  // namespace

@@ -174,4 +174,22 @@ TEST(HostTest, ARecordingThatReachesTheLongestScriptEndsThereAndStillReads) {
     EXPECT_EQ(log.count("The recording long.txt ends at 0.00 s: a script holds at most 500000 lines and 86400 s"), 1);
 }
 
+// However many scene runs a cause stops, it is told once.
+TEST(HostTest, RecordingsStoppedByOneCauseAreToldOnce) {
+    pb_test::TempDir dir;
+    std::ofstream(dir.path() / "replays") << "a file where the folder belongs";
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path() / "replays");
+    for (int load = 0; load < 4; ++load) {
+        game->engine->load_scene(3);
+        host.frame();
+    }
+    std::vector<std::string> errors;
+    EXPECT_FALSE(host.finish(&errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("could not write the recording " + (dir.path() / "replays").string() + "/scene_03.txt: ", 0), 0u)
+        << errors[0];
+}
+
 }  // namespace
