@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -64,11 +66,40 @@ int open_files() {
     return n;
 }
 
-double percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
+// Frame times of one stretch in bins 2% apart from 1 us to 100 s: the soak's own memory must not
+// grow with the frames it counts.
+class FrameTimes {
+public:
+    void add(double ms) {
+        const double us = std::max(1.0, ms * 1000.0);
+        const auto bin = static_cast<std::size_t>(std::log(us) / std::log(ratio));
+        ++bins_[std::min(bin, bins_.size() - 1)];
+        ++count_;
+        longest_ = std::max(longest_, ms);
+    }
+    [[nodiscard]] double percentile(double p) const {
+        if (count_ == 0) return 0;
+        const auto wanted = static_cast<std::uint64_t>(p * static_cast<double>(count_));
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < bins_.size(); ++i) {
+            seen += bins_[i];
+            if (seen > wanted) return std::pow(ratio, static_cast<double>(i) + 0.5) / 1000.0;
+        }
+        return longest_;
+    }
+    [[nodiscard]] double longest() const { return longest_; }
+    void clear() {
+        bins_.fill(0);
+        count_ = 0;
+        longest_ = 0;
+    }
+
+private:
+    static constexpr double ratio = 1.02;
+    std::array<std::uint64_t, 931> bins_{};
+    std::uint64_t count_ = 0;
+    double longest_ = 0;
+};
 
 struct Step {
     int scene = 0;
@@ -128,7 +159,7 @@ public:
 
     bool before_frame(pb_host::Host& host, double busy_ms) {
         pb_engine::Engine& e = *game_.engine;
-        if (frames_ > 0) window_ms_.push_back(busy_ms);
+        if (frames_ > 0) window_ms_.add(busy_ms);
         ++frames_;
         if (phase_ == Phase::running) watch_.after_frame(e);
         if (seconds_since(last_sample_) >= limits_.sample_seconds) sample();
@@ -221,8 +252,8 @@ private:
         rss_now_ = resident_kib();
         files_now_ = open_files();
         if (loops_ >= 1) highest_after_first_ = std::max(highest_after_first_, rss_now_);
-        const double p50 = percentile(window_ms_, 0.5), p99 = percentile(window_ms_, 0.99);
-        const double max = window_ms_.empty() ? 0 : window_ms_.back();
+        const double p50 = window_ms_.percentile(0.5), p99 = window_ms_.percentile(0.99);
+        const double max = window_ms_.longest();
         std::fprintf(out_, "%8.2f %6d %10" PRIu64 " %9.1f %6d %9.3f %9.3f %9.3f  %d/%d\n", seconds_since(start_) / 60, loops_,
                      frames_, rss_now_ / 1024.0, files_now_, p50, p99, max, levels_done_, levels_run_);
         std::fflush(out_);
@@ -240,7 +271,7 @@ private:
     int waited_ = 0, left_ = 0;
     int loops_ = 0, levels_run_ = 0, levels_done_ = 0;
     std::uint64_t frames_ = 0;
-    std::vector<double> window_ms_;
+    FrameTimes window_ms_;
     pb_host::RunWatch watch_;
     long first_loop_rss_ = 0, rss_now_ = 0, highest_after_first_ = 0;
     int first_loop_files_ = -1, files_now_ = 0;
@@ -282,7 +313,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         std::string error;
-        auto game = pb_host::make_game({*data_dir, false}, &error);
+        pb_host::GameOptions options;
+        options.data_dir = *data_dir;
+        options.service_history = false;  // as the window plays: nothing prints it
+        auto game = pb_host::make_game(options, &error);
         if (!game) {
             std::fprintf(stderr, "soak: %s\n", error.c_str());
             return 2;
