@@ -46,10 +46,12 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {0.7f, 1, 0.7f, 1}, .align = TextAlign::center, .wrap = false});
         } else {
             canvas_.rect(note.rect, {0.08f, 0.09f, 0.12f, 0.88f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {1, 0.93f, 0.75f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {1, 0.93f, 0.75f, 1}, .align = TextAlign::center, .wrap = false});
         }
     }
     canvas_.end();
