@@ -42,7 +42,8 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     draw_overlay(canvas_, overlay, w, h);
     // The notes keep clear of everything the scene shows: they go where the corners have room.
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, hud_elements(layout_, overlay), w, h, measure)) {
+    const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
+    for (const NoteBox& note : place_notes(hud.fps, hud.notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
