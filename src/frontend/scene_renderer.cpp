@@ -380,8 +380,8 @@ struct ScreenRays {
 };
 
 // A band of the sky strip across the screen, between two edges given by their heights (clip space)
-// at the left and right sides; its rows bunch towards the `from` edge when the colour turns
-// fastest there.
+// at the left and right sides. When `bunched`, its rows crowd towards the `from` edge, where the
+// colour turns fastest.
 struct SkyBand {
     float left_from, left_to, right_from, right_to;
     int rows;
@@ -390,14 +390,16 @@ struct SkyBand {
 
 // The band's triangles, coloured on the CPU, as simple vertices.
 void add_sky_band(const SkyBand& band, const ScreenRays& rays, const SkyColours& sky, std::vector<float>& out) {
+    auto left = [&](float f) { return band.left_from + (band.left_to - band.left_from) * f; };
+    auto right = [&](float f) { return band.right_from + (band.right_to - band.right_from) * f; };
+    const auto rows = static_cast<float>(band.rows);
     for (int j = 0; j < band.rows; ++j) {
-        float a = static_cast<float>(j) / static_cast<float>(band.rows), b = static_cast<float>(j + 1) / static_cast<float>(band.rows);
+        float a = static_cast<float>(j) / rows, b = static_cast<float>(j + 1) / rows;
         if (band.bunched) {
             a *= a;
             b *= b;
         }
-        const float l0 = band.left_from + (band.left_to - band.left_from) * a, l1 = band.left_from + (band.left_to - band.left_from) * b;
-        const float r0 = band.right_from + (band.right_to - band.right_from) * a, r1 = band.right_from + (band.right_to - band.right_from) * b;
+        const float l0 = left(a), l1 = left(b), r0 = right(a), r1 = right(b);
         const std::pair<float, float> corners[6] = {{-1, l0}, {1, r0}, {1, r1}, {-1, l0}, {1, r1}, {-1, l1}};
         for (auto [x, y] : corners) {
             const pb::Vec3 c = sky.along(rays.through(x, std::clamp(y, -1.0f, 1.0f)));
@@ -467,7 +469,7 @@ struct SceneRenderer::Frame {
     float aspect = 1;
     CameraView view;
     Frustum frustum;
-    float pixels_per_unit = 0;  // that one unit at one unit's distance covers on screen
+    float pixels_per_unit = 0;  // that one unit covers on screen at one unit's distance
     pb::Vec3 light;             // towards the sun, of unit length
     SkyColours sky;
     float fog_density = 0.0065f;
@@ -829,7 +831,8 @@ void SceneRenderer::add_shape(Frame& frame, const Placement& object, pb::Vec3 of
     if (!box) {
         // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
         const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
-        mesh = &round->for_radius(std::fabs(world_size.x) / 2 * frame.pixels_per_unit / std::max(object.distance - half, 0.01f));
+        const float nearest = std::max(object.distance - half, 0.01f);
+        mesh = &round->for_radius(std::fabs(world_size.x) / 2 * frame.pixels_per_unit / nearest);
     }
     Item item{mesh, {}, r.color, lit, world_size, object.distance};
     for (int row = 0; row < 3; ++row)
@@ -858,13 +861,16 @@ void SceneRenderer::draw_sky(const Frame& frame) {
     scratch_.clear();
     if (rays.up.y > 0) {
         const float hl = rays.horizon_y(-1), hr = rays.horizon_y(1);
-        if (std::min(hl, hr) < 1)
-            add_sky_band({.left_from = hl, .left_to = 1, .right_from = hr, .right_to = 1, .rows = 14, .bunched = true}, rays,
-                         frame.sky, scratch_);
-        if (std::max(hl, hr) > -1)
-            add_sky_band({.left_from = rays.haze_end(-1, hl), .left_to = hl, .right_from = rays.haze_end(1, hr), .right_to = hr,
-                          .rows = 6, .bunched = false},
-                         rays, frame.sky, scratch_);
+        // The sky from the horizon up, then the haze from where it is darkest up to the horizon.
+        if (std::min(hl, hr) < 1) {
+            const SkyBand above{.left_from = hl, .left_to = 1, .right_from = hr, .right_to = 1, .rows = 14, .bunched = true};
+            add_sky_band(above, rays, frame.sky, scratch_);
+        }
+        if (std::max(hl, hr) > -1) {
+            const SkyBand haze{.left_from = rays.haze_end(-1, hl), .left_to = hl, .right_from = rays.haze_end(1, hr),
+                               .right_to = hr, .rows = 6, .bunched = false};
+            add_sky_band(haze, rays, frame.sky, scratch_);
+        }
     }
     draw_simple(scratch_, Mat4{}, false);
 }
