@@ -54,8 +54,12 @@ struct Sizes {
 // `narrow` < 1 cuts long lines shorter still.
 Sizes sizes_at(float ui, float screen_w, float shrink, float narrow = 1) {
     const float s = ui * shrink;
-    return {s, 10 * ui, 6 * s, 18 * s, 34 * s, 14 * s, 15 * s, 24 * s, 10 * s,
-            std::min(screen_w * 0.9f, 640 * ui) * narrow};
+    return {.scale = s,
+            .margin = 10 * ui,
+            .gap = 6 * s,
+            .notice_px = 18 * s, .notice_h = 34 * s, .notice_pad = 14 * s,
+            .readout_px = 15 * s, .readout_h = 24 * s, .readout_pad = 10 * s,
+            .max_w = std::min(screen_w * 0.9f, 640 * ui) * narrow};
 }
 
 // Boxes of the stack with their widths and heights; positions come from the corner.
