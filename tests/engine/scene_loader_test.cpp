@@ -35,9 +35,7 @@ struct LoaderTest : ::testing::Test {
     std::string error_of(const std::string& text) {
         pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
         std::string error;
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded()) return "unparsable test input";
-        auto scene = loader.load_json(doc, "22_level.json", &error);
+        auto scene = loader.load_text(text, "22_level.json", &error);
         return scene ? "" : error;
     }
 };
@@ -173,9 +171,9 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
 TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
     pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
     std::string error;
-    auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [
+    auto scene = loader.load_text(R"({"objects": [
         {"name": "First", "prefab": "pair"},
-        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})"), "22_level.json", &error);
+        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})", "22_level.json", &error);
     ASSERT_TRUE(scene) << error;
     w.engine->adopt_scene(std::move(scene->objects), "pairs", -1);
     w.frames(1);

@@ -47,7 +47,7 @@ TestWorld::TestWorld(bool with_game) {
 void TestWorld::load_json(const std::string& json_text) {
     pb_engine::SceneLoader loader(*engine, PB_SOURCE_ASSETS "/scenes");
     std::string error;
-    auto scene = loader.load_json(nlohmann::json::parse(json_text), "test.json", &error);
+    auto scene = loader.load_text(json_text, "test.json", &error);
     ASSERT_TRUE(scene) << error;
     engine->adopt_scene(std::move(scene->objects), scene->name, -1);
 }
