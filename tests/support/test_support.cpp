@@ -41,6 +41,7 @@ TempDir::~TempDir() {
 TestWorld::TestWorld(bool with_game) {
     if (with_game) pb_game::register_all(registry);
     engine = std::make_unique<pb_engine::Engine>(registry, prefs);
+    engine->set_reachability_source(&network);
     engine->set_scene_dir(PB_SOURCE_ASSETS "/scenes");
 }
 
