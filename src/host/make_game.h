@@ -33,7 +33,7 @@ struct Game {
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
-    // The desktop's browser launcher and network interfaces, which the engine is handed.
+    // The desktop's browser launcher and network interfaces: the engine holds them, so they come first.
     std::unique_ptr<pb::UrlOpener> url_opener;
     std::unique_ptr<pb::ReachabilitySource> reachability;
     std::unique_ptr<pb_engine::Engine> engine;
