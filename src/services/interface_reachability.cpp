@@ -1,4 +1,4 @@
-#include "engine/network.h"
+#include "services/interface_reachability.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace pb_engine {
+namespace pb_services {
 
 pb::Reachability reachability_of(const std::vector<InterfaceState>& interfaces) {
     const bool lan = std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceState& i) {
@@ -30,4 +30,4 @@ std::vector<InterfaceState> read_interfaces() {
     return out;
 }
 
-}  // namespace pb_engine
+}  // namespace pb_services
