@@ -329,10 +329,10 @@ int main(int argc, char** argv) {
         const double dt = 1.0 / 60.0;
         if (window) {
 #ifdef PB_SOAK_WINDOW
-            pb_frontend::WindowOptions options;
-            options.fixed_dt = dt;
-            options.unpaced = unpaced;
-            pb_frontend::GameWindow w(options);
+            pb_frontend::WindowOptions window_options;
+            window_options.fixed_dt = dt;
+            window_options.unpaced = unpaced;
+            pb_frontend::GameWindow w(window_options);
             int code = 0;
             if (!w.open(&error, &code)) {
                 std::fprintf(stderr, "%s\n", error.c_str());

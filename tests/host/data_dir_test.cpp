@@ -194,7 +194,9 @@ TEST(DataDirectory, WhatIsPlantedIsNeverWrittenThroughToldOnceAndTheSavedGameSta
         EXPECT_TRUE(game->engine->notices().empty()) << game->engine->notices().front();
         EXPECT_EQ(game->prefs->get_int("Para"), 346) << "what this run saved";
         EXPECT_EQ(game->settings->values().effects_volume, 40) << "what this run set";
-        if (c.saved_game_stays) EXPECT_EQ(game->prefs->get_int("leveldone"), 7);
+        if (c.saved_game_stays) {
+            EXPECT_EQ(game->prefs->get_int("leveldone"), 7);
+        }
     }
 }
 
