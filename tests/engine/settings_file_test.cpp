@@ -88,6 +88,8 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         {"no such key", R"({"keys": {"jump": "F13"}})"},
         {"one key twice", R"({"keys": {"jump": "K"}})"},
         {"empty", ""},
+        {"text after the JSON", R"({"music": true} {"music": false})"},
+        {"a NUL after the JSON", std::string("{\"music\": true}\0junk", 20)},
     };
     for (const auto& [what, text] : damaged) {
         pb_test::TempDir dir;
