@@ -1,5 +1,6 @@
 #include "host/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <climits>
@@ -57,6 +58,12 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
     }
     // Editors on some systems start a text with a byte-order mark; it is no part of the first line.
     if (all.starts_with("\xef\xbb\xbf")) all.remove_prefix(3);
+    // Counted before any line is read, so the longest refusal costs a scan, not a parse.
+    if (const auto lines = std::count(all.begin(), all.end(), '\n') + (all.empty() || all.back() == '\n' ? 0 : 1);
+        lines > max_lines) {
+        line_no = max_lines + 1;
+        return bad("more than " + std::to_string(max_lines) + " lines; a script holds at most that many");
+    }
     bool first = true;
     std::size_t pos = 0;
     while (pos < all.size()) {
