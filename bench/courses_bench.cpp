@@ -2,13 +2,13 @@
 // of the thirty levels.
 #include <benchmark/benchmark.h>
 
-#include "app/common.h"
+#include "host/make_game.h"
 #include "game/goal/level_catalogue.h"
 
 namespace {
 
-std::unique_ptr<pb_app::Game> started(int scene) {
-    auto game = pb_app::make_game({});
+std::unique_ptr<pb_host::Game> started(int scene) {
+    auto game = pb_host::make_game({});
     std::string error;
     if (!game->engine->load_now(scene, &error)) throw std::runtime_error(error);
     game->engine->frame(0.02f);
@@ -52,7 +52,7 @@ BENCHMARK(BM_HeaviestLevelFrame)->Unit(benchmark::kMicrosecond);
 // Reading, expanding, building and starting a level scene.
 void BM_LoadLevel(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     std::string error;
     for (auto _ : state) {
         if (!game->engine->load_now(scene, &error)) state.SkipWithError(error.c_str());

@@ -1,12 +1,12 @@
 // Engine costs: one frame of a course, loading a course, scheduling a delayed call.
 #include <benchmark/benchmark.h>
 
-#include "app/common.h"
+#include "host/make_game.h"
 
 namespace {
 
-std::unique_ptr<pb_app::Game> loaded(int scene) {
-    auto game = pb_app::make_game({});
+std::unique_ptr<pb_host::Game> loaded(int scene) {
+    auto game = pb_host::make_game({});
     std::string error;
     if (!game->engine->load_now(scene, &error)) throw std::runtime_error(error);
     game->engine->frame(0.02f);
@@ -33,14 +33,14 @@ void frame_of(benchmark::State& state, int scene) {
     }
 }
 
-void BM_SampleCourseFrame(benchmark::State& state) { frame_of(state, pb_app::sample_course_index); }
+void BM_SampleCourseFrame(benchmark::State& state) { frame_of(state, pb_host::sample_course_index); }
 BENCHMARK(BM_SampleCourseFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrame(benchmark::State& state) { frame_of(state, 3); }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
 void load_of(benchmark::State& state, int scene) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     std::string error;
     for (auto _ : state) {
         if (!game->engine->load_now(scene, &error)) state.SkipWithError(error.c_str());
@@ -48,7 +48,7 @@ void load_of(benchmark::State& state, int scene) {
     }
 }
 
-void BM_LoadSampleCourse(benchmark::State& state) { load_of(state, pb_app::sample_course_index); }
+void BM_LoadSampleCourse(benchmark::State& state) { load_of(state, pb_host::sample_course_index); }
 BENCHMARK(BM_LoadSampleCourse)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLevel(benchmark::State& state) { load_of(state, 3); }
@@ -61,7 +61,7 @@ struct Caller : pb::Behaviour {
 };
 
 void BM_ScheduleDelayedCall(benchmark::State& state) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     auto& obj = game->engine->create("Caller");
     auto& caller = static_cast<Caller&>(obj.add_behaviour(std::make_unique<Caller>(), "Caller"));
     int n = 0;

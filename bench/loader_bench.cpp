@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/common.h"
+#include "host/make_game.h"
 #include "engine/scene_loader.h"
 
 namespace {
@@ -48,7 +48,7 @@ fs::path write_scene(const std::string& name, const std::string& text) {
 }
 
 void load_file(benchmark::State& state, const fs::path& file, bool expect_ok) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     pb_engine::SceneLoader loader(*game->engine, file.parent_path());
     std::string error;
     for (auto _ : state) {
@@ -63,7 +63,7 @@ void load_file(benchmark::State& state, const fs::path& file, bool expect_ok) {
 }
 
 void BM_LoadLevel3(benchmark::State& state) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     load_file(state, game->engine->catalogue().at(3), true);
 }
 BENCHMARK(BM_LoadLevel3)->Unit(benchmark::kMicrosecond);

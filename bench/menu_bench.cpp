@@ -2,24 +2,24 @@
 // frame of a select screen with its every-frame unlock checks.
 #include <benchmark/benchmark.h>
 
-#include "app/common.h"
+#include "host/make_game.h"
 
 namespace {
 
 // One game for the process, as in the game itself: the games-service client it signs in with is a
 // process-wide static that must not outlive its game.
-pb_app::Game& the_game() {
-    static const std::unique_ptr<pb_app::Game> game = pb_app::make_game({});
+pb_host::Game& the_game() {
+    static const std::unique_ptr<pb_host::Game> game = pb_host::make_game({});
     return *game;
 }
 
 void load_of(benchmark::State& state, int scene) {
-    pb_app::Game& game = the_game();
+    pb_host::Game& game = the_game();
     std::string error;
     for (auto _ : state) {
         if (!game.engine->load_now(scene, &error)) state.SkipWithError(error.c_str());
         game.engine->frame(0.0f);  // creation and start of the new scene belong to loading
-        pb_app::pump_services(game);
+        pb_host::pump_services(game);
     }
 }
 
@@ -33,13 +33,13 @@ void BM_LoadSeasonOneSelect(benchmark::State& state) { load_of(state, 21); }
 BENCHMARK(BM_LoadSeasonOneSelect)->Unit(benchmark::kMillisecond);
 
 void frame_of(benchmark::State& state, int scene) {
-    pb_app::Game& game = the_game();
+    pb_host::Game& game = the_game();
     std::string error;
     if (!game.engine->load_now(scene, &error)) state.SkipWithError(error.c_str());
     game.engine->frame(0.02f);
     for (auto _ : state) {
         game.engine->frame(1.0f / 60.0f);
-        pb_app::pump_services(game);
+        pb_host::pump_services(game);
     }
 }
 

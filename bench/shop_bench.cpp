@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/common.h"
+#include "host/make_game.h"
 
 namespace {
 
 constexpr int shop_scene = 42;
 
-void shop_frames(benchmark::State& state, const pb_app::GameOptions& options) {
+void shop_frames(benchmark::State& state, const pb_host::GameOptions& options) {
     std::string error;
-    auto game = pb_app::make_game(options, &error);
+    auto game = pb_host::make_game(options, &error);
     if (!game || !game->engine->load_now(shop_scene, &error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -34,7 +34,7 @@ void BM_ShopFrameStoreOnDisk(benchmark::State& state) {
         return;
     }
     {
-        pb_app::GameOptions options;
+        pb_host::GameOptions options;
         options.data_dir = dir;
         shop_frames(state, options);
     }
@@ -43,7 +43,7 @@ void BM_ShopFrameStoreOnDisk(benchmark::State& state) {
 BENCHMARK(BM_ShopFrameStoreOnDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadShop(benchmark::State& state) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     std::string error;
     for (auto _ : state) {
         if (!game->engine->load_now(shop_scene, &error)) state.SkipWithError(error.c_str());

@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/common.h"
-#include "engine/json_file.h"
+#include "host/make_game.h"
+#include "base/json_file.h"
 #include "engine/scene_loader.h"
 #include "platform/log.h"
 
 namespace {
 
 struct Loader {
-    std::unique_ptr<pb_app::Game> game = pb_app::make_game({});
-    pb_engine::SceneLoader loader{*game->engine, pb_app::scenes_dir()};  // prefabs of the shipped scenes
+    std::unique_ptr<pb_host::Game> game = pb_host::make_game({});
+    pb_engine::SceneLoader loader{*game->engine, pb_host::scenes_dir()};  // prefabs of the shipped scenes
     Loader() { pb::set_log_sink([](const std::string&) {}); }
 };
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Loader fixture;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    auto doc = pb_engine::parse_json(text, pb_engine::JsonLimits{}, &error);
+    auto doc = pb_base::parse_json(text, pb_base::JsonLimits{}, &error);
     if (!doc) {
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/numbers.h"
+#include "base/numbers.h"
 
 namespace pb_cli {
 
@@ -173,7 +173,7 @@ void CommandLine::text(const std::string& name, std::function<void(const std::st
 namespace {
 
 double in_range(const std::string& v, Range range, const std::string& unit) {
-    const auto d = pb_engine::parse_decimal(v);
+    const auto d = pb_base::parse_decimal(v);
     if (!d || *d < range.min || *d > range.max) throw BadValue(unit + " from " + shown(range.min) + " to " + shown(range.max));
     return *d;
 }
@@ -195,7 +195,7 @@ void CommandLine::integer(const std::string& name, std::optional<int>& out, int 
     text(
         name,
         [&out, min, max, unit](const std::string& v) {
-            const auto n = pb_engine::parse_integer(v);
+            const auto n = pb_base::parse_integer(v);
             if (!n || *n < min || *n > max)
                 throw BadValue("a whole number " + unit + " from " + std::to_string(min) + " to " + std::to_string(max));
             out = static_cast<int>(*n);
@@ -234,12 +234,12 @@ std::optional<int> parse_or_exit(CommandLine& cli, int argc, const char* const* 
     std::string error;
     switch (cli.parse(argc, argv, &error)) {
         case CommandLine::Outcome::run: return std::nullopt;
-        case CommandLine::Outcome::help: std::cout << cli.help(); return exit_ok;
-        case CommandLine::Outcome::version: std::cout << program << " " << version << "\n"; return exit_ok;
+        case CommandLine::Outcome::help: std::cout << cli.help(); return pb_host::exit_ok;
+        case CommandLine::Outcome::version: std::cout << program << " " << version << "\n"; return pb_host::exit_ok;
         case CommandLine::Outcome::bad: break;
     }
     std::cerr << program << ": " << error << " (see --help)\n";
-    return exit_bad_input;
+    return pb_host::exit_bad_input;
 }
 
 }  // namespace pb_cli

@@ -5,32 +5,32 @@
 #include <thread>
 
 #include "app/cli.h"
-#include "app/common.h"
-#include "app/desktop_paths.h"
-#include "app/log_file.h"
-#include "app/player_settings.h"
+#include "host/make_game.h"
+#include "host/desktop_paths.h"
+#include "host/log_file.h"
+#include "host/player_settings.h"
 #include "engine/pref_store.h"
 #include "frontend/app.h"
-#include "frontend/options.h"
+#include "app/game_options.h"
 #include "frontend/window.h"
 
 namespace {
 
 struct Loaded {
-    std::unique_ptr<pb_app::Game> game;
+    std::unique_ptr<pb_host::Game> game;
     std::string error;
-    int status = pb_cli::exit_failed;  // when there is no game
+    int status = pb_host::exit_failed;  // when there is no game
 };
 
-Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Options& options,
-                 const std::optional<pb_engine::Script>& replay) {
+Loaded load_game(const pb_host::GameOptions& game_options, const pb_app::Options& options,
+                 const std::optional<pb_host::Script>& replay) {
     Loaded out;
-    out.game = pb_app::make_game(game_options, &out.error);
+    out.game = pb_host::make_game(game_options, &out.error);
     if (!out.game) return out;
     if (options.language) {
-        if (std::string why = pb_app::check_language(*out.game, *options.language); !why.empty()) {
+        if (std::string why = pb_host::check_language(*out.game, *options.language); !why.empty()) {
             out.error = std::move(why);
-            out.status = pb_cli::exit_bad_input;
+            out.status = pb_host::exit_bad_input;
             out.game.reset();
             return out;
         }
@@ -40,34 +40,34 @@ Loaded load_game(const pb_app::GameOptions& game_options, const pb_frontend::Opt
     overrides.language = options.language;
     if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
     out.game->settings->set_overrides(overrides);
-    if (options.offline) pb_app::apply_flag(*out.game, "--offline");
+    if (options.offline) pb_host::apply_flag(*out.game, "--offline");
     if (replay)
         for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
     const int scene = options.scene.value_or(replay && replay->scene ? *replay->scene
-                                                                     : pb_app::first_scene(*out.game->engine));
+                                                                     : pb_host::first_scene(*out.game->engine));
     if (!out.game->engine->catalogue().count(scene)) {
         out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
-        out.status = pb_cli::exit_bad_input;
+        out.status = pb_host::exit_bad_input;
         out.game.reset();
         return out;
     }
     out.game->engine->set_records_drawn_poses(true);
     if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
-    else if (replay) pb_engine::start_like(*out.game->engine, *replay);
+    else if (replay) pb_host::start_like(*out.game->engine, *replay);
     return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    pb_frontend::Options options;
+    pb_app::Options options;
     std::string error;
-    if (!pb_frontend::parse_options(argc, argv, options, &error)) {
+    if (!pb_app::parse_options(argc, argv, options, &error)) {
         std::cerr << "pitchburst: " << error << " (see --help)\n";
-        return pb_cli::exit_bad_input;
+        return pb_host::exit_bad_input;
     }
     if (options.help) {
-        std::cout << pb_frontend::usage_text(pb_app::files_help(pb_app::process_env(), true));
+        std::cout << pb_app::usage_text(pb_host::files_help(pb_host::process_env(), true));
         return 0;
     }
     if (options.version) {
@@ -75,57 +75,65 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.reminders) {  // needs no window, like the runner's
-        const auto dir = options.data_dir.value_or(pb_engine::default_data_dir());
+        const auto dir = options.data_dir.value_or(pb_base::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
     // A scene that does not exist is bad input, with a display or without.
     if (options.scene) {
-        const auto catalogue = pb_engine::scene_catalogue(pb_app::scenes_dir());
+        const auto catalogue = pb_engine::scene_catalogue(pb_host::scenes_dir());
         if (!catalogue.count(*options.scene)) {
             std::cerr << "pitchburst: " << pb_cli::no_such_scene(*options.scene, catalogue) << "\n";
-            return pb_cli::exit_bad_input;
+            return pb_host::exit_bad_input;
         }
     }
     // Checked before anything is opened, so a headless machine gets one clear line, not a crash.
     if (!pb_frontend::display_named()) {
         std::cerr << pb_frontend::no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set") << "\n";
-        return pb_cli::exit_no_display;
+        return pb_host::exit_no_display;
     }
 
     // The input is read before anything opens, so a bad script or replay costs no window.
-    std::optional<pb_engine::Script> input;
+    std::optional<pb_host::Script> input;
     if (options.script || options.replay) {
-        input = pb_engine::Script::parse_file((options.replay ? *options.replay : *options.script).string(), &error);
+        input = pb_host::Script::parse_file((options.replay ? *options.replay : *options.script).string(), &error);
         if (!input) {
             std::cerr << "pitchburst: " << error << "\n";
-            return pb_cli::exit_bad_input;
+            return pb_host::exit_bad_input;
         }
     }
-    const std::optional<pb_engine::Script> replay = options.replay ? input : std::nullopt;
+    const std::optional<pb_host::Script> replay = options.replay ? input : std::nullopt;
 
     std::thread warming = pb_frontend::warm_software_gl_driver();
 
-    const std::filesystem::path data_dir = options.data_dir.value_or(pb_engine::default_data_dir());
-    pb_app::GameOptions game_options;
+    const std::filesystem::path data_dir = options.data_dir.value_or(pb_base::default_data_dir());
+    pb_host::GameOptions game_options;
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.
     bool busy = false;
-    if (game_options.data_dir && !pb_engine::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
+    if (game_options.data_dir && !pb_base::DataDirLock::acquire(*game_options.data_dir, &error, &busy)) {
         std::cerr << "pitchburst: " << error << "\n";
         if (warming.joinable()) warming.join();
-        return busy ? pb_cli::exit_busy : pb_cli::exit_bad_input;
+        return busy ? pb_host::exit_busy : pb_host::exit_bad_input;
     }
     // Opened once the data directory is known to be free, so a refused second game keeps the
     // running one's log.
     std::string log_error;
-    const auto log = pb_app::LogFile::open(pb_app::log_file(pb_app::process_env()), &log_error);
+    const auto log = pb_host::LogFile::open(pb_host::log_file(pb_host::process_env()), &log_error);
     if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
     auto loading = std::async(std::launch::async, load_game, game_options, options, replay);
-    pb_frontend::GameWindow window(options);
+    pb_frontend::WindowOptions window_options;
+    window_options.fullscreen = options.fullscreen;
+    window_options.width = options.width;
+    window_options.height = options.height;
+    window_options.screenshot = options.screenshot;
+    window_options.after = options.after;
+    window_options.fixed_dt = options.fixed_dt;
+    window_options.fps = options.fps;
+    pb_frontend::GameWindow window(window_options);
     int code = 0;
     const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
     if (warming.joinable()) warming.join();
@@ -141,7 +149,7 @@ int main(int argc, char** argv) {
 
     pb_frontend::AppContext context;
     context.game = loaded.game.get();
-    context.screenshot_dir = pb_app::screenshot_dir(pb_app::process_env(), data_dir);
+    context.screenshot_dir = pb_host::screenshot_dir(pb_host::process_env(), data_dir);
     context.start_notice = loaded.game->notice;
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);

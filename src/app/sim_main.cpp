@@ -10,25 +10,25 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/common.h"
-#include "app/host.h"
-#include "app/levels_report.h"
-#include "app/player_settings.h"
-#include "app/scene_checks.h"
-#include "app/desktop_paths.h"
-#include "app/run_verdict.h"
-#include "app/sim_services.h"
-#include "app/state_hash.h"
-#include "engine/numbers.h"
-#include "app/sim_summary.h"
+#include "host/make_game.h"
+#include "host/host.h"
+#include "host/levels_report.h"
+#include "host/player_settings.h"
+#include "host/scene_checks.h"
+#include "host/desktop_paths.h"
+#include "host/run_verdict.h"
+#include "host/sim_services.h"
+#include "host/state_hash.h"
+#include "base/numbers.h"
+#include "host/sim_summary.h"
 #include "engine/pref_store.h"
 #include "engine/scene_loader.h"
-#include "engine/script.h"
+#include "host/script.h"
 #include "platform/log.h"
 
 namespace {
 
-int fail(const std::string& message, int status = pb_cli::exit_bad_input) {
+int fail(const std::string& message, int status = pb_host::exit_bad_input) {
     std::cerr << "pitchburst-sim: " << message << "\n";
     return status;
 }
@@ -39,13 +39,13 @@ std::string fmt(float v) {
     return s.str();
 }
 
-void print_summary(pb_app::Game& game, const std::string& outcome, const pb_engine::Catalogue* catalogue) {
+void print_summary(pb_host::Game& game, const std::string& outcome, const pb_engine::Catalogue* catalogue) {
     pb_engine::Engine& e = *game.engine;
     std::cout << "scene: " << e.scene_index() << " " << e.scene_name() << "\n";
     std::cout << "time_scale: " << e.time_scale() << "\n";
     std::cout << "real_time: " << fmt(static_cast<float>(e.real_time())) << " game_time: "
               << fmt(static_cast<float>(e.game_time())) << " frames: " << e.frame_count() << "\n";
-    pb_app::print_objects(e, std::cout, catalogue);
+    pb_host::print_objects(e, std::cout, catalogue);
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
     cli.text("--set", [&](const std::string& kv) {
         const auto eq = kv.find('=');
-        const auto value = eq == std::string::npos ? std::nullopt : pb_engine::parse_integer(kv.substr(eq + 1));
+        const auto value = eq == std::string::npos ? std::nullopt : pb_base::parse_integer(kv.substr(eq + 1));
         if (eq == 0 || !value || *value < INT32_MIN || *value > INT32_MAX)
             throw pb_cli::BadValue("KEY=VALUE with a whole 32-bit VALUE");
         presets.emplace_back(kv.substr(0, eq), static_cast<int>(*value));
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     cli.flag("--quiet", quiet, "print only the summary");
     bool print_hash = false;
     cli.flag("--state-hash", print_hash, "end the summary with a hash of every transform and saved value");
-    pb_app::SimServiceOptions service_options;
+    pb_host::SimServiceOptions service_options;
     std::optional<std::filesystem::path> push_token;
     cli.text("--adverts", [&](const std::string& v) {
         std::string why;
@@ -116,72 +116,72 @@ int main(int argc, char** argv) {
     cli.text("--language", [&](const std::string& code) { language = code; }, "CODE",
              "print the labels in this language (en, tr, or any catalogue of assets/lang); default: as the scenes have them");
     cli.version_flag();
-    cli.add_footer(pb_app::files_help(pb_app::process_env(), false));
+    cli.add_footer(pb_host::files_help(pb_host::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
     service_options.push_token_file = push_token;
     std::string error;
 
-    pb_app::GameOptions options;
+    pb_host::GameOptions options;
     options.data_dir = data_dir;
     options.journal_prefs = true;
     if (check_scenes) {
-        auto game = pb_app::make_game({});
-        const auto dir = check_dir.value_or(pb_app::scenes_dir());
-        if (!pb_app::check_all_scenes(*game->engine, dir, &error) ||
-            !pb_app::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
+        auto game = pb_host::make_game({});
+        const auto dir = check_dir.value_or(pb_host::scenes_dir());
+        if (!pb_host::check_all_scenes(*game->engine, dir, &error) ||
+            !pb_host::check_level_catalogue(*game->engine, dir, !check_dir, &error)) {
             std::cerr << error << "\n";
-            return pb_cli::exit_failed;
+            return pb_host::exit_failed;
         }
         std::cout << game->engine->catalogue().size() << " scenes valid\n";
-        return pb_cli::exit_ok;
+        return pb_host::exit_ok;
     }
-    if (levels) return pb_app::print_levels_report(std::cout, pb_app::assets_dir() / "scripts") ? pb_cli::exit_ok : pb_cli::exit_failed;
+    if (levels) return pb_host::print_levels_report(std::cout, pb_host::assets_dir() / "scripts") ? pb_host::exit_ok : pb_host::exit_failed;
     if (quiet) pb::set_log_sink([](const std::string&) {});
 
     if (reminders) {
-        const auto dir = data_dir.value_or(pb_engine::default_data_dir());
+        const auto dir = data_dir.value_or(pb_base::default_data_dir());
         pb_services::list_reminders(dir / "services.sqlite", std::cout);
         return 0;
     }
 
     // The script is read before anything starts, so a bad one costs no run.
-    std::optional<pb_engine::Script> script;
+    std::optional<pb_host::Script> script;
     if (script_path) {
-        script = pb_engine::Script::parse_file(script_path->string(), &error);
+        script = pb_host::Script::parse_file(script_path->string(), &error);
         if (!script) return fail(error);
     }
     const double dt = given_dt.value_or(script && script->dt ? *script->dt : 1.0 / 60.0);
 
     bool busy = false;
-    auto game = pb_app::make_game(options, &error, &busy);
-    if (!game) return fail(error, busy ? pb_cli::exit_busy : pb_cli::exit_bad_input);
+    auto game = pb_host::make_game(options, &error, &busy);
+    if (!game) return fail(error, busy ? pb_host::exit_busy : pb_host::exit_bad_input);
     if (language) {
-        if (const std::string why = pb_app::check_language(*game, *language); !why.empty()) return fail(why);
+        if (const std::string why = pb_host::check_language(*game, *language); !why.empty()) return fail(why);
         pb_engine::SettingsOverrides one_run;
         one_run.language = *language;
         game->settings->set_overrides(one_run);
     }
-    if (offline) pb_app::apply_flag(*game, "--offline");
+    if (offline) pb_host::apply_flag(*game, "--offline");
     if (script)
         for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);
     for (const auto& [k, v] : presets) game->prefs->set_int(k, v);
-    pb_app::SimServices sim_services(*game, service_options);
+    pb_host::SimServices sim_services(*game, service_options);
     if (!sim_services.prepare(&error)) return fail(error);
 
     if (file) {
         if (!game->engine->load_file_now(*file, &error)) return fail(error);
     } else {
-        const int index = scene.value_or(script && script->scene ? *script->scene : pb_app::first_scene(*game->engine));
+        const int index = scene.value_or(script && script->scene ? *script->scene : pb_host::first_scene(*game->engine));
         if (!game->engine->catalogue().count(index)) return fail(pb_cli::no_such_scene(index, game->engine->catalogue()));
-        if (!game->engine->load_now(index, &error)) return fail(error, pb_cli::exit_failed);
+        if (!game->engine->load_now(index, &error)) return fail(error, pb_host::exit_failed);
     }
-    if (script) pb_engine::start_like(*game->engine, *script);
+    if (script) pb_host::start_like(*game->engine, *script);
 
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
-    pb_app::RunWatch watch;
-    pb_app::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
+    pb_host::RunWatch watch;
+    pb_host::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
                                   [&] {
                                       watch.after_frame(engine);
                                       sim_services.after_frame();
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
     for (std::uint64_t f = 0; f < frames; ++f) {
-        const pb_app::FrameResult r = host.frame();  // a frame that did not run waited for an advert
+        const pb_host::FrameResult r = host.frame();  // a frame that did not run waited for an advert
         if (r.script_ended) {
             outcome = "script ended at " + fmt(static_cast<float>(host.run_time()));
             break;
@@ -217,9 +217,9 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
-    print_summary(*game, outcome, language ? pb_app::current_catalogue(*game) : nullptr);
+    print_summary(*game, outcome, language ? pb_host::current_catalogue(*game) : nullptr);
     std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
     sim_services.print(std::cout);
-    if (print_hash) std::cout << "state-hash: " << pb_app::state_hash_text(pb_app::state_hash(*game)) << "\n";
-    return recorded ? pb_cli::exit_ok : pb_cli::exit_failed;
+    if (print_hash) std::cout << "state-hash: " << pb_host::state_hash_text(pb_host::state_hash(*game)) << "\n";
+    return recorded ? pb_host::exit_ok : pb_host::exit_failed;
 }

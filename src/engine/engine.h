@@ -32,7 +32,7 @@
 #include "engine/world_view.h"
 #include "platform/registry.h"
 #include "platform/world.h"
-#include "platform/world_access.h"
+#include "engine/world_access.h"
 
 namespace pb_engine {
 

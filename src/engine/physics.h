@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/object.h"
-#include "platform/world_access.h"
+#include "engine/world_access.h"
 
 namespace pb_engine {
 

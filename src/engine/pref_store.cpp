@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/pref_salvage.h"
-#include "engine/sqlite_db.h"
-#include "engine/store_files.h"
+#include "base/sqlite_db.h"
+#include "base/store_files.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using RowMap = PrefRows;
-using sqlite::Database;
-using sqlite::Statement;
+using pb_base::sqlite::Database;
+using pb_base::sqlite::Statement;
 
 // SQLite's codes, without its header: the store only tells damage from other failures.
 constexpr int code_corrupt = 11;   // SQLITE_CORRUPT
@@ -42,7 +42,7 @@ Database open_file(const fs::path& file, Database::Mode mode) { return Database(
 
 // Every row SQLite can still hand over whose check holds; returns whether it read the table to the end.
 bool read_rows_read_only(const fs::path& file, RowMap* out) {
-    Database db = open_file(sqlite::file_uri(file), Database::Mode::read_only);
+    Database db = open_file(pb_base::sqlite::file_uri(file), Database::Mode::read_only);
     // Rows of a store from before the check column have nothing to check.
     Statement select = db.prepare("SELECT key, value, crc FROM prefs");
     const bool checked = select.ok();
@@ -63,7 +63,7 @@ bool read_rows_read_only(const fs::path& file, RowMap* out) {
 RowMap salvage(const fs::path& file, bool always_scan_bytes) {
     RowMap rows;
     const bool complete = read_rows_read_only(file, &rows);
-    if (!complete || always_scan_bytes) rows.merge(salvage_rows(read_file_bytes(file), read_file_bytes(fs::path(file.string() + "-wal"))));
+    if (!complete || always_scan_bytes) rows.merge(salvage_rows(pb_base::read_file_bytes(file), pb_base::read_file_bytes(fs::path(file.string() + "-wal"))));
     return rows;
 }
 
@@ -112,7 +112,7 @@ bool add_checks(Database& db, int* rc, std::string* why) {
 // A complete store holding `rows`, written with a rollback journal so that the one file is all of it
 // when it is renamed into place.
 bool build_store(const fs::path& fresh, const RowMap& rows, std::string* why) {
-    prepare_private_file(fresh);
+    pb_base::prepare_private_file(fresh);
     Database db = open_file(fresh, Database::Mode::read_write);
     bool ok = db.ok() && db.exec("PRAGMA journal_mode=DELETE") && db.exec("PRAGMA synchronous=FULL") &&
               db.exec("PRAGMA secure_delete=ON") && db.exec("BEGIN IMMEDIATE") && db.exec(table_sql);
@@ -160,14 +160,14 @@ public:
         auto database = std::make_unique<PrefDatabase>();
         Database& db = database->db_;
         auto fail = [&](int rc, std::string why) {
-            out.health = sqlite::is_damage(rc) ? Health::damaged : Health::unwritable;
+            out.health = pb_base::sqlite::is_damage(rc) ? Health::damaged : Health::unwritable;
             out.why = std::move(why);
             // A file found damaged stays exactly as it was found.
             db.keep_as_found();
             return std::move(out);
         };
-        if (const std::string seen = damage_seen_in_bytes(file); !seen.empty()) return fail(code_corrupt, seen);
-        prepare_private_file(file);
+        if (const std::string seen = pb_base::damage_seen_in_bytes(file); !seen.empty()) return fail(code_corrupt, seen);
+        pb_base::prepare_private_file(file);
         db = open_file(file, Database::Mode::read_write_create);
         if (!db.ok()) return fail(db.rc(), db.error());
         if (db.read_only()) return fail(code_readonly, "the file is read-only");
@@ -274,7 +274,7 @@ private:
         const bool ok = statement.run();
         if (!ok) {
             *why = db_.why();
-            if (sqlite::is_damage(statement.rc())) found_damage_ = true;
+            if (pb_base::sqlite::is_damage(statement.rc())) found_damage_ = true;
         }
         statement.reset();
         return ok;
@@ -312,7 +312,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& data_dir,
 
 std::string SqlitePrefStore::attach(bool first) {
     std::string why;
-    if (!make_private_dirs(dir_, &why)) {
+    if (!pb_base::make_private_dirs(dir_, &why)) {
         return "Saved data cannot be kept in " + dir_.string() + " (" + why +
                "); changes will last only until the game closes";
     }
@@ -326,10 +326,10 @@ std::string SqlitePrefStore::attach(bool first) {
     };
 
     std::string head;
-    if (const auto copy = interrupted_recovery(file_)) {
+    if (const auto copy = pb_base::interrupted_recovery(file_)) {
         // A kill stopped a recovery after the damaged file was kept: finish it from that copy.
         const RowMap recovered = salvage(*copy, true);
-        if (!replace_store(file_, fill(recovered), &why)) {
+        if (!pb_base::replace_store(file_, fill(recovered), &why)) {
             merge_from_disk(recovered);
             return "Saved data was damaged and its recovery could not be finished (" + why + "); recovered " +
                    count_text(recovered.size()) + " from " + copy->string() + " until the game closes";
@@ -337,7 +337,7 @@ std::string SqlitePrefStore::attach(bool first) {
         head = "Saved data was damaged; finished its recovery from " + copy->string() + " and recovered " +
                count_text(recovered.size());
     } else if (std::error_code ec; !fs::exists(file_, ec) && !fs::is_symlink(file_, ec)) {
-        if (!replace_store(file_, fill({}), &why)) return unwritable(why);
+        if (!pb_base::replace_store(file_, fill({}), &why)) return unwritable(why);
     }
 
     PrefDatabase::Opened opened = PrefDatabase::open(file_);
@@ -356,7 +356,7 @@ std::string SqlitePrefStore::attach(bool first) {
     }
 
     const RowMap recovered = salvage(file_, true);
-    const auto aside = keep_aside(file_, &why);
+    const auto aside = pb_base::keep_aside(file_, &why);
     if (!aside) {
         merge_from_disk(recovered);
         return "Saved data was damaged (" + opened.why + ") and could not be kept aside (" + why + "); recovered " +
@@ -365,7 +365,7 @@ std::string SqlitePrefStore::attach(bool first) {
     merge_from_disk(recovered);
     head = "Saved data was damaged (" + opened.why + "); kept it aside as " + aside->string() + " and recovered " +
            count_text(recovered.size());
-    if (!replace_store(file_, fill(recovered), &why)) {
+    if (!pb_base::replace_store(file_, fill(recovered), &why)) {
         // In memory only until a later write manages to save them.
         for (const auto& [key, value] : recovered) unsaved_.insert(key);
         return head + ", but cannot save them now (" + why + ")";

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/data_dir.h"
+#include "base/data_dir.h"
 #include "platform/prefs.h"
 
 namespace pb_engine {

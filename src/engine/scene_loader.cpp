@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
-#include "engine/json_file.h"
+#include "base/json_file.h"
 #include "platform/registry.h"
 
 namespace pb_engine {
@@ -612,7 +612,7 @@ const json& SceneLoader::prefab(const std::string& name, const std::string& path
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) fail(path, "no prefab " + quoted(name) + " (looked for prefabs/" + name + ".json)");
     std::string why;
-    std::optional<json> doc = read_json_file(file, JsonLimits{}, &why);
+    std::optional<json> doc = pb_base::read_json_file(file, pb_base::JsonLimits{}, &why);
     if (!doc) fail(path, "prefab " + quoted(name) + ": prefabs/" + name + ".json: " + why);
     if (!doc->is_object()) fail(path, "prefab " + quoted(name) + " is not a JSON object");
     return prefabs_.emplace(name, std::move(*doc)).first->second;
@@ -679,11 +679,11 @@ void SceneLoader::expand(json& node, const std::string& path, Expansion& x) {
 }
 
 std::unique_ptr<LoadedScene> SceneLoader::load(const std::filesystem::path& file, std::string* error) {
-    const std::string label = escape_controls(file.filename().string());
+    const std::string label = pb_base::escape_controls(file.filename().string());
     std::string why;
-    std::optional<json> doc = read_json_file(file, JsonLimits{}, &why);
+    std::optional<json> doc = pb_base::read_json_file(file, pb_base::JsonLimits{}, &why);
     if (!doc) {
-        if (error) *error = label + ": " + escape_controls(why);
+        if (error) *error = label + ": " + pb_base::escape_controls(why);
         return nullptr;
     }
     return load_json(std::move(*doc), label, error);
@@ -720,11 +720,11 @@ std::unique_ptr<LoadedScene> SceneLoader::load_json(json&& doc, const std::strin
         }
         for (PendingBinding& b : build.bindings) bind(b, build, engine_);
     } catch (const LoadError& e) {
-        if (error) *error = label + ": " + escape_controls(e.where + ": " + e.message);
+        if (error) *error = label + ": " + pb_base::escape_controls(e.where + ": " + e.message);
         return nullptr;
     } catch (const std::exception& e) {
         // Every case has its own message above; this keeps a missed one an error, not a crash.
-        if (error) *error = label + ": " + escape_controls(e.what());
+        if (error) *error = label + ": " + pb_base::escape_controls(e.what());
         return nullptr;
     }
     scene->objects = std::move(build.objects);

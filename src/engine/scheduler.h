@@ -1,10 +1,10 @@
 // Delayed calls of behaviours' own methods, on the clock of scaled game time, in the order of
-// engine/due_queue.h (the services' events keep the same order on real time).
+// base/due_queue.h (the services' events keep the same order on real time).
 #pragma once
 
 #include <cstddef>
 
-#include "engine/due_queue.h"
+#include "base/due_queue.h"
 #include "platform/object.h"
 
 namespace pb_engine {
@@ -31,7 +31,7 @@ private:
         Thunk thunk;
     };
 
-    DueQueue<Call> calls_;
+    pb_base::DueQueue<Call> calls_;
     const double* now_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/json_file.h"
+#include "base/json_file.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -39,7 +39,7 @@ void read_bool(const json& doc, const char* key, bool& out) {
 
 std::optional<pb::SettingsValues> SettingsFile::parse(const std::string& text, std::string* why) {
     std::string error;
-    const auto doc = parse_json(text, JsonLimits{8, 1 << 16}, &error);
+    const auto doc = pb_base::parse_json(text, pb_base::JsonLimits{8, 1 << 16}, &error);
     if (!doc) {
         if (why) *why = error;
         return std::nullopt;

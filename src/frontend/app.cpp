@@ -22,11 +22,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/cli.h"
-#include "app/host.h"
+#include "host/exit_status.h"
+#include "host/host.h"
 #include "engine/catalogue.h"
 #include "engine/engine.h"
-#include "engine/script.h"
+#include "host/script.h"
 #include "frontend/audio_out.h"
 #include "frontend/focus_nav.h"
 #include "frontend/frame_renderer.h"
@@ -96,7 +96,7 @@ GamepadMapper::Button pad_button(Uint8 b) {
 
 class App {
 public:
-    explicit App(const Options& o) : opt_(o) {}
+    explicit App(const WindowOptions& o) : opt_(o) {}
     ~App() {
         audio_.close();
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -126,10 +126,10 @@ private:
     void apply_settings();
 
     AppContext ctx_;
-    Options opt_;
+    WindowOptions opt_;
     pb_engine::Engine* engine_ = nullptr;            // set by run()
     pb_services::LocalServices* services_ = nullptr;
-    std::optional<pb_app::Host> host_;                // set by run(): all input goes through it
+    std::optional<pb_host::Host> host_;                // set by run(): all input goes through it
     GlWindow window_;
     std::optional<FrameRenderer> renderer_;
     AudioOut audio_;
@@ -498,7 +498,7 @@ bool App::open(std::string* error, int* exit_code) {
 }
 
 int App::run(const AppContext& context) {
-    int status = pb_cli::exit_ok;
+    int status = pb_host::exit_ok;
     ctx_ = context;
     engine_ = context.game->engine.get();
     services_ = context.game->services.get();
@@ -508,7 +508,7 @@ int App::run(const AppContext& context) {
 
     // The world goes by whole fixed frames, so the run replays exactly; the services see every
     // second of real time, also while the frame loop waits for an overlay.
-    pb_app::Host::Hooks hooks;
+    pb_host::Host::Hooks hooks;
     hooks.waiting = [this](double dt) {
         int w = 0, h = 0;
         window_.drawable_size(&w, &h);
@@ -561,7 +561,7 @@ int App::run(const AppContext& context) {
         float stepped = 0;  // scaled seconds the world moved on
         bool suspended = false;
         for (int i = 0; i < steps; ++i) {
-            const pb_app::FrameResult r = host_->frame();
+            const pb_host::FrameResult r = host_->frame();
             if (r.ran) stepped += engine_->frame_time();
             else if (!r.script_ended) suspended = true;
             if (r.quit) break;
@@ -605,7 +605,7 @@ int App::run(const AppContext& context) {
         }
 
         if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
-            if (!take_screenshot(*opt_.screenshot, w, h, false)) status = pb_cli::exit_failed;
+            if (!take_screenshot(*opt_.screenshot, w, h, false)) status = pb_host::exit_failed;
             break;
         }
         if (want_screenshot_) {
@@ -633,7 +633,7 @@ int App::run(const AppContext& context) {
     std::vector<std::string> unwritten;
     if (!host_->finish(&unwritten)) {
         for (const std::string& line : unwritten) std::cerr << "pitchburst: " << line << "\n";
-        if (ctx_.record) status = pb_cli::exit_failed;
+        if (ctx_.record) status = pb_host::exit_failed;
     }
     engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {
@@ -644,7 +644,7 @@ int App::run(const AppContext& context) {
     return status;
 }
 
-GameWindow::GameWindow(const Options& options) : app_(std::make_unique<App>(options)) {}
+GameWindow::GameWindow(const WindowOptions& options) : app_(std::make_unique<App>(options)) {}
 GameWindow::~GameWindow() = default;
 bool GameWindow::open(std::string* error, int* exit_code) { return app_->open(error, exit_code); }
 int GameWindow::run(const AppContext& context) { return app_->run(context); }

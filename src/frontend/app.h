@@ -7,21 +7,30 @@
 #include <optional>
 #include <string>
 
-#include "engine/script.h"
-#include "frontend/options.h"
+#include "host/script.h"
 
-namespace pb_app {
+namespace pb_host {
 struct Game;
 }
 
 namespace pb_frontend {
 
+// What the window itself is asked for by its program's command line.
+struct WindowOptions {
+    std::optional<bool> fullscreen;  // none: as the settings say
+    int width = 1280, height = 720;
+    std::optional<std::filesystem::path> screenshot;  // save the frame at `after` seconds, then exit
+    double after = 0;
+    std::optional<double> fixed_dt;  // step by this instead of pacing to real time
+    bool fps = false;                // show and print frame figures
+};
+
 struct AppContext {
-    pb_app::Game* game = nullptr;
+    pb_host::Game* game = nullptr;
     std::filesystem::path screenshot_dir;  // where F12 saves
     std::string start_notice;        // shown for a few seconds at start
     double step = 1.0 / 60.0;        // the fixed frame time the world is stepped by
-    std::optional<pb_engine::Script> input;                 // a script or a replay to play
+    std::optional<pb_host::Script> input;                 // a script or a replay to play
     std::optional<std::filesystem::path> record;            // where the whole run is recorded
     std::optional<std::filesystem::path> last_runs_dir;     // where the last run of each scene is kept
 };
@@ -32,7 +41,7 @@ class App;
 // the game, so the two can be made at the same time.
 class GameWindow {
 public:
-    explicit GameWindow(const Options& options);
+    explicit GameWindow(const WindowOptions& options);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/local_time.h"
+
 namespace pb {
 
 // ---- adverts -----------------------------------------------------------------------------------
@@ -138,15 +140,7 @@ public:
 
 // ---- local notifications -----------------------------------------------------------------------
 
-// A wall-clock reading in local time, without a time zone: "now plus 100 minutes" is calendar
-// arithmetic on these fields.
-struct LocalDateTime {
-    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-
-    [[nodiscard]] LocalDateTime plus_minutes(int minutes) const;
-    [[nodiscard]] std::string to_string() const;  // "YYYY-MM-DD HH:MM:SS"
-    bool operator==(const LocalDateTime&) const = default;
-};
+// LocalDateTime: platform/local_time.h.
 
 struct NotificationChannel {
     std::string id;

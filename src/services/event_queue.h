@@ -1,5 +1,5 @@
 // The one place where the local services let time pass: events wait here until their caller's pump,
-// in the order of engine/due_queue.h, on real time.
+// in the order of base/due_queue.h, on real time.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/due_queue.h"
+#include "base/due_queue.h"
 
 namespace pb_services {
 
@@ -33,7 +33,7 @@ public:
 private:
     // Posted before the first pump: their delays start at it.
     std::vector<std::pair<double, std::function<void()>>> before_start_;
-    pb_engine::DueQueue<std::function<void()>> queue_;
+    pb_base::DueQueue<std::function<void()>> queue_;
     double now_ = 0;
     bool started_ = false;
 };

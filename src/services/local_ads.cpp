@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 #include "services/event_queue.h"
 
 namespace pb_services {
@@ -90,7 +90,7 @@ struct AdCore {
         const double since = queue.now() - *interstitial_closed_at;
         if (since + EventQueue::epsilon >= interstitial_cap) return false;
         declined.push_back(DeclinedAd{unit, queue.now(), since});
-        pb::debug_log("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
+        pb_base::log_line("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
                       " s ago");
         return true;
     }
@@ -106,7 +106,7 @@ struct AdCore {
     void record_failure(AdKind kind, const std::string& unit, const std::string& message, bool log) {
         failures.push_back(AdFailure{kind, unit, message});
         if (log) {
-            pb::debug_log(std::string("ads: ") + ad_kind_name(kind) + " failed to load (unit \"" + unit + "\"): " +
+            pb_base::log_line(std::string("ads: ") + ad_kind_name(kind) + " failed to load (unit \"" + unit + "\"): " +
                           message);
         }
     }

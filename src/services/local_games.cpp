@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace pb_services {
 
@@ -48,8 +48,8 @@ void LocalGamesClient::show_achievements() { service_.open_screen(LocalGamesServ
 
 LocalGamesService::LocalGamesService(const std::filesystem::path& db_path) : db_(db_path) {
     if (!db_.ok()) {
-        pb::debug_log("games: cannot open " + db_path.string() + " (" + db_.error() + "); keeping data in memory");
-        db_ = detail::Database(std::filesystem::path{});
+        pb_base::log_line("games: cannot open " + db_path.string() + " (" + db_.error() + "); keeping data in memory");
+        db_ = pb_base::sqlite::Database(std::filesystem::path{});
     }
     db_.exec(schema);
 }
@@ -213,7 +213,7 @@ void LocalGamesService::deliver(pb::ResultCallback done, bool result) {
 
 void LocalGamesService::note(const std::string& line) const {
     // Own prefix, own words: the game's sign-in phrases in the log must come from the game alone.
-    if (debug_logging_) pb::debug_log("games: " + line);
+    if (debug_logging_) pb_base::log_line("games: " + line);
 }
 
 }  // namespace pb_services

@@ -9,7 +9,7 @@
 
 #include "platform/services.h"
 #include "services/event_queue.h"
-#include "services/sqlite_db.h"
+#include "base/sqlite_db.h"
 
 namespace pb_services {
 
@@ -127,7 +127,7 @@ private:
         bool hidden = false;
     };
 
-    detail::Database db_;
+    pb_base::sqlite::Database db_;
     std::vector<Registered> boards_, achievement_names_;
     EventQueue queue_;
     LocalGamesClient client_{*this};

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log.h"
+#include "base/log.h"
 
 namespace pb_services {
 
@@ -37,7 +37,7 @@ constexpr const char* select_scheduled =
     "SELECT id, channel_id, title, text, large_icon, year, month, day, hour, minute, second "
     "FROM scheduled_notifications ORDER BY year, month, day, hour, minute, second, id";
 
-std::vector<StoredNotification> read_scheduled(const detail::Database& db) {
+std::vector<StoredNotification> read_scheduled(const pb_base::sqlite::Database& db) {
     std::vector<StoredNotification> rows;
     auto query = db.prepare(select_scheduled);
     while (query.step()) {
@@ -89,9 +89,9 @@ std::string quote_text(std::string_view text) { return '"' + escaped(text, true)
 
 LocalNotificationScheduler::LocalNotificationScheduler(const std::filesystem::path& db_path) : db_(db_path) {
     if (!db_.ok()) {
-        pb::debug_log("notifications: cannot open " + db_path.string() + " (" + db_.error() +
+        pb_base::log_line("notifications: cannot open " + db_path.string() + " (" + db_.error() +
                       "); keeping data in memory");
-        db_ = detail::Database(std::filesystem::path{});
+        db_ = pb_base::sqlite::Database(std::filesystem::path{});
     }
     db_.exec(schema);
 }
@@ -116,7 +116,7 @@ int LocalNotificationScheduler::send(const pb::Notification& notification, const
         known = query.bind(1, channel_id).step();
         query.run();
     }
-    if (!known) pb::debug_log("notifications: channel \"" + channel_id + "\" is not registered");
+    if (!known) pb_base::log_line("notifications: channel \"" + channel_id + "\" is not registered");
 
     // Stored normalized, so the order by fields is the order in time.
     const pb::LocalDateTime at = notification.fire_time.plus_minutes(0);
@@ -156,7 +156,7 @@ std::vector<pb::NotificationChannel> LocalNotificationScheduler::channels() cons
 
 void list_reminders(const std::filesystem::path& services_db, std::ostream& out) {
     if (services_db.empty()) return;
-    detail::Database db(services_db, detail::Database::Mode::read_only);
+    pb_base::sqlite::Database db(services_db, pb_base::sqlite::Database::Mode::read_only);
     if (!db.ok()) return;
     {
         // A file the game has not yet scheduled anything in has no such table.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "services/sqlite_db.h"
+#include "base/sqlite_db.h"
 
 namespace pb_services {
 
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] std::vector<pb::NotificationChannel> channels() const;
 
 private:
-    detail::Database db_;
+    pb_base::sqlite::Database db_;
     int fallback_id_ = 0;  // only if the file refuses inserts
 };
 

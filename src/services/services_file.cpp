@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "engine/data_dir.h"
-#include "engine/sqlite_db.h"
-#include "engine/store_files.h"
-#include "platform/log.h"
+#include "base/data_dir.h"
+#include "base/sqlite_db.h"
+#include "base/store_files.h"
+#include "base/log.h"
 
 namespace pb_services {
 
@@ -24,7 +24,7 @@ std::string one_line(std::string text) {
     return text;
 }
 
-using pb_engine::sqlite::Database;
+using pb_base::sqlite::Database;
 
 // A silent connection: the one line for the player is this file's to write.
 Database open_quietly(const fs::path& file, Database::Mode mode) { return Database(file, mode, "", false); }
@@ -39,11 +39,11 @@ std::int64_t single_int(Database& db, const char* sql, bool* ok) {
 
 // What is wrong with an existing file; empty when nothing is.
 std::string damage_of(const fs::path& file) {
-    if (std::string seen = pb_engine::damage_seen_in_bytes(file); !seen.empty()) return seen;
+    if (std::string seen = pb_base::damage_seen_in_bytes(file); !seen.empty()) return seen;
     Database db = open_quietly(file, Database::Mode::read_write);
     if (!db.ok()) {
         // Only what damage looks like; a file that cannot be opened for other reasons is the services' to report.
-        return pb_engine::sqlite::is_damage(db.rc()) ? db.error() : std::string{};
+        return pb_base::sqlite::is_damage(db.rc()) ? db.error() : std::string{};
     }
     db.keep_as_found();  // for the copy kept aside
     std::string why;
@@ -51,7 +51,7 @@ std::string damage_of(const fs::path& file) {
     if (check.step()) {
         const std::string verdict = check.column_text(0);
         if (verdict != "ok") why = "integrity check: " + one_line(verdict);
-    } else if (pb_engine::sqlite::is_damage(check.rc())) {
+    } else if (pb_base::sqlite::is_damage(check.rc())) {
         why = db.why();
     }
     check.run();
@@ -71,7 +71,7 @@ std::string damage_of(const fs::path& file) {
 }
 
 bool empty_store(const fs::path& fresh, std::string* why) {
-    pb_engine::prepare_private_file(fresh);
+    pb_base::prepare_private_file(fresh);
     Database db = open_quietly(fresh, Database::Mode::read_write);
     // Writing the header makes it a database file rather than an empty one.
     const bool ok = db.ok() && db.exec("PRAGMA user_version = 0") && db.exec("VACUUM");
@@ -88,9 +88,9 @@ ServicesFile check_services_file(const fs::path& file) {
     out.file = file;
     if (file.empty()) return out;
     std::string why;
-    if (!pb_engine::make_private_dirs(file.parent_path(), &why)) return out;  // the services say they cannot keep data
-    if (auto copy = pb_engine::interrupted_recovery(file)) {
-        if (pb_engine::replace_store(file, empty_store, &why, true)) {
+    if (!pb_base::make_private_dirs(file.parent_path(), &why)) return out;  // the services say they cannot keep data
+    if (auto copy = pb_base::interrupted_recovery(file)) {
+        if (pb_base::replace_store(file, empty_store, &why, true)) {
             out.copy = copy;
             out.notice = std::string(who) + " were damaged; finished their recovery from " + copy->string();
         } else {
@@ -100,13 +100,13 @@ ServicesFile check_services_file(const fs::path& file) {
     }
     std::error_code ec;
     if (!fs::exists(file, ec) && !fs::is_symlink(file, ec)) {
-        if (!pb_engine::replace_store(file, empty_store, &why)) pb::debug_log("services: cannot create " + file.string() + " (" + why + ")");
+        if (!pb_base::replace_store(file, empty_store, &why)) pb_base::log_line("services: cannot create " + file.string() + " (" + why + ")");
         return out;
     }
-    pb_engine::prepare_private_file(file);  // files of older versions were made 0644
+    pb_base::prepare_private_file(file);  // files of older versions were made 0644
     const std::string damage = damage_of(file);
     if (damage.empty()) return out;
-    const auto aside = pb_engine::keep_aside(file, &why);
+    const auto aside = pb_base::keep_aside(file, &why);
     if (!aside) {
         out.notice = std::string(who) + " were damaged (" + damage + ") and could not be kept aside (" + why +
                      "); they start empty for this run";
@@ -114,7 +114,7 @@ ServicesFile check_services_file(const fs::path& file) {
         out.file.clear();
         return out;
     }
-    if (!pb_engine::replace_store(file, empty_store, &why, true)) {
+    if (!pb_base::replace_store(file, empty_store, &why, true)) {
         out.notice = std::string(who) + " were damaged (" + damage + "); kept them aside as " + aside->string() +
                      ", but cannot write a new file (" + why + ")";
         out.file.clear();
@@ -132,7 +132,7 @@ void finish_services_file(ServicesFile& check) {
     if (check.copy) {
         std::int64_t rows = 0;
         auto attach = db.prepare("ATTACH DATABASE ?1 AS kept");
-        const bool attached = attach.bind(1, pb_engine::sqlite::file_uri(*check.copy) + "?mode=ro").run();
+        const bool attached = attach.bind(1, pb_base::sqlite::file_uri(*check.copy) + "?mode=ro").run();
         for (const char* table : known_tables) {
             if (!attached) break;
             // Table names are this file's own constants; no text from the damaged file reaches SQL.
@@ -145,8 +145,8 @@ void finish_services_file(ServicesFile& check) {
     bool ok = false;
     if (single_int(db, "PRAGMA user_version", &ok) < 1 && ok) db.exec("PRAGMA user_version = 1");
     db = Database{};
-    if (check.copy) pb_engine::finish_recovery(check.file);
-    if (!check.notice.empty()) pb::debug_log(check.notice);
+    if (check.copy) pb_base::finish_recovery(check.file);
+    if (!check.notice.empty()) pb_base::log_line(check.notice);
 }
 
 }  // namespace pb_services

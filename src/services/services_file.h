@@ -1,6 +1,6 @@
 // services.sqlite as the saved game treats prefs.sqlite: mode 0600, a damaged file kept aside with
 // one line for the player, what can be read copied into a fresh file, and a kill at any moment of
-// that recovered from on the next start (see engine/store_files.h).
+// that recovered from on the next start (see base/store_files.h).
 #pragma once
 
 #include <filesystem>

@@ -148,7 +148,7 @@ TEST(SimCommandLine, GoodValuesRunAndHelpListsTheExitStatuses) {
 
 TEST(SimCommandLine, ABusyDataDirectoryExitsWithFour) {
     pb_test::TempDir dir;
-    auto lock = pb_engine::DataDirLock::acquire(dir.path() / "data", nullptr);
+    auto lock = pb_base::DataDirLock::acquire(dir.path() / "data", nullptr);
     ASSERT_TRUE(lock);
     const SimRun r = run_sim({"--data-dir", (dir.path() / "data").string(), "--scene", "99", "--quiet"}, dir.path());
     EXPECT_EQ(r.status, 4) << r.err;

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "app/common.h"
-#include "app/player_settings.h"
+#include "host/make_game.h"
+#include "host/player_settings.h"
 #include "game/progress/settings_panel.h"
 #include "game/shop/shop.h"
 
@@ -25,7 +25,7 @@ bool needs_translation(const std::string& text) {
 
 // Text -> the scene files that show it, from the scenes as the game loads them (prefabs and
 // overrides applied), before any behaviour has run.
-std::map<std::string, std::set<std::string>> shown_texts(pb_app::Game& game) {
+std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
     std::map<std::string, std::set<std::string>> out;
     pb_engine::Engine& engine = *game.engine;
     for (const auto& [index, file] : engine.catalogue()) {
@@ -53,7 +53,7 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_app::Game& game) {
 }
 
 TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
     const auto texts = shown_texts(*game);
     ASSERT_GT(texts.size(), 50u);

@@ -37,7 +37,7 @@ namespace {
 using pb_test::TempDir;
 
 namespace fs = std::filesystem;
-using pb_engine::DataDirLock;
+using pb_base::DataDirLock;
 using pb_engine::SqlitePrefStore;
 using Values = std::map<std::string, std::int32_t>;
 
@@ -849,7 +849,7 @@ TEST(PrefDataDir, FollowsXdgDataHomeThenHome) {
             ::unsetenv("XDG_DATA_HOME");
         }
         ::setenv("HOME", c.home, 1);
-        EXPECT_EQ(pb_engine::default_data_dir(), fs::path(c.expected)) << (c.xdg != nullptr ? c.xdg : "(unset)");
+        EXPECT_EQ(pb_base::default_data_dir(), fs::path(c.expected)) << (c.xdg != nullptr ? c.xdg : "(unset)");
     }
     if (old_xdg != nullptr) {
         ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);

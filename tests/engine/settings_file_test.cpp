@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/common.h"
+#include "host/make_game.h"
 #include "engine/pref_store.h"
 #include "support/test_support.h"
 
@@ -93,9 +93,9 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         }
         spit(dir.path() / SettingsFile::file_name, text);
         pb_test::LogCapture log;
-        pb_app::GameOptions options;
+        pb_host::GameOptions options;
         options.data_dir = dir.path();
-        auto game = pb_app::make_game(options);
+        auto game = pb_host::make_game(options);
         ASSERT_TRUE(game) << what;
         EXPECT_EQ(game->settings->values(), pb::SettingsValues{}) << what;
         ASSERT_EQ(game->engine->notices().size(), 1u) << what;
@@ -108,7 +108,7 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         EXPECT_TRUE(game->notice.empty()) << what << ": the saved game needed nothing";
         game.reset();
         options.data_dir = dir.path();
-        auto next = pb_app::make_game(options);
+        auto next = pb_host::make_game(options);
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->engine->notices().empty()) << what << ": said once, not at every start";
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
-#include "engine/script.h"
+#include "host/make_game.h"
+#include "host/script.h"
 #include "frontend/font.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/hud_notes.h"
@@ -64,7 +64,7 @@ const Moment level_moments[] = {
 std::vector<Moment> moments() {
     std::vector<Moment> all(std::begin(level_moments), std::end(level_moments));
     static std::vector<std::string> names;
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     names.clear();
     names.reserve(game->engine->catalogue().size());
     for (const auto& [index, file] : game->engine->catalogue()) {
@@ -75,18 +75,18 @@ std::vector<Moment> moments() {
     return all;
 }
 
-void play(pb_app::Game& game, const Moment& m) {
-    std::optional<pb_engine::ScriptPlayer> player;
+void play(pb_host::Game& game, const Moment& m) {
+    std::optional<pb_host::ScriptPlayer> player;
     if (m.script) {
         std::string why;
-        auto script = pb_engine::Script::parse_file(pb_app::assets_dir() / "scripts" / m.script, &why);
+        auto script = pb_host::Script::parse_file(pb_host::assets_dir() / "scripts" / m.script, &why);
         ASSERT_TRUE(script) << why;
         player.emplace(std::move(*script));
     }
     const double dt = 1.0 / 60;
     for (int f = 0; f < 3 || f * dt < m.seconds; ++f) {
         if (player && !player->apply(*game.engine, f * dt)) break;
-        pb_app::pump_services(game);
+        pb_host::pump_services(game);
         game.engine->frame(static_cast<float>(dt));
         if (m.script && game.engine->time_scale() == 0) break;
     }
@@ -97,7 +97,7 @@ TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
     for (const Moment& m : moments()) {
         SCOPED_TRACE(m.what);
         std::string why;
-        auto game = pb_app::make_game({}, &why);
+        auto game = pb_host::make_game({}, &why);
         ASSERT_TRUE(game) << why;
         if (!game->engine->catalogue().count(m.scene)) continue;
         ASSERT_TRUE(game->engine->load_now(m.scene, &why)) << why;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/common.h"
+#include "host/make_game.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window.h"
 #include "game/hazards/decorations.h"
@@ -109,9 +109,9 @@ protected:
         ASSERT_EQ(dw, w);
         ASSERT_EQ(dh, h);
         ASSERT_TRUE(renderer_.init(pb_frontend::default_font_path, &why)) << why;
-        game_ = pb_app::make_game({}, &why);
+        game_ = pb_host::make_game({}, &why);
         ASSERT_TRUE(game_) << why;
-        ASSERT_TRUE(game_->engine->load_now(pb_app::sample_course_index, &why)) << why;
+        ASSERT_TRUE(game_->engine->load_now(pb_host::sample_course_index, &why)) << why;
         for (int i = 0; i < 3; ++i) game_->engine->frame(1.0f / 60);
     }
     void TearDown() override {
@@ -144,7 +144,7 @@ protected:
     VirtualDisplay display_;
     pb_frontend::GlWindow window_;
     pb_frontend::FrameRenderer renderer_;
-    std::unique_ptr<pb_app::Game> game_;
+    std::unique_ptr<pb_host::Game> game_;
     std::vector<std::uint8_t> pixels_;
 };
 

@@ -3,7 +3,6 @@
 
 #include "frontend/font.h"
 #include "frontend/frame_renderer.h"
-#include "frontend/options.h"
 
 namespace {
 
@@ -41,48 +40,6 @@ TEST(FrontendFont, LinesWrapAtSpacesToFitAndKeepLongWordsWhole) {
     lines = pb_frontend::layout_text(font, "Zıpla\nZıpla", 20, 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(pb_frontend::layout_text(font, "Zıplaaaaaaaaaaa", 20, word).size(), 1u);
-}
-
-TEST(FrontendOptions, FlagsParseAndBadValuesAreRefused) {
-    auto parse = [](std::vector<const char*> args, pb_frontend::Options& o, std::string* error) {
-        args.insert(args.begin(), "pitchburst");
-        return pb_frontend::parse_options(static_cast<int>(args.size()), args.data(), o, error);
-    };
-    pb_frontend::Options o;
-    std::string error;
-    const char* script = PB_SOURCE_ASSETS "/scripts/sample_course.txt";
-    ASSERT_TRUE(parse({"--fullscreen", "--size", "800x600", "--scene", "99", "--data-dir", "/tmp/x", "--offline",
-                       "--volume", "0.25", "--fps", "--script", script},
-                      o, &error))
-        << error;
-    EXPECT_EQ(o.fullscreen, std::optional<bool>(true));
-    EXPECT_EQ(o.width, 800);
-    EXPECT_EQ(o.height, 600);
-    EXPECT_EQ(o.scene, 99);
-    EXPECT_EQ(o.data_dir, std::filesystem::path("/tmp/x"));
-    EXPECT_TRUE(o.offline);
-    ASSERT_TRUE(o.volume.has_value());
-    EXPECT_FLOAT_EQ(*o.volume, 0.25f);
-    EXPECT_TRUE(o.fps);
-    EXPECT_EQ(o.script, std::filesystem::path(script));
-    EXPECT_FALSE(o.fixed_dt.has_value());
-
-    pb_frontend::Options shot;
-    ASSERT_TRUE(parse({"--screenshot", "a.png", "--after", "10", "--windowed"}, shot, &error)) << error;
-    EXPECT_EQ(shot.after, 10);
-    EXPECT_EQ(shot.fullscreen, std::optional<bool>(false));
-    EXPECT_FALSE(pb_frontend::Options{}.fullscreen.has_value()) << "without the flag the settings decide";
-    ASSERT_TRUE(shot.fixed_dt.has_value());
-    EXPECT_DOUBLE_EQ(*shot.fixed_dt, 1.0 / 60.0);  // picture runs are reproducible
-
-    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
-             {"--size", "800"}, {"--size", "10x10"}, {"--volume", "1.5"}, {"--volume"}, {"--scene", "x"},
-             {"--after", "-1"}, {"--dt", "0"}, {"--bogus"}}) {
-        pb_frontend::Options b;
-        error.clear();
-        EXPECT_FALSE(parse(bad, b, &error)) << bad[0];
-        EXPECT_FALSE(error.empty()) << bad[0];
-    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/common.h"
+#include "host/make_game.h"
 #include "frontend/ui_draw.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(ButtonLook, ColoursThatMeltIntoThePitchAreMovedOffItAndOthersAreLeftAlone) 
 
 TEST(ButtonLook, EveryButtonOfEveryShippedSceneAndItsLabelRead) {
     std::string why;
-    auto game = pb_app::make_game({}, &why);
+    auto game = pb_host::make_game({}, &why);
     ASSERT_TRUE(game) << why;
     const auto catalogue = game->engine->catalogue();
     ASSERT_FALSE(catalogue.empty());

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
-#include "engine/script.h"
+#include "host/make_game.h"
+#include "host/script.h"
 #include "game/failure/health_bar.h"
 #include "game/progress/select_screens.h"
 
@@ -141,19 +141,19 @@ TEST(LevelReplayTest, FallEndsWithTheRunnerOnTheFailureSurface) {
 }
 
 // The runner's own loop, with a look at the world after every frame.
-void replay(const std::string& script, int coins, const std::function<bool(pb_app::Game&)>& after_frame) {
-    auto game = pb_app::make_game({});
+void replay(const std::string& script, int coins, const std::function<bool(pb_host::Game&)>& after_frame) {
+    auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
     if (coins) game->prefs->set_int("Para", coins);
     std::string error;
     ASSERT_TRUE(game->engine->load_now(3, &error)) << error;
-    auto parsed = pb_engine::Script::parse_file(scripts + script, &error);
+    auto parsed = pb_host::Script::parse_file(scripts + script, &error);
     ASSERT_TRUE(parsed) << error;
-    pb_engine::ScriptPlayer player(std::move(*parsed));
+    pb_host::ScriptPlayer player(std::move(*parsed));
     constexpr double dt = 1.0 / 60.0;
     for (int f = 0; f < 60 * 60; ++f) {
         if (!player.apply(*game->engine, f * dt)) return;
-        pb_app::pump_services(*game);
+        pb_host::pump_services(*game);
         game->engine->frame(static_cast<float>(dt));
         if (!after_frame(*game)) return;
     }
@@ -162,7 +162,7 @@ void replay(const std::string& script, int coins, const std::function<bool(pb_ap
 TEST(LevelReplayTest, CompletedLevelPaysThreeSecondsAfterTheGoalAndUnlocksLevelTwo) {
     double goal_at = -1, paid_at = -1;
     bool replay_shown = false;
-    replay("level03_complete.txt", 0, [&](pb_app::Game& g) {
+    replay("level03_complete.txt", 0, [&](pb_host::Game& g) {
         pb_engine::Engine& e = *g.engine;
         if (goal_at < 0 && g.prefs->get_int("leveldone") == 1) goal_at = e.game_time();
         if (paid_at < 0 && g.prefs->get_int("Para") == 5) {
@@ -184,7 +184,7 @@ TEST(LevelReplayTest, CompletedLevelPaysThreeSecondsAfterTheGoalAndUnlocksLevelT
 TEST(LevelReplayTest, OutOfHealthTakesFiveHitsAndTheContinueRestoresSixty) {
     float health_when_stopped = -1;
     float health_at_end = -1;
-    replay("level03_out_of_health.txt", 15, [&](pb_app::Game& g) {
+    replay("level03_out_of_health.txt", 15, [&](pb_host::Game& g) {
         pb_engine::Engine& e = *g.engine;
         auto* bar = e.find_any("Runner", true)->behaviour<pb_game::can_sistemi>();
         if (health_when_stopped < 0 && e.time_scale() == 0) health_when_stopped = bar->suanki_can;

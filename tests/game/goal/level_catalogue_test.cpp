@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/common.h"
-#include "app/levels_report.h"
-#include "engine/script.h"
+#include "host/make_game.h"
+#include "host/levels_report.h"
+#include "host/script.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,21 +48,21 @@ const Row rows[] = {
     {40, 29, "gol_szn3_lvl5", 45, -1, 0.033},  {41, 30, "gol_szn3_lvl6", 60, 47, 0.033},
 };
 
-pb_engine::Script solution(int build_index) {
+pb_host::Script solution(int build_index) {
     char file[40];
     std::snprintf(file, sizeof file, "level%02d_complete.txt", build_index);
     std::string error;
-    auto script = pb_engine::Script::parse_file(scripts + file, &error);
+    auto script = pb_host::Script::parse_file(scripts + file, &error);
     EXPECT_TRUE(script) << error;
-    return script ? *script : pb_engine::Script{};
+    return script ? *script : pb_host::Script{};
 }
 
-pb_engine::Script shifted(pb_engine::Script script, double by) {
+pb_host::Script shifted(pb_host::Script script, double by) {
     for (auto& e : script.events) e.time = std::max(0.0, e.time + by);
     return script;
 }
 
-void expect_completed(const Row& row, const pb_app::LevelRun& run) {
+void expect_completed(const Row& row, const pb_host::LevelRun& run) {
     EXPECT_TRUE(run.completed) << run.outcome;
     EXPECT_EQ(run.coins_paid, row.reward);
     ASSERT_GE(run.goal_at, 0) << "no goal: " << run.outcome;
@@ -94,7 +94,7 @@ TEST(LevelCatalogueTest, TheTableFollowsTheOrderOfPlay) {
 TEST(LevelCatalogueTest, EverySolutionCompletesItsLevel) {
     for (const Row& row : rows) {
         SCOPED_TRACE("scene " + std::to_string(row.build_index));
-        expect_completed(row, pb_app::play_level(*pb_game::level_at(row.build_index), solution(row.build_index)));
+        expect_completed(row, pb_host::play_level(*pb_game::level_at(row.build_index), solution(row.build_index)));
     }
 }
 
@@ -102,15 +102,15 @@ TEST(LevelCatalogueTest, EverySolutionLeavesAPlayersSlack) {
     for (const Row& row : rows)
         for (const double by : {-row.slack, row.slack}) {
             SCOPED_TRACE("scene " + std::to_string(row.build_index) + " shifted by " + std::to_string(by));
-            expect_completed(row, pb_app::play_level(*pb_game::level_at(row.build_index),
+            expect_completed(row, pb_host::play_level(*pb_game::level_at(row.build_index),
                                                      shifted(solution(row.build_index), by)));
         }
 }
 
 TEST(LevelCatalogueTest, AReplayIsTheSameRunEveryTime) {
     // The grand final, twice in one process: nothing of the first run may leak into the second.
-    const auto first = pb_app::play_level(*pb_game::level_at(41), solution(41));
-    const auto second = pb_app::play_level(*pb_game::level_at(41), solution(41));
+    const auto first = pb_host::play_level(*pb_game::level_at(41), solution(41));
+    const auto second = pb_host::play_level(*pb_game::level_at(41), solution(41));
     EXPECT_EQ(first.goal_at, second.goal_at);
     EXPECT_EQ(first.paid_at, second.paid_at);
     EXPECT_EQ(first.countdown_left, second.countdown_left);
@@ -130,9 +130,9 @@ TEST(LevelCatalogueTest, EachLeaguesHardestLevelCanBeLost) {
     for (const auto& loss : losses) {
         SCOPED_TRACE(loss.script);
         std::string error;
-        auto script = pb_engine::Script::parse_file(scripts + loss.script, &error);
+        auto script = pb_host::Script::parse_file(scripts + loss.script, &error);
         ASSERT_TRUE(script) << error;
-        const auto run = pb_app::play_level(*pb_game::level_at(loss.build_index), *script);
+        const auto run = pb_host::play_level(*pb_game::level_at(loss.build_index), *script);
         EXPECT_FALSE(run.completed);
         EXPECT_EQ(run.outcome.rfind("training failed", 0), 0u) << run.outcome;
         EXPECT_EQ(run.time_scale_after, 0.0f);
@@ -143,7 +143,7 @@ TEST(LevelCatalogueTest, EachLeaguesHardestLevelCanBeLost) {
 
 TEST(LevelCatalogueTest, TheLevelsReportPlaysEverySolution) {
     std::ostringstream out;
-    EXPECT_TRUE(pb_app::print_levels_report(out, scripts));
+    EXPECT_TRUE(pb_host::print_levels_report(out, scripts));
     const std::string text = out.str();
     for (const Row& row : rows) {
         const std::string start = std::to_string(row.build_index) + " ";
@@ -159,7 +159,7 @@ TEST(LevelCatalogueTest, TheLevelsReportPlaysEverySolution) {
     // A missing solution is a failed level.
     pb_test::TempDir empty;
     std::ostringstream none;
-    EXPECT_FALSE(pb_app::print_levels_report(none, empty.path()));
+    EXPECT_FALSE(pb_host::print_levels_report(none, empty.path()));
     EXPECT_NE(none.str().find("FAILED: no solution"), std::string::npos);
 }
 
@@ -167,9 +167,9 @@ TEST(LevelCatalogueTest, TheReportCountsHitsAndHealth) {
     // Five runs into the low wall of amateur level 1, each a hit of 20; with no coins there is no
     // continue, and the run ends on the out-of-health panel.
     std::string error;
-    auto script = pb_engine::Script::parse_file(scripts + "level03_out_of_health.txt", &error);
+    auto script = pb_host::Script::parse_file(scripts + "level03_out_of_health.txt", &error);
     ASSERT_TRUE(script) << error;
-    const auto run = pb_app::play_level(*pb_game::level_at(3), *script);
+    const auto run = pb_host::play_level(*pb_game::level_at(3), *script);
     EXPECT_EQ(run.hits, 5);
     EXPECT_FLOAT_EQ(run.health_left, 0);
     EXPECT_EQ(run.outcome.rfind("out of health", 0), 0u) << run.outcome;
@@ -181,10 +181,10 @@ TEST(LevelCatalogueTest, TheReportCountsHitsAndHealth) {
 }
 
 TEST(LevelCatalogueTest, TheGoalCelebratesUntilTheCompletion) {
-    auto game = pb_app::make_game({});
+    auto game = pb_host::make_game({});
     std::string error;
     ASSERT_TRUE(game->engine->load_now(13, &error)) << error;
-    pb_engine::ScriptPlayer player(solution(13));
+    pb_host::ScriptPlayer player(solution(13));
     pb_engine::Engine& e = *game->engine;
     auto object = [&e](const std::string& name) -> pb::GameObject* {
         for (const auto& o : e.objects())

@@ -2,7 +2,7 @@
 // follow the course, and its solution played through to the closing panel.
 #include <gtest/gtest.h>
 
-#include "engine/script.h"
+#include "host/script.h"
 #include "game/progress/menu_support.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST(TutorialTest, TheRunWaitsFrozenBehindTheStartOverlayUntilStartIsPressed) {
 TEST(TutorialTest, TheSolutionFollowsTheHintsToTheClosingPanel) {
     MenuWorld m;
     std::string error;
-    auto script = pb_engine::Script::parse_file(PB_SOURCE_ASSETS "/scripts/tutorial_complete.txt", &error);
+    auto script = pb_host::Script::parse_file(PB_SOURCE_ASSETS "/scripts/tutorial_complete.txt", &error);
     ASSERT_TRUE(script) << error;
-    pb_engine::ScriptPlayer player(std::move(*script));
+    pb_host::ScriptPlayer player(std::move(*script));
     m.open(19);
     EXPECT_TRUE(m.shown("ipucu_kos"));
     bool saw_jump_hint = false, saw_shot_hint = false;

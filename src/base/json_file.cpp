@@ -1,0 +1,159 @@
+#include "base/json_file.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "base/log.h"
+
+namespace pb_base {
+
+namespace {
+
+using nlohmann::json;
+
+// Builds the document as nlohmann's own DOM parser does, keeping the path of the value being read.
+class Builder final : public nlohmann::json_sax<json> {
+public:
+    explicit Builder(int max_depth) : max_depth_(max_depth) {}
+
+    bool null() override { return put(json(nullptr)); }
+    bool boolean(bool v) override { return put(json(v)); }
+    bool number_integer(number_integer_t v) override { return put(json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(json(v)); }
+    bool number_float(number_float_t v, const string_t&) override {
+        if (!std::isfinite(v)) return refuse("a number outside the range of a double");
+        return put(json(v));
+    }
+    bool string(string_t& v) override { return put(json(std::move(v))); }
+    bool binary(binary_t&) override { return refuse("binary data"); }
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool key(string_t& k) override {
+        frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        if (e.id == 406) return refuse("a number outside the range of a double");
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." -> from "line".
+        if (const auto at = what.find("at line "); at != std::string::npos) what = what.substr(at + 3);
+        else if (const auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+        syntax_ = true;
+        return refuse(what);
+    }
+
+    [[nodiscard]] json take() { return std::move(root_); }
+    [[nodiscard]] const std::string& error() const { return error_; }
+    [[nodiscard]] bool syntax() const { return syntax_; }
+
+private:
+    struct Frame {
+        json* value;
+        std::string key;  // of the member being read, in an object
+    };
+
+    std::string path() const {
+        std::string out;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            // An open container below this one is its last element; else the next one is being read.
+            const bool inside = i + 1 < frames_.size();
+            if (f.value->is_array()) {
+                out += '[';
+                out += std::to_string(f.value->size() - (inside ? 1 : 0));
+                out += ']';
+            }
+            else {
+                if (!out.empty()) out += '.';
+                out += f.key;
+            }
+        }
+        return out.empty() ? "top level" : out;
+    }
+
+    bool refuse(const std::string& what) {
+        if (error_.empty()) error_ = path() + ": " + what;
+        return false;
+    }
+
+    json* place(json&& v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        json& parent = *frames_.back().value;
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        json& slot = parent[frames_.back().key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool put(json&& v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(json&& container) {
+        if (static_cast<int>(frames_.size()) >= max_depth_)
+            return refuse("nested deeper than " + std::to_string(max_depth_) + " arrays and objects");
+        json* placed = place(std::move(container));
+        frames_.push_back({placed, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    int max_depth_;
+    json root_;
+    std::vector<Frame> frames_;
+    std::string error_;
+    bool syntax_ = false;
+};
+
+}  // namespace
+
+// The log's own escaping: one rule for every text that must stay on one line.
+std::string escape_controls(std::string_view text) { return pb_base::escape_line(text); }
+
+std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, std::string* error) {
+    Builder builder(limits.max_depth);
+    const bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
+    if (!ok || !builder.error().empty()) {
+        // Keys in the path are the file's own text: a newline in one must not split the line.
+        const std::string what = escape_controls(builder.error());
+        if (error) *error = builder.syntax() || what.empty() ? "not valid JSON: " + what : what;
+        return std::nullopt;
+    }
+    return builder.take();
+}
+
+std::optional<json> read_json_file(const std::filesystem::path& file, const JsonLimits& limits, std::string* error) {
+    auto refuse = [&](const std::string& why) -> std::optional<json> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return refuse("cannot be read");
+    if (S_ISDIR(st.st_mode)) return refuse("is a directory, not a file");
+    if (!S_ISREG(st.st_mode)) return refuse("is not a regular file");
+    if (static_cast<std::size_t>(st.st_size) > limits.max_bytes)
+        return refuse("is larger than " + std::to_string(limits.max_bytes >> 20) + " MB");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return refuse("cannot be read");
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (static_cast<std::size_t>(in.gcount()) != text.size()) return refuse("cannot be read");
+    return parse_json(text, limits, error);
+}
+
+}  // namespace pb_base

@@ -1,0 +1,156 @@
+// The host frame: a run driven as the window drives it (input from devices between fixed frames)
+// is recorded, and its recording replayed elsewhere ends in the same state; the last run of each
+// scene is kept when the scene changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/host.h"
+#include "host/state_hash.h"
+#include "game/game.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr double step = 1.0 / 60.0;
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file without its phase line, which must be there: a run that begins mid-step says so.
+std::string without_phase(const std::string& text) {
+    const auto at = text.find("\nphase ");
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + text.substr(text.find('\n', at + 1));
+}
+
+std::unique_ptr<pb_host::Game> level(int scene) {
+    auto game = pb_host::make_game({});
+    std::string error;
+    EXPECT_TRUE(game->engine->load_now(scene, &error)) << error;
+    return game;
+}
+
+TEST(HostTest, ARunRecordedAsTheWindowPlaysItReplaysToTheSameStateAndTheSameFrame) {
+    pb_test::TempDir dir;
+    const auto file = dir.path() / "run.txt";
+    std::uint64_t recorded_hash = 0, recorded_frames = 0;
+    {
+        auto game = level(3);
+        game->prefs->set_int("Para", 40);  // saved values the run starts from
+        pb_host::Host host(*game, step);
+        host.record_to(file);
+        auto* forward = game->engine->find_any("ForwardButton", true);
+        ASSERT_NE(forward, nullptr);
+        for (int f = 0; f < 400; ++f) {
+            // Input lands between frames, at frames no script line would name exactly.
+            if (f == 7) host.press(*forward);
+            if (f == 61) host.key(pb::Key::space, true);
+            if (f == 62) host.key(pb::Key::space, false);
+            if (f == 90) host.set_axis("Vertical", 0.375f);
+            if (f == 200) host.set_axis("Vertical", 0);
+            if (f == 333) host.release(*forward);
+            ASSERT_TRUE(host.frame().ran);
+        }
+        ASSERT_TRUE(host.finish());
+        recorded_hash = pb_host::state_hash(*game);
+        recorded_frames = host.frames();
+    }
+    std::string error;
+    auto script = pb_host::Script::parse_file(file.string(), &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->scene, 3);
+    ASSERT_EQ(script->dt, step);
+    EXPECT_EQ(script->prefs.at("Para"), 40);
+
+    pb_game::reset_statics_for_tests();
+    auto game = pb_host::make_game({});
+    for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);
+    ASSERT_TRUE(game->engine->load_now(*script->scene, &error)) << error;
+    pb_host::Host host(*game, *script->dt);
+    host.play(std::move(*script));
+    for (int f = 0; f < 1000 && !host.frame().script_ended; ++f) {
+    }
+    EXPECT_EQ(host.frames(), recorded_frames);
+    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << slurp(file);
+}
+
+TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
+    pb_test::TempDir dir;
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path());
+    const auto kept = dir.path() / "scene_03.txt";
+    for (int f = 0; f < 30; ++f) host.frame();
+    host.key(pb::Key::space, true);
+    game->engine->load_scene(3);  // the retry button: the same scene again
+    const pb_host::FrameResult r = host.frame();
+    EXPECT_TRUE(r.scene_changed);
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+
+    for (int f = 0; f < 12; ++f) host.frame();
+    host.key(pb::Key::space, false);
+    ASSERT_TRUE(host.finish());
+    EXPECT_EQ(without_phase(slurp(kept)),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
+}
+
+// The last run of a scene begins wherever the session was: between two physics steps, at another
+// time scale, with the axis held. Its replay starts from there too.
+TEST(HostTest, TheLastRunOfASceneReachedMidSessionReplaysToTheSameState) {
+    pb_test::TempDir dir;
+    std::uint64_t recorded_hash = 0;
+    {
+        auto game = level(99);
+        pb_host::Host host(*game, step);
+        host.keep_last_runs(dir.path());
+        for (int f = 0; f < 7; ++f) host.frame();  // 7/60 s: a third of the way into a physics step
+        host.set_axis("Vertical", -0.5f);
+        game->engine->set_time_scale(0.75f);
+        game->engine->load_scene(3);
+        ASSERT_TRUE(host.frame().scene_changed);
+        ASSERT_NE(game->engine->physics_phase(), 0);
+        auto* forward = game->engine->find_any("ForwardButton", true);
+        ASSERT_NE(forward, nullptr);
+        host.press(*forward);
+        for (int f = 0; f < 240; ++f) host.frame();
+        ASSERT_TRUE(host.finish());
+        recorded_hash = pb_host::state_hash(*game);
+    }
+    std::string error;
+    auto script = pb_host::Script::parse_file((dir.path() / "scene_03.txt").string(), &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->time_scale, 0.75f);
+    ASSERT_TRUE(script->phase);
+
+    pb_game::reset_statics_for_tests();
+    auto game = level(*script->scene);
+    pb_host::start_like(*game->engine, *script);
+    pb_host::Host host(*game, *script->dt);
+    host.play(std::move(*script));
+    while (!host.frame().script_ended) {
+    }
+    EXPECT_EQ(host.frames(), 240u);
+    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << slurp(dir.path() / "scene_03.txt");
+}
+
+TEST(HostTest, ARecordingThatCannotBeWrittenIsReportedNotLost) {
+    pb_test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "taken.txt");  // a folder where the file should go
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.record_to(dir.path() / "taken.txt");
+    host.frame();
+    std::vector<std::string> errors;
+    EXPECT_FALSE(host.finish(&errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("could not write the recording"), std::string::npos) << errors[0];
+}
+
+}  // namespace

@@ -1,2 +1,0 @@
-// Built as game code; must not build: the game sees platform/ only.
-#include "engine/engine.h"
