@@ -13,7 +13,10 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${PB_WEB_DEPS})
 list(APPEND CMAKE_PREFIX_PATH ${PB_WEB_DEPS})
 
 find_package(SQLite3 REQUIRED)
-find_package(SDL2 REQUIRED CONFIG)
+# Not find_package(SDL2): emscripten's sysroot has a config of that name that asks for its
+# downloaded port.
+find_path(PB_WEB_SDL2_INCLUDE SDL.h PATH_SUFFIXES SDL2 REQUIRED NO_CMAKE_SYSTEM_PATH)
+find_library(PB_WEB_SDL2 SDL2 REQUIRED NO_CMAKE_SYSTEM_PATH)
 
 # Debian's Bullet package is used through FindBullet, which wants the soft-body library too; the
 # game links only these three.
@@ -39,9 +42,12 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${PB_WEB_HOST_INCLUDE})
 set(PB_STB_INCLUDE ${PB_WEB_HOST_INCLUDE}/stb)
 
-# The names the desktop build's find_package and pkg-config give.
-add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
-target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2::SDL2-static)
+# The names the desktop build's find_package and pkg-config give. SDL2's headers are a plain
+# include folder, not a system one, so they come before the SDL 1 headers in emscripten's sysroot.
+add_library(pb_web_sdl2 INTERFACE)
+target_include_directories(pb_web_sdl2 INTERFACE ${PB_WEB_SDL2_INCLUDE})
+target_link_libraries(pb_web_sdl2 INTERFACE ${PB_WEB_SDL2})
+add_library(PkgConfig::SDL2 ALIAS pb_web_sdl2)
 add_library(OpenGL::GL INTERFACE IMPORTED)  # WebGL comes with the link options below
 
 # No threads: see docs/web.md. The game's code is built with C++ exceptions, which emscripten
@@ -57,7 +63,11 @@ function(pb_web_programs)
     set(web ${PROJECT_SOURCE_DIR}/web)
     set(assets ${PROJECT_SOURCE_DIR}/assets)
     set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-    # Shared by both: memory grows with the scene; the exception support the code is built with.
+    # SDL's Web Audio and the page's saved game (web/pre.js) use these; a file, since a '$' on a
+    # command line is the shell's.
+    set(library_funcs ${CMAKE_BINARY_DIR}/web_library_funcs.json)
+    file(WRITE ${library_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\", \"$IDBFS\", \"$MEMFS\", \"$PATH_FS\", \"$ENV\"]\n")
+    # Shared by both: memory grows with the scene.
     set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)
 
     set_target_properties(pitchburst PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PB_WEB_OUT})
@@ -71,10 +81,10 @@ function(pb_web_programs)
         "SHELL:--exclude-file *.pot"
         "SHELL:--preload-file ${font}@${font}"
         "SHELL:--pre-js ${web}/pre.js"
-        -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pb_web_step,_pb_web_text,_pb_web_saved
+        -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
         -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall")
-    set_property(TARGET pitchburst APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
+        -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs})
+    set_property(TARGET pitchburst APPEND PROPERTY LINK_DEPENDS ${web}/pre.js ${library_funcs})
     file(GLOB_RECURSE packaged CONFIGURE_DEPENDS ${assets}/scenes/* ${assets}/lang/*)
     set_property(TARGET pitchburst APPEND PROPERTY LINK_DEPENDS ${packaged})
     add_custom_command(OUTPUT ${PB_WEB_OUT}/index.html
@@ -86,6 +96,8 @@ function(pb_web_programs)
     # The headless runner as a command for node, on the real file system, with the caller's environment.
     set_target_properties(pitchburst-sim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PB_WEB_NODE_OUT})
     target_link_options(pitchburst-sim PRIVATE ${common}
-        -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 "SHELL:--pre-js ${web}/node_pre.js")
+        -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs "SHELL:--pre-js ${web}/node_pre.js")
     set_property(TARGET pitchburst-sim APPEND PROPERTY LINK_DEPENDS ${web}/node_pre.js)
+    file(MAKE_DIRECTORY ${PB_WEB_NODE_OUT})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/assets ${PB_WEB_NODE_OUT}/assets SYMBOLIC)
 endfunction()

@@ -442,6 +442,10 @@ void Engine::open_url(const std::string& url) {
         url_opener_(url);
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    // A page has no programs to start: the browser front end sets an opener.
+    pb::debug_log("No browser launcher for " + url);
+#else
     // No shell: the address is one argument of the browser launcher, whatever it contains.
     const char* argv[] = {browser_program_.c_str(), url.c_str(), nullptr};
     pid_t pid = 0;
@@ -449,6 +453,7 @@ void Engine::open_url(const std::string& url) {
         pb::debug_log("Could not start a browser for " + url);
     else
         children_.push_back(pid);
+#endif
 }
 
 void Engine::reap_children() {

@@ -26,10 +26,17 @@ bool AudioOut::open(float master_volume, std::string* why) {
     mixer_ = AudioMixer(have.freq, have.channels);
     mixer_.set_master_volume(master_volume);
     const int rate = have.freq;
+#if defined(__EMSCRIPTEN__)
+    // The page has no threads (see docs/web.md): the sounds are made here, once the player has
+    // touched or pressed something, which is when the browser lets sound start.
+    made_ = synthesize_clips(rate);
+    synth_done_.store(true, std::memory_order_release);
+#else
     synth_ = std::thread([this, rate] {
         made_ = synthesize_clips(rate);
         synth_done_.store(true, std::memory_order_release);
     });
+#endif
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -48,7 +55,7 @@ void AudioOut::callback(void* self, std::uint8_t* stream, int bytes) {
 
 void AudioOut::adopt_clips_if_ready() {
     if (clips_in_ || !synth_done_.load(std::memory_order_acquire)) return;
-    synth_.join();
+    if (synth_.joinable()) synth_.join();
     SDL_LockAudioDevice(device_);
     for (auto& [name, clip] : made_) mixer_.add_clip(name, std::move(clip));
     for (const pb::AudioEvent& e : waiting_) mixer_.apply(e);
