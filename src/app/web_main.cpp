@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
     }
 
     pb_frontend::WindowOptions window_options;
-    window_options.width = options.width;
-    window_options.height = options.height;
+    // SDL follows the canvas's size as the page's style sets it (the whole page) only when the
+    // size asked for differs from it at the start; no page is one pixel.
+    window_options.width = 1;
+    window_options.height = 1;
     window_options.fixed_dt = options.fixed_dt;
     window_options.fps = options.fps;
     page->window = std::make_unique<pb_frontend::GameWindow>(window_options);

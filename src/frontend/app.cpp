@@ -684,10 +684,11 @@ bool App::frame() {
 
 // The window's log says how each level ended, in the runner's words, once it is decided.
 void App::watch_outcome(bool scene_changed) {
-    if (scene_changed) {
+    if (scene_changed) {  // the new scene's objects have not started yet: watched from its first frame
         watch_ = pb_host::RunWatch();
         watched_scene_ = engine_->scene_index();
         told_outcome_.clear();
+        return;
     }
     watch_.after_frame(*engine_);
     std::string verdict = watch_.verdict(*engine_, watched_scene_);
