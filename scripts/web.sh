@@ -54,7 +54,7 @@ if ((${#missing[@]})); then
         as_root sh -c "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
     fi
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # --- deb-src entries ---------------------------------------------------------------------------
@@ -213,8 +213,42 @@ dependency sqlite3 build_sqlite3
 flock -u 9
 
 # The browser test's driver, with no browser download (the test uses Debian's chromium).
-if [ ! -d tests/web/node_modules/puppeteer-core ]; then
+lock_sum=$(sha256sum tests/web/package-lock.json | cut -c1-16)
+if [ "$(cat tests/web/node_modules/.pitchburst-lock 2>/dev/null)" != "$lock_sum" ]; then
     say "installing puppeteer-core for the browser test (no browser download)"
     (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    echo "$lock_sum" > tests/web/node_modules/.pitchburst-lock
 fi
 [ "$mode" = setup ] && exit 0
+
+# --- the game ----------------------------------------------------------------------------------
+deps=$(IFS=';'; echo "${prefixes[*]}")
+mkdir -p build
+cmake --preset web -DPB_WEB_DEPS="$deps" >build/web-configure.log 2>&1 || {
+    cat build/web-configure.log >&2
+    exit 1
+}
+t0=$SECONDS
+cmake --build --preset web -j "$jobs"
+size() { stat -c %s "$1"; }
+gz() { gzip -9c "$1" | wc -c; }
+total=0 total_gz=0
+for f in build/web/index.html build/web/pitchburst.js build/web/pitchburst.wasm build/web/pitchburst.data; do
+    total=$((total + $(size "$f")))
+    total_gz=$((total_gz + $(gz "$f")))
+done
+say "built build/web in $((SECONDS - t0)) s: $((total / 1024)) KiB to download, $((total_gz / 1024)) KiB gzipped" \
+    "(wasm $(($(size build/web/pitchburst.wasm) / 1024)) KiB, data $(($(size build/web/pitchburst.data) / 1024)) KiB," \
+    "js $(($(size build/web/pitchburst.js) / 1024)) KiB); the runner for node in build/web-node"
+
+case $mode in
+    serve)
+        say "serving build/web on http://127.0.0.1:$port/ (Ctrl+C stops)"
+        exec node web/serve.mjs build/web "$port"
+        ;;
+    test)
+        # The page in Debian's headless Chromium, and the runner for node against the shipped hashes.
+        cd tests/web
+        exec node --test
+        ;;
+esac
