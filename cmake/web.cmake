@@ -66,7 +66,8 @@ function(pb_web_programs)
     # SDL's Web Audio and the page's saved game (web/pre.js) use these; a file, since a '$' on a
     # command line is the shell's.
     set(library_funcs ${CMAKE_BINARY_DIR}/web_library_funcs.json)
-    file(WRITE ${library_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\", \"$IDBFS\", \"$MEMFS\", \"$PATH_FS\", \"$ENV\"]\n")
+    file(CONFIGURE OUTPUT ${library_funcs} @ONLY  # rewritten only when it changes, so a rerun relinks nothing
+         CONTENT "[\"$autoResumeAudioContext\", \"$dynCall\", \"$IDBFS\", \"$MEMFS\", \"$PATH_FS\", \"$ENV\"]\n")
     # Shared by both: memory grows with the scene.
     set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)
 
