@@ -8,6 +8,8 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
 
+export { puppeteer };
+
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const page_dir = path.join(root, 'build/web');
 
