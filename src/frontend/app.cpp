@@ -171,6 +171,7 @@ private:
     Clock::time_point last_{};
     double owed_ = 0;  // real seconds not yet stepped
     bool paused_audio_ = false;
+    bool sounds_prepared_ = false;
     pb_host::RunWatch watch_;
     int watched_scene_ = -1;
     std::string told_outcome_;
@@ -565,6 +566,11 @@ bool App::frame() {
     if (!running_) return false;
     const bool interactive = !opt_.screenshot;
 #if defined(__EMSCRIPTEN__)
+    // The frame after the first: the first screen is up, the player has not touched it yet.
+    if (!first_frame_ && !late_started_ && !sounds_prepared_) {
+        sounds_prepared_ = true;
+        audio_.prepare(48000);  // most devices' rate; another one makes them again when it opens
+    }
     // A hidden page gets no animation frames; one that lost the focus keeps playing, as a page does.
     if (interactive && minimised_) {
         audio_.pause(true);

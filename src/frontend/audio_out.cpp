@@ -27,9 +27,9 @@ bool AudioOut::open(float master_volume, std::string* why) {
     mixer_.set_master_volume(master_volume);
     const int rate = have.freq;
 #if defined(__EMSCRIPTEN__)
-    // The page has no threads (see docs/web.md): the sounds are made here, once the player has
-    // touched or pressed something, which is when the browser lets sound start.
-    made_ = synthesize_clips(rate);
+    // The page has no threads (see docs/web.md): the sounds were made while the first screen
+    // waited, unless the device wants another rate.
+    if (made_rate_ != rate) made_ = synthesize_clips(rate);
     synth_done_.store(true, std::memory_order_release);
 #else
     synth_ = std::thread([this, rate] {
@@ -39,6 +39,12 @@ bool AudioOut::open(float master_volume, std::string* why) {
 #endif
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+void AudioOut::prepare(int sample_rate) {
+    if (device_ || made_rate_ == sample_rate) return;
+    made_ = synthesize_clips(sample_rate);
+    made_rate_ = sample_rate;
 }
 
 void AudioOut::close() {

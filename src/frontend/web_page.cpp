@@ -28,6 +28,9 @@ EM_JS(void, page_ended, (int status, const char* why), {
     if (Module['pbEnded']) Module['pbEnded'](status, UTF8ToString(why));
 });
 
+// The engine has checked it is an http or https address; it opens in a tab of its own.
+EM_JS(void, open_in_tab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
+
 pb::GameObject* named(const char* name) {
     if (!page.game || !name) return nullptr;
     return page.game->engine->find_any(name, false);
@@ -42,6 +45,7 @@ void tell_page_ended(int status, const std::string& why) { page_ended(status, wh
 void play_in_page(GameWindow& window, pb_host::Game& game, const AppContext& context, bool stepped_by_page) {
     page.window = &window;
     page.game = &game;
+    game.engine->set_url_opener([](const std::string& url) { open_in_tab(url.c_str()); });
     if (stepped_by_page) {
         window.begin(context);
         return;

@@ -102,11 +102,15 @@ test('by keys: through the menus into level 1, its solution scores, the coins ar
   await until_running(tab);
   const g = game(tab);
   await frames_until(g, 'the main menu', async () => (await g.scene()) === 0, 10);
+  const audio = () => tab.evaluate(() => window.Module.SDL2?.audioContext?.state ?? 'none');
+  await g.step(30);
+  assert.equal(await audio(), 'none', 'no sound before the player has pressed anything');
   // Enter presses the focused button: Play, then the amateur league, then its first level.
   for (const wanted of [1, 2, level1]) {
     await tab.keyboard.press('Enter');
     await frames_until(g, `scene ${wanted}`, async () => (await g.scene()) === wanted, 120);
   }
+  assert.equal(await audio(), 'running', 'Web Audio started with the first key');
   await play_solution(g, async (e, frame) => {
     const key = keys[e.what];
     assert.ok(key, `a key for ${e.what}`);
