@@ -161,5 +161,12 @@ Module['pbSaved'] = function () {
   return !pbWriting && !pbWriteScheduled && !pbPending && Object.keys(pbDirty).length === 0;
 };
 
-// A page about to go writes what it still holds; the browser usually lets the transaction finish.
-addEventListener('pagehide', function () { if (pbWriteScheduled) pbWriteBack(); });
+// A page being hidden may be closed without another word (phones end background tabs): the run of
+// the scene so far is written, and everything changed goes to the database at once. The browser
+// usually lets that transaction finish even as the page goes.
+function pbLeaving() {
+  if (Module['calledRun'] && Module['_pb_web_keep']) Module['_pb_web_keep']();
+  pbWriteBack();
+}
+addEventListener('pagehide', pbLeaving);
+addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') pbLeaving(); });

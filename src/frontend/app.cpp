@@ -118,6 +118,9 @@ public:
     void begin(const AppContext& context);
     bool frame();
     int finish();
+    void keep_run_so_far() {
+        if (host_) host_->write_so_far();
+    }
 
 private:
     void handle(const SDL_Event& e);
@@ -725,6 +728,7 @@ bool GameWindow::open(std::string* error, int* exit_code) { return app_->open(er
 void GameWindow::begin(const AppContext& context) { app_->begin(context); }
 bool GameWindow::frame() { return app_->frame(); }
 int GameWindow::finish() { return app_->finish(); }
+void GameWindow::keep_run_so_far() { app_->keep_run_so_far(); }
 int GameWindow::run(const AppContext& context) {
     int status = pb_host::exit_ok;
     start(context, [&status](int code) { status = code; });

@@ -60,6 +60,8 @@ public:
     void begin(const AppContext& context);
     bool frame();
     int finish();
+    // Writes the run of the scene so far (the page's tab may close without finish()).
+    void keep_run_so_far();
 
 private:
     std::unique_ptr<App> app_;

@@ -76,6 +76,12 @@ EMSCRIPTEN_KEEPALIVE int pb_web_step(int frames) {
     return ran;
 }
 
+// The page is being hidden or left: the run of the scene so far goes to the data directory, as the
+// desktop's does when its window closes (web/pre.js then writes it back at once).
+EMSCRIPTEN_KEEPALIVE void pb_web_keep() {
+    if (page.window && !page.ended) page.window->keep_run_so_far();
+}
+
 // The build index of the scene on screen.
 EMSCRIPTEN_KEEPALIVE int pb_web_scene() { return page.game ? page.game->engine->scene_index() : -1; }
 

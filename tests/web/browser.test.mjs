@@ -170,10 +170,22 @@ test('by touch, upright: the coins are kept over a reload, steering and jumping 
   assert.equal(await g.text('para_text'), '10', 'the first run\'s 5 coins came back from IndexedDB, and 5 more');
   await wait_saved(g);
 
-  // The page going away while nothing is left to write loses nothing.
+  // A reload in the middle of the level: the run so far is kept as the level's last run (as the
+  // desktop keeps it when its window closes), written as the page went.
   await tab.reload();
   await until_running(tab);
   await frames_until(g, 'the main menu', async () => (await g.scene()) === 0, 10);
+  const last_run = await tab.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save/pitchburst');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/save/pitchburst/replays/scene_03.txt');
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : '');
+    };
+  }));
+  assert.match(last_run, /^pitchburst-script 1\nscene 3\n/, 'the level\'s last run is in IndexedDB');
+  assert.match(last_run, /press ForwardButton[\s\S]*press JumpButton[\s\S]*click sut_bt|press sut_bt/,
+               'it is the touch run:\n' + last_run);
   await tab.goto(session.url + '?manual&scene=3');
   await until_running(tab);
   await g.step(2);
