@@ -68,6 +68,25 @@ void BM_LoadLevel3(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevel3)->Unit(benchmark::kMicrosecond);
 
+// The shipped scene that expands to the most objects: the loader's heaviest real work.
+void BM_LoadHeaviestScene(benchmark::State& state) {
+    auto game = pb_host::make_game({});
+    pb_engine::SceneLoader loader(*game->engine, game->engine->scene_dir());
+    fs::path heaviest;
+    std::size_t most = 0;
+    for (const auto& [index, file] : game->engine->catalogue()) {
+        std::string error;
+        if (const auto scene = loader.load(file, &error); scene && scene->objects.size() > most) {
+            most = scene->objects.size();
+            heaviest = file;
+        }
+    }
+    state.SetLabel(heaviest.filename().string());
+    load_file(state, heaviest, true);
+    state.counters["objects"] = static_cast<double>(most);
+}
+BENCHMARK(BM_LoadHeaviestScene)->Unit(benchmark::kMicrosecond);
+
 // 30 levels of children within the nesting limit, 52 KB wide.
 void BM_LoadNestedChildren52KB(benchmark::State& state) {
     load_file(state, write_scene("nested.json", nested(30, 86)), true);

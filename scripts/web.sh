@@ -61,10 +61,13 @@ fi
 # `apt-get source` needs a deb-src twin of the Debian entries already there: same URIs, suites,
 # components and key.
 srcs_file=/etc/apt/sources.list.d/pitchburst-deb-src.sources
-has_deb_src() {
-    grep -Eqs '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-        /etc/apt/sources.list.d/*.sources
+# The source package's version that apt-get source would fetch, from its .dsc name.
+source_version() {
+    apt-get source --print-uris -qq "$1" 2>/dev/null | awk -v p="$1" '{
+        f = $2; gsub(/\047/, "", f)
+        if (f ~ "^" p "_.*\\.dsc$") { sub("^" p "_", "", f); sub(/\.dsc$/, "", f); print f; exit } }'
 }
+
 deb_src_twins() {
     # deb822 stanzas whose types include deb and whose URIs are Debian's
     for f in /etc/apt/sources.list.d/*.sources; do
@@ -95,7 +98,7 @@ deb_src_twins() {
              }' "$f"
     done
 }
-if ! has_deb_src; then
+if [ -z "$(source_version libsdl2)" ] && [ ! -f "$srcs_file" ]; then
     twins=$(deb_src_twins)
     if [ -z "$twins" ]; then
         echo "web: no Debian entry in /etc/apt/sources.list* to make a deb-src entry from" >&2
@@ -122,13 +125,6 @@ if ! flock -n 9; then
     say "waiting for another build of the libraries in $cache"
     flock 9
 fi
-
-# The source package's version that apt-get source would fetch, from its .dsc name.
-source_version() {
-    apt-get source --print-uris -qq "$1" 2>/dev/null | awk -v p="$1" '{
-        f = $2; gsub(/\047/, "", f)
-        if (f ~ "^" p "_.*\\.dsc$") { sub("^" p "_", "", f); sub(/\.dsc$/, "", f); print f; exit } }'
-}
 
 # Unpacks a source package into $2 (a fresh folder) and prints the source tree's path.
 fetch_source() {

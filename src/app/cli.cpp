@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/escape.h"
 #include "base/numbers.h"
 
 namespace pb_cli {
@@ -21,20 +22,6 @@ std::string shown(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", v);
     return buffer;
-}
-
-std::string quoted(const std::string& value) {
-    std::string out = "\"";
-    for (const char c : value) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 // CLI11's own refusals, reworded to name the option and the form it expects.
@@ -153,7 +140,7 @@ void CommandLine::text(const std::string& name, std::function<void(const std::st
         try {
             take(value);
         } catch (const BadValue& bad) {
-            throw CLI::ValidationError(name + " expects " + bad.what() + ", got " + quoted(value));
+            throw CLI::ValidationError(name + " expects " + bad.what() + ", got " + pb_base::quoted(value));
         }
     };
     CLI::Option* option = nullptr;
@@ -209,7 +196,7 @@ void CommandLine::path(const std::string& name, std::optional<fs::path>& out, Pa
         name,
         [name, &out, kind, unit](const std::string& v) {
             const std::string why = check_path(v, kind);
-            if (!why.empty()) throw CLI::ValidationError(name + " " + unit + ": " + quoted(v) + " " + why);
+            if (!why.empty()) throw CLI::ValidationError(name + " " + unit + ": " + pb_base::quoted(v) + " " + why);
             out = fs::path(v);
         },
         unit, help);

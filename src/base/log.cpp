@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 
+#include "base/escape.h"
+
 namespace pb_base {
 
 namespace {
@@ -30,29 +32,6 @@ SinkSlot& sink_slot() {
 }
 
 }  // namespace
-
-std::string escape_line(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string line;
-    line.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            case '\t': line += "\\t"; break;
-            default:
-                if (u < 0x20 || u == 0x7f) {
-                    line += "\\x";
-                    line += hex[u >> 4];
-                    line += hex[u & 15];
-                } else {
-                    line += c;
-                }
-        }
-    }
-    return line;
-}
 
 void log_line(std::string_view text) {
     const std::string line = escape_line(text);

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/escape.h"
+
 namespace pb_base {
 
 void log_line(std::string_view text);
-
-// The one rule by which text from outside is made safe for a line: the log, the command line's
-// refusals and the runner's summaries all escape with it.
-[[nodiscard]] std::string escape_line(std::string_view text);
 
 // Where lines go. The default sink writes to stdout. A sink receives the escaped line without '\n'.
 using LogSink = std::function<void(const std::string& line)>;

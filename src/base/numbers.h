@@ -20,4 +20,8 @@ namespace pb_base {
 // Digits with an optional sign, within 64 bits; "1.5", "3abc", "1e3", "0x10" do not parse.
 [[nodiscard]] std::optional<std::int64_t> parse_integer(std::string_view text);
 
+// The one way times and amounts are printed: fixed-point with `decimals` digits ("13.38"), so a
+// line reads the same wherever it is written.
+[[nodiscard]] std::string format_fixed(double value, int decimals);
+
 }  // namespace pb_base

@@ -30,9 +30,11 @@
 #include "engine/scheduler.h"
 #include "engine/settings_file.h"
 #include "engine/world_view.h"
-#include "platform/registry.h"
-#include "platform/world.h"
 #include "engine/world_access.h"
+#include "platform/reachability.h"
+#include "platform/registry.h"
+#include "platform/url_opener.h"
+#include "platform/world.h"
 
 namespace pb_engine {
 
@@ -86,18 +88,18 @@ public:
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
     // Runs every active behaviour's quit step once.
     void shut_down();
-    // Forces the reachability (tests, --offline); until then the network interfaces are read, at
-    // most once a second of real time.
+    // The outside world, handed in by whoever makes the game (host/make_game.cpp on a desktop); not
+    // owned, and each must outlive the engine. Reachability is asked of its source at most once a
+    // second of real time; with no source the network is not reachable. An accepted address goes to
+    // the opener; with no opener it is logged and dropped.
+    void set_reachability_source(pb::ReachabilitySource* source);
+    void set_url_opener(pb::UrlOpener* opener) { url_opener_ = opener; }
+    // Forces the reachability (tests, --offline): the source is no longer asked.
     void set_reachability(pb::Reachability r) { forced_reachability_ = r; }
     void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
     void set_services(pb::Services s) { services_ = s; }
     // The player's settings; until set, defaults kept in memory.
     void set_settings(pb::Settings& s) { settings_ = &s; }
-    // How an accepted address is opened; by default a browser is started without a shell.
-    void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
-    // The program that opens an address (xdg-open by default); its children are reaped each frame.
-    void set_browser_program(std::string program) { browser_program_ = std::move(program); }
-    [[nodiscard]] std::size_t unreaped_children() const { return children_.size(); }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
     // For a line its sender has already logged: shown, not logged twice.
@@ -174,7 +176,6 @@ private:
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);
     void register_object(pb::GameObject& object);
-    void reap_children();
 
     const pb::Registry& registry_;
     pb::PrefStore& prefs_;
@@ -212,12 +213,11 @@ private:
     bool quit_requested_ = false;
     bool shut_down_ = false;
     std::optional<pb::Reachability> forced_reachability_;
+    pb::ReachabilitySource* reachability_source_ = nullptr;
     mutable pb::Reachability probed_reachability_ = pb::Reachability::not_reachable;
     mutable double probed_at_ = -1;
-    std::string browser_program_ = "xdg-open";
-    std::vector<int> children_;  // started browsers not yet reaped
+    pb::UrlOpener* url_opener_ = nullptr;
     std::function<pb::LocalDateTime()> clock_;
-    std::function<void(const std::string&)> url_opener_;
 };
 
 }  // namespace pb_engine

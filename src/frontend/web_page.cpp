@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "frontend/ui_layout.h"
 #include "host/make_game.h"
+#include "platform/url_opener.h"
 
 namespace pb_frontend {
 
@@ -31,6 +32,12 @@ EM_JS(void, page_ended, (int status, const char* why), {
 // The engine has checked it is an http or https address; it opens in a tab of its own.
 EM_JS(void, open_in_tab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 
+class TabOpener final : public pb::UrlOpener {
+public:
+    void open(const std::string& url) override { open_in_tab(url.c_str()); }
+};
+TabOpener tab_opener;
+
 pb::GameObject* named(const char* name) {
     if (!page.game || !name) return nullptr;
     return page.game->engine->find_any(name, false);
@@ -45,7 +52,7 @@ void tell_page_ended(int status, const std::string& why) { page_ended(status, wh
 void play_in_page(GameWindow& window, pb_host::Game& game, const AppContext& context, bool stepped_by_page) {
     page.window = &window;
     page.game = &game;
-    game.engine->set_url_opener([](const std::string& url) { open_in_tab(url.c_str()); });
+    game.engine->set_url_opener(&tab_opener);
     if (stepped_by_page) {
         window.begin(context);
         return;

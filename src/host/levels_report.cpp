@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "base/numbers.h"
 #include "host/make_game.h"
 #include "host/host.h"
 #include "engine/scene_loader.h"
@@ -16,6 +17,8 @@
 namespace pb_host {
 
 namespace {
+
+std::string seconds_text(double t) { return pb_base::format_fixed(t, 2); }
 
 constexpr double longest_run = 240;  // seconds of real time; no course is near this long
 
@@ -30,12 +33,6 @@ pb::GameObject* named(pb_engine::Engine& engine, std::string_view name) {
     for (const auto& o : engine.objects())
         if (o->name() == name && !o->destroyed()) return o.get();
     return nullptr;
-}
-
-std::string seconds(double t) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", t);
-    return buffer;
 }
 
 }  // namespace
@@ -65,16 +62,16 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
                           }, nullptr});
     host.play(script);
     const auto frames = static_cast<std::uint64_t>(std::llround(longest_run / dt));
-    run.outcome = "no outcome in " + seconds(longest_run) + " s";
+    run.outcome = "no outcome in " + seconds_text(longest_run) + " s";
     for (std::uint64_t f = 0; f < frames; ++f) {
         if (host.frame().script_ended) {
-            run.outcome = "script ended at " + seconds(host.run_time());
+            run.outcome = "script ended at " + seconds_text(host.run_time());
             break;
         }
         if (run.goal_at < 0 && game->prefs->get_int("leveldone") == level.levelnumber) run.goal_at = engine.game_time();
         if (run.paid_at < 0 && game->prefs->get_int("Para") != 0) run.paid_at = engine.game_time();
         if (engine.scene_index() != level.build_index) {
-            run.outcome = "scene " + std::to_string(engine.scene_index()) + " at " + seconds(engine.real_time());
+            run.outcome = "scene " + std::to_string(engine.scene_index()) + " at " + seconds_text(engine.real_time());
             break;
         }
         if (f == 0) {
@@ -100,10 +97,10 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
             pb::GameObject* replay = named(engine, "tekrar_oyna_bt");
             pb::GameObject* failed = named(engine, "antrenman_basarisiz");
             pb::GameObject* burnt = named(engine, "yanma");
-            if (replay && replay->active_in_hierarchy()) run.outcome = "goal, frozen at " + seconds(engine.real_time());
-            else if (failed && failed->active_in_hierarchy()) run.outcome = "training failed at " + seconds(engine.real_time());
-            else if (burnt && burnt->active_in_hierarchy()) run.outcome = "out of health at " + seconds(engine.real_time());
-            else run.outcome = "time stopped at " + seconds(engine.real_time());
+            if (replay && replay->active_in_hierarchy()) run.outcome = "goal, frozen at " + seconds_text(engine.real_time());
+            else if (failed && failed->active_in_hierarchy()) run.outcome = "training failed at " + seconds_text(engine.real_time());
+            else if (burnt && burnt->active_in_hierarchy()) run.outcome = "out of health at " + seconds_text(engine.real_time());
+            else run.outcome = "time stopped at " + seconds_text(engine.real_time());
             break;
         }
     }

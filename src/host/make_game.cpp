@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/settings.h"
 #include "platform/log.h"
+#include "services/browser_launcher.h"
+#include "services/interface_reachability.h"
 
 namespace pb_host {
 
@@ -41,6 +43,10 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     game->engine = std::make_unique<pb_engine::Engine>(
         game->registry, game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
     game->engine->set_services(game->services->services());
+    game->url_opener = std::make_unique<pb_services::BrowserLauncher>();
+    game->reachability = std::make_unique<pb_services::InterfaceReachability>();
+    game->engine->set_url_opener(game->url_opener.get());
+    game->engine->set_reachability_source(game->reachability.get());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {

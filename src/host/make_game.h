@@ -11,7 +11,9 @@
 #include "engine/settings_file.h"
 #include "host/pref_journal.h"
 #include "engine/pref_store.h"
+#include "platform/reachability.h"
 #include "platform/registry.h"
+#include "platform/url_opener.h"
 #include "services/local_services.h"
 
 namespace pb_host {
@@ -31,6 +33,9 @@ struct Game {
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
+    // The desktop's browser launcher and network interfaces: the engine holds them, so they come first.
+    std::unique_ptr<pb::UrlOpener> url_opener;
+    std::unique_ptr<pb::ReachabilitySource> reachability;
     std::unique_ptr<pb_engine::Engine> engine;
     pb_engine::Catalogues catalogues;                 // the texts by language (assets/lang)
     std::unique_ptr<pb_engine::SettingsFile> settings;  // the player's; the engine reads them

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/escape.h"
+#include "base/numbers.h"
 #include "engine/engine.h"
 #include "platform/log.h"
 #include "services/local_services.h"
@@ -14,6 +16,8 @@
 namespace pb_host {
 
 namespace {
+
+std::string seconds_text(double t) { return pb_base::format_fixed(t, 3); }
 
 using pb_services::AdKind;
 
@@ -31,30 +35,6 @@ std::optional<AdKind> kind_named(const std::string& name) {
     for (AdKind k : kinds)
         if (name == pb_services::ad_kind_name(k)) return k;
     return std::nullopt;
-}
-
-// Texts from the game and the services on one line each, quoted.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", s);
-    return buf;
 }
 
 std::string number(double v) {
@@ -207,23 +187,23 @@ void SimServices::print(std::ostream& out) const {
     for (const auto& load : s.ads().loads()) {
         std::string extras;
         for (const auto& [key, value] : load.extras) extras += (extras.empty() ? "" : ",") + key + "=" + value;
-        out << "advert request " << pb_services::ad_kind_name(load.kind) << " unit=" << quoted(load.unit)
-            << " extras=" << quoted(extras) << "\n";
+        out << "advert request " << pb_services::ad_kind_name(load.kind) << " unit=" << pb_base::quoted(load.unit)
+            << " extras=" << pb_base::quoted(extras) << "\n";
     }
     for (const auto& banner : s.ads().visible_banners())
         out << "advert on screen banner position=" << (banner.position == pb::BannerPosition::top_left ? "top_left" : "bottom")
-            << " unit=" << quoted(banner.unit) << "\n";
+            << " unit=" << pb_base::quoted(banner.unit) << "\n";
     for (const auto& shown : s.ads().shown())
-        out << "advert shown " << pb_services::ad_kind_name(shown.kind) << " unit=" << quoted(shown.unit)
-            << " at=" << seconds(shown.shown_at) << "\n";
+        out << "advert shown " << pb_services::ad_kind_name(shown.kind) << " unit=" << pb_base::quoted(shown.unit)
+            << " at=" << seconds_text(shown.shown_at) << "\n";
     for (const auto& declined : s.ads().declined())
-        out << "advert declined interstitial unit=" << quoted(declined.unit) << " at=" << seconds(declined.asked_at)
-            << " since_last_close=" << seconds(declined.since_last_close) << "\n";
+        out << "advert declined interstitial unit=" << pb_base::quoted(declined.unit) << " at=" << seconds_text(declined.asked_at)
+            << " since_last_close=" << seconds_text(declined.since_last_close) << "\n";
     for (const auto& failure : s.ads().failures())
-        out << "advert failed " << pb_services::ad_kind_name(failure.kind) << " unit=" << quoted(failure.unit)
-            << " reason=" << quoted(failure.message) << "\n";
+        out << "advert failed " << pb_services::ad_kind_name(failure.kind) << " unit=" << pb_base::quoted(failure.unit)
+            << " reason=" << pb_base::quoted(failure.message) << "\n";
     for (const auto& r : games.reports())
-        out << "report " << (r.kind == pb_services::ReportKind::score ? "score" : "progress") << " " << quoted(r.id)
+        out << "report " << (r.kind == pb_services::ReportKind::score ? "score" : "progress") << " " << pb_base::quoted(r.id)
             << " value=" << number(r.value) << " accepted=" << (r.accepted ? 1 : 0) << "\n";
     if (game_.journal)
         for (const auto& w : game_.journal->writes()) out << "pref_write " << w.key << "=" << w.value << "\n";

@@ -8,12 +8,11 @@
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
+#include "platform/reachability.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
 namespace pb {
-
-enum class Reachability { not_reachable, carrier_data, local_area_network };
 
 class World {
 public:

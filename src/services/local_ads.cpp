@@ -193,19 +193,58 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-class LocalInterstitial final : public pb::Interstitial, public std::enable_shared_from_this<LocalInterstitial> {
+// What an interstitial and a rewarded advert share: their unit, one load at a time (a newer load
+// makes the answer of an older one stale), and the loaded and test marks. `Derived` hears the end
+// of a load through load_done() and load_failed().
+template <class Derived>
+class FullscreenLoad {
 public:
-    LocalInterstitial(std::weak_ptr<detail::AdCore> core, std::string unit)
-        : core_(std::move(core)), unit_(std::move(unit)) {}
+    [[nodiscard]] bool loaded() const { return loaded_; }
 
-    void load(const pb::AdRequest& request) override {
+    // Delivered by detail::post_load once the load delay has passed.
+    void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
+        auto core = core_.lock();
+        if (!core || generation != generation_) return;
+        if (error) {
+            // A rewarded advert tells its own handler; the others leave a line in the log.
+            core->record_failure(kind_, unit_, *error, kind_ != AdKind::rewarded);
+            static_cast<Derived&>(*this).load_failed(*error);
+            return;
+        }
+        loaded_ = true;
+        is_test_ = core->is_test(unit_);
+        static_cast<Derived&>(*this).load_done();
+    }
+
+protected:
+    FullscreenLoad(std::weak_ptr<detail::AdCore> core, std::string unit, AdKind kind)
+        : core_(std::move(core)), unit_(std::move(unit)), kind_(kind) {}
+
+    void start_load(const pb::AdRequest& request) {
         auto core = core_.lock();
         if (!core) return;
         loaded_ = false;
-        detail::post_load(*core, *this, AdKind::interstitial, unit_, request, generation_);
+        detail::post_load(*core, static_cast<Derived&>(*this), kind_, unit_, request, generation_);
     }
 
-    [[nodiscard]] bool is_loaded() const override { return loaded_; }
+    std::weak_ptr<detail::AdCore> core_;
+    std::string unit_;
+    AdKind kind_;
+    std::uint64_t generation_ = 0;
+    bool loaded_ = false;
+    bool is_test_ = false;
+};
+
+class LocalInterstitial final : public pb::Interstitial,
+                                public FullscreenLoad<LocalInterstitial>,
+                                public std::enable_shared_from_this<LocalInterstitial> {
+public:
+    LocalInterstitial(std::weak_ptr<detail::AdCore> core, std::string unit)
+        : FullscreenLoad(std::move(core), std::move(unit), AdKind::interstitial) {}
+
+    void load(const pb::AdRequest& request) override { start_load(request); }
+
+    [[nodiscard]] bool is_loaded() const override { return loaded(); }
 
     void show() override {
         auto core = core_.lock();
@@ -217,47 +256,27 @@ public:
         });
     }
 
-private:
-    template <class Ad>
-    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
-    void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
-        auto core = core_.lock();
-        if (!core || generation != generation_) return;
-        if (error) {
-            core->record_failure(AdKind::interstitial, unit_, *error, true);
-            return;
-        }
-        loaded_ = true;
-        is_test_ = core->is_test(unit_);
-    }
-
-    std::weak_ptr<detail::AdCore> core_;
-    std::string unit_;
-    std::uint64_t generation_ = 0;
-    bool loaded_ = false;
-    bool is_test_ = false;
+    void load_done() {}
+    void load_failed(const std::string&) {}
 };
 
 }  // namespace
 
-class LocalRewarded final : public pb::RewardedAd, public std::enable_shared_from_this<LocalRewarded> {
+class LocalRewarded final : public pb::RewardedAd,
+                            public FullscreenLoad<LocalRewarded>,
+                            public std::enable_shared_from_this<LocalRewarded> {
 public:
     static constexpr const char* reward_type = "coins";
     static constexpr double reward_amount = 15;
 
     LocalRewarded(std::weak_ptr<detail::AdCore> core, std::string unit)
-        : core_(std::move(core)), unit_(std::move(unit)) {}
+        : FullscreenLoad(std::move(core), std::move(unit), AdKind::rewarded) {}
 
     void set_handlers(Handlers handlers) override { handlers_ = std::move(handlers); }
 
-    void load(const pb::AdRequest& request) override {
-        auto core = core_.lock();
-        if (!core) return;
-        loaded_ = false;
-        detail::post_load(*core, *this, AdKind::rewarded, unit_, request, generation_);
-    }
+    void load(const pb::AdRequest& request) override { start_load(request); }
 
-    [[nodiscard]] bool is_loaded() const override { return loaded_; }
+    [[nodiscard]] bool is_loaded() const override { return loaded(); }
 
     void show() override {
         auto core = core_.lock();
@@ -284,22 +303,10 @@ public:
         core->queue.post(0, [self = shared_from_this()] { call(self->handlers_.closed); });
     }
 
-private:
-    template <class Ad>
-    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
-    void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
-        auto core = core_.lock();
-        if (!core || generation != generation_) return;
-        if (error) {
-            core->record_failure(AdKind::rewarded, unit_, *error, false);
-            call(handlers_.failed_to_load, pb::AdError{*error});
-            return;
-        }
-        loaded_ = true;
-        is_test_ = core->is_test(unit_);
-        call(handlers_.loaded);
-    }
+    void load_done() { call(handlers_.loaded); }
+    void load_failed(const std::string& error) { call(handlers_.failed_to_load, pb::AdError{error}); }
 
+private:
     void present() {
         auto core = core_.lock();
         if (!core) return;
@@ -310,12 +317,7 @@ private:
         call(handlers_.opening);
     }
 
-    std::weak_ptr<detail::AdCore> core_;
-    std::string unit_;
     Handlers handlers_;
-    std::uint64_t generation_ = 0;
-    bool loaded_ = false;
-    bool is_test_ = false;
 };
 
 LocalAdService::LocalAdService() : core_(std::make_shared<detail::AdCore>()) {}

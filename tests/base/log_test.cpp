@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/escape.h"
 #include "platform/log.h"
 
 namespace {
@@ -39,6 +40,22 @@ const EscapeCase escape_cases[] = {
 
 TEST(DebugLog, EscapesEveryControlCharacter) {
     for (const EscapeCase& c : escape_cases) EXPECT_EQ(pb::escape_log_line(c.text), c.line) << c.line;
+}
+
+// A quoted value escapes what would end or break the quotes as well as every control, so
+// `name="a\"b"` can never be read as two values.
+TEST(Escape, QuotedValuesKeepTheirEnds) {
+    const EscapeCase cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\dir", "\"C:\\\\dir\""},
+        {"two\nlines\x01", "\"two\\nlines\\x01\""},
+        {"top_seçimi ⚽", "\"top_seçimi ⚽\""},
+    };
+    for (const EscapeCase& c : cases) EXPECT_EQ(pb_base::quoted(c.text), c.line) << c.line;
+    // The line form leaves quotes and backslashes as typed.
+    EXPECT_EQ(pb_base::escape_line("say \"hi\" C:\\dir"), "say \"hi\" C:\\dir");
 }
 
 TEST(DebugLog, OneCallIsOneLineInTheSink) {

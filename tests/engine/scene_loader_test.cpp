@@ -1,6 +1,8 @@
 // Scene files: prefabs, references, bindings, and the errors a broken scene gets.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -35,9 +37,7 @@ struct LoaderTest : ::testing::Test {
     std::string error_of(const std::string& text) {
         pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
         std::string error;
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded()) return "unparsable test input";
-        auto scene = loader.load_json(doc, "22_level.json", &error);
+        auto scene = loader.load_text(text, "22_level.json", &error);
         return scene ? "" : error;
     }
 };
@@ -173,9 +173,9 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
 TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
     pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
     std::string error;
-    auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [
+    auto scene = loader.load_text(R"({"objects": [
         {"name": "First", "prefab": "pair"},
-        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})"), "22_level.json", &error);
+        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})", "22_level.json", &error);
     ASSERT_TRUE(scene) << error;
     w.engine->adopt_scene(std::move(scene->objects), "pairs", -1);
     w.frames(1);
@@ -202,6 +202,30 @@ TEST(CheckScenes, TheRunnerValidatesEveryShippedSceneAndFailsOnABrokenOne) {
     EXPECT_EQ(std::system((sim + " --check-scenes > /dev/null").c_str()), 0);
     const int broken = std::system((sim + " --check-scenes " PB_TEST_FIXTURES "/loader_scenes > /dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(broken) && WEXITSTATUS(broken) == 1);
+}
+
+TEST(CheckScenes, AButtonBoundToAMissingActionOrComponentFailsTheCheck) {
+    struct Case {
+        const char* dir;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wired", 0, "1 scenes valid"},
+        {"unknown_action", 1, "\"menu\" has no action \"oyna\""},
+        {"unknown_component", 1, "unknown component \"ana_menu\""},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(PB_SIM_BINARY) + " --check-scenes " PB_TEST_FIXTURES "/check_scenes/" + c.dir + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe)) out += buf;
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << c.dir;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.dir << ": " << out;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "game/ads/ad_support.h"
 
-#include "game/progress/keys.h"
+#include "game/saved/keys.h"
 
 namespace pb_game {
 

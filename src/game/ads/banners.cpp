@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/ads/ad_support.h"
-#include "game/progress/keys.h"
+#include "game/saved/keys.h"
 #include "game/settings.h"
 
 namespace {

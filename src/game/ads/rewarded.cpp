@@ -1,7 +1,7 @@
 #include "game/ads/rewarded.h"
 
-#include "game/progress/coins.h"
-#include "game/progress/keys.h"
+#include "game/saved/coins.h"
+#include "game/saved/keys.h"
 #include "game/settings.h"
 #include "platform/log.h"
 #include "platform/world.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/ads/ad_support.h"
-#include "game/progress/coins.h"
-#include "game/progress/keys.h"
+#include "game/saved/coins.h"
+#include "game/saved/keys.h"
 #include "game/settings.h"
 #include "platform/world.h"
 

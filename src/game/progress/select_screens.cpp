@@ -1,7 +1,7 @@
 #include "game/progress/select_screens.h"
 
 #include "game/ads/banners.h"
-#include "game/progress/keys.h"
+#include "game/saved/keys.h"
 #include "game/progress/menus.h"
 #include "platform/world.h"
 

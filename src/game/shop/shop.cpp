@@ -1,8 +1,8 @@
 #include "game/shop/shop.h"
 
 #include "game/online/games.h"
-#include "game/progress/coins.h"
-#include "game/progress/keys.h"
+#include "game/saved/coins.h"
+#include "game/saved/keys.h"
 #include "platform/log.h"
 #include "platform/world.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "game/progress/coins.h"
+#include "game/saved/coins.h"
 #include "game/settings.h"
 #include "services/local_services.h"
 #include "support/test_support.h"

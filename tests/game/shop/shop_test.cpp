@@ -10,7 +10,7 @@
 #include "game/goal/level_catalogue.h"
 #include "game/online/game_service_ids.h"
 #include "game/online/games.h"
-#include "game/progress/coins.h"
+#include "game/saved/coins.h"
 #include "game/shop/shop.h"
 #include "services/local_services.h"
 #include "support/test_support.h"

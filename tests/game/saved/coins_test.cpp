@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/memory_prefs.h"
-#include "game/progress/coins.h"
+#include "game/saved/coins.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/network.h"
+#include "services/interface_reachability.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace pb_engine {
+namespace pb_services {
 
 pb::Reachability reachability_of(const std::vector<InterfaceState>& interfaces) {
     const bool lan = std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceState& i) {
@@ -71,4 +71,4 @@ std::vector<InterfaceState> read_interfaces() {
 
 #endif
 
-}  // namespace pb_engine
+}  // namespace pb_services

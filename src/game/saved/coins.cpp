@@ -1,8 +1,8 @@
-#include "game/progress/coins.h"
+#include "game/saved/coins.h"
 
 #include <limits>
 
-#include "game/progress/keys.h"
+#include "game/saved/keys.h"
 
 namespace pb_game {
 
