@@ -134,6 +134,9 @@ function pbStore(copy) {
         store.delete(IDBKeyRange.bound(item.path + '/', item.path + '/\uffff'));
       }
     });
+    // Asked to commit now rather than when this task ends: a page that is going away may not get
+    // another turn.
+    if (tx.commit) tx.commit();
     tx.oncomplete = function () { pbStored(copy, null); };
     tx.onerror = function (e) { e.preventDefault(); pbStored(copy, tx.error || 'write failed'); };
     tx.onabort = function () { pbStored(copy, tx.error || 'write aborted'); };
