@@ -226,3 +226,21 @@ test('the page fits a phone upright and across, and follows the window as it cha
   assert.equal(button, 'block', 'the full-screen button is shown');
   assert.deepEqual(log.errors, [], 'no errors in the console');
 });
+
+test('a second tab of the same browser waits for the first and starts once it is closed', async (t) => {
+  const first = await open_tab(session.browser, { width: 1280, height: 720 });
+  t.after(() => first.tab.close().catch(() => {}));
+  await first.tab.goto(session.url + '?manual');
+  await until_running(first.tab);
+  const second = await open_tab(session.browser, { width: 1280, height: 720 });
+  t.after(() => second.tab.close());
+  await second.tab.goto(session.url + '?manual');
+  await second.tab.waitForFunction(() => getComputedStyle(document.getElementById('message')).display === 'block',
+                                   { timeout: 20000 });
+  assert.match(await second.tab.$eval('#message', (m) => m.textContent), /already open in another tab/);
+  assert.equal(await second.tab.evaluate(() => Boolean(window.Module)), false, 'the second game has not started');
+  await first.tab.close();
+  await until_running(second.tab);
+  assert.equal(await second.tab.$eval('#message', (m) => getComputedStyle(m).display), 'none');
+  assert.deepEqual([...first.log.errors, ...second.log.errors], [], 'no errors in the console');
+});
