@@ -13,7 +13,6 @@
 # Installing packages and adding the deb-src entry needs root: anyone else is shown what to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 
 mode=build port=8080
 case "${1:-}" in
