@@ -12,9 +12,9 @@ const dt = 1 / 60;
 const level1 = 3;
 const goal_line = /^run: reached the goal in scene 3 /;
 
-let session;
-before(async () => { session = await start_browser(); });
-after(async () => { await session?.close(); });
+let chrome;
+before(async () => { chrome = await start_browser(); });
+after(async () => { await chrome?.close(); });
 
 // The solution of level 1: events at times from the level's start.
 function solution() {
@@ -96,9 +96,9 @@ async function wait_saved(g) {
 const keys = { ForwardButton: 'ArrowRight', BackButton: 'ArrowLeft', JumpButton: 'j', sut_bt: 'k', Space: ' ' };
 
 test('by keys: through the menus into level 1, its solution scores, the coins are paid', async (t) => {
-  const { tab, log } = await open_tab(session.browser, { width: 1280, height: 720 });
+  const { tab, log } = await open_tab(chrome.browser, { width: 1280, height: 720 });
   t.after(() => tab.close());  // the next tab waits for this one's hold on the saved game
-  await tab.goto(session.url + '?manual');
+  await tab.goto(chrome.url + '?manual');
   await until_running(tab);
   const g = game(tab);
   await frames_until(g, 'the main menu', async () => (await g.scene()) === 0, 10);
@@ -128,7 +128,7 @@ test('by keys: through the menus into level 1, its solution scores, the coins ar
 });
 
 test('by touch, upright: the coins are kept over a reload, steering and jumping at once score again', async (t) => {
-  const { tab, log } = await open_tab(session.browser, { width: 720, height: 1280, hasTouch: true, isMobile: true });
+  const { tab, log } = await open_tab(chrome.browser, { width: 720, height: 1280, hasTouch: true, isMobile: true });
   t.after(() => tab.close());
   const touch = await tab.createCDPSession();
   const fingers = new Map();  // id -> point, every finger down now
@@ -144,7 +144,7 @@ test('by touch, upright: the coins are kept over a reload, steering and jumping 
     await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [point(id, p)] });
   };
 
-  await tab.goto(session.url + '?manual');
+  await tab.goto(chrome.url + '?manual');
   await until_running(tab);
   const g = game(tab);
   await frames_until(g, 'the main menu', async () => (await g.scene()) === 0, 10);
@@ -186,7 +186,7 @@ test('by touch, upright: the coins are kept over a reload, steering and jumping 
   assert.match(last_run, /^pitchburst-script 1\nscene 3\n/, 'the level\'s last run is in IndexedDB');
   assert.match(last_run, /press ForwardButton[\s\S]*press JumpButton[\s\S]*click sut_bt|press sut_bt/,
                'it is the touch run:\n' + last_run);
-  await tab.goto(session.url + '?manual&scene=3');
+  await tab.goto(chrome.url + '?manual&scene=3');
   await until_running(tab);
   await g.step(2);
   assert.equal(await g.text('para_text'), '10', 'the second run\'s coins were kept');
@@ -194,9 +194,9 @@ test('by touch, upright: the coins are kept over a reload, steering and jumping 
 });
 
 test('the page fits a phone upright and across, and follows the window as it changes', async (t) => {
-  const { tab, log } = await open_tab(session.browser, { width: 1280, height: 720 });
+  const { tab, log } = await open_tab(chrome.browser, { width: 1280, height: 720 });
   t.after(() => tab.close());
-  await tab.goto(session.url + '?manual&scene=3');
+  await tab.goto(chrome.url + '?manual&scene=3');
   await until_running(tab);
   const g = game(tab);
   await g.step(2);
@@ -228,13 +228,13 @@ test('the page fits a phone upright and across, and follows the window as it cha
 });
 
 test('a second tab of the same browser waits for the first and starts once it is closed', async (t) => {
-  const first = await open_tab(session.browser, { width: 1280, height: 720 });
+  const first = await open_tab(chrome.browser, { width: 1280, height: 720 });
   t.after(() => first.tab.close().catch(() => {}));
-  await first.tab.goto(session.url + '?manual');
+  await first.tab.goto(chrome.url + '?manual');
   await until_running(first.tab);
-  const second = await open_tab(session.browser, { width: 1280, height: 720 });
+  const second = await open_tab(chrome.browser, { width: 1280, height: 720 });
   t.after(() => second.tab.close());
-  await second.tab.goto(session.url + '?manual');
+  await second.tab.goto(chrome.url + '?manual');
   await second.tab.waitForFunction(() => getComputedStyle(document.getElementById('message')).display === 'block',
                                    { timeout: 20000 });
   assert.match(await second.tab.$eval('#message', (m) => m.textContent), /already open in another tab/);
