@@ -9,6 +9,8 @@ For each program it reports, as medians over the rounds:
   fps        frames presented per second in that window
   median/p99 frame time: the programs' own per-frame figures where they print them (the game and
              the floor, `--fps`), else Mesa's frame-time graph sampled each HUD period
+  work       the game's own median of a frame's work, from its input to the swap, without the wait
+             for the next frame (`--fps`; the whole run)
   rss        resident memory 10 s after start
   first      first frame after start: the program's own figure, else the first HUD sample
 with LP_NUM_THREADS unset ("default": the game then takes one raster thread per CPU up to three, the
@@ -229,6 +231,9 @@ def run_one(cmd, env, seconds, warm, pin):
     own = re.search(r"frame time median ([\d.]+) ms, p99 ([\d.]+) ms", err or "")
     if own:
         result["median"], result["p99"] = float(own.group(1)), float(own.group(2))
+    work = re.search(r"work median ([\d.]+) ms", err or "")
+    if work:
+        result["work"] = float(work.group(1))
     elif times:
         times.sort()
         result["median"] = statistics.median(times)
@@ -248,7 +253,8 @@ def main():
     ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--compare", metavar="BUILD", help="another build of the game (say, of an older commit): its "
-                                                       "scene3 and stress runs join the rounds as NAME@before")
+                                                       "scene3, heaviest and stress runs join the rounds as "
+                                                       "NAME@before")
     ap.add_argument("--json", help="also write the raw results here")
     args = ap.parse_args()
 
@@ -265,10 +271,10 @@ def main():
             own_data = str(Path(tmp) / "data_before")  # another build may keep its saved state differently
             # Its own levels, where its source tree is beside it (build/release inside the tree).
             own_assets = Path(args.compare).resolve().parents[1] / "assets"
-            for name in [n for n in table if n == "scene3" or n.startswith("stress")]:
+            for name in [n for n in table if n in ("scene3", "heaviest") or n.startswith("stress")]:
                 cmd = [other] + table[name][1:]
                 cmd[cmd.index("--data-dir") + 1] = own_data
-                if name == "scene3" and own_assets.is_dir():
+                if name in ("scene3", "heaviest") and own_assets.is_dir():
                     cmd = ["env", f"PITCHBURST_ASSETS={own_assets}"] + cmd  # env execs: the pid stays the game's
                 table[name + "@before"] = cmd
         if heavy:
@@ -297,14 +303,15 @@ def main():
             values = [row[key] for row in rows if key in row and row[key] == row[key]]
             return statistics.median(values) if values else float("nan")
 
-        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'raster':>9} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9}"
-              f" {'first':>8}")
+        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'raster':>9} {'fps':>6} {'median':>8} {'p99':>8} {'work':>8}"
+              f" {'rss':>9} {'first':>8}")
         for c in chosen:
             for name in table:
                 rows = results[(c, name)]
                 print(f"{c:8} {name:17} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'raster_ms'):6.2f} ms {med(rows, 'fps'):6.1f}"
                       f" {med(rows, 'median'):5.2f} ms"
-                      f" {med(rows, 'p99'):5.2f} ms {med(rows, 'rss'):5.1f} MiB {med(rows, 'first'):5.0f} ms")
+                      f" {med(rows, 'p99'):5.2f} ms {med(rows, 'work'):5.2f} ms {med(rows, 'rss'):5.1f} MiB"
+                      f" {med(rows, 'first'):5.0f} ms")
             if "peer" in table and "scene3" in table:
                 cpu = ratio(med(results[(c, "scene3")], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))
                 mem = ratio(med(results[(c, "scene3")], "rss"), med(results[(c, "peer")], "rss"))

@@ -23,36 +23,43 @@ bool FrameRenderer::init(const std::string& font_path, std::string* error) {
 
 void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud, int width,
                          int height, float dt) {
-    const auto& objects = world.objects();
     scene_.draw(world, width, height, dt);
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = ui_scale(w, h);
-    layout_ = layout_ui(objects, w, h);
+    layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
     draw_ui(canvas_, layout_, s, catalogue_);
-    if (hud.focus) {
-        const pb::Rect& f = *hud.focus;
-        const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
-        const pb::Color ring{1, 0.84f, 0.25f, 1};
-        canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
-        canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
-        canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
-        canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
-    }
+    if (hud.focus) draw_focus_ring(*hud.focus, s);
     draw_overlay(canvas_, overlay, w, h);
-    // The notes keep clear of everything the scene shows: they go where the corners have room.
+    draw_notes(hud, overlay, w, h);
+    canvas_.end();
+}
+
+void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
+    const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
+    const pb::Color ring{1, 0.84f, 0.25f, 1};
+    canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
+    canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
+    canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
+    canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
+}
+
+// The notes keep clear of everything the scene shows: they go where the corners have room.
+void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, float w, float h) {
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, hud_elements(layout_, overlay), w, h, measure)) {
+    const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
+    for (const NoteBox& note : place_notes(hud.fps, hud.notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {0.7f, 1, 0.7f, 1}, .align = TextAlign::center, .wrap = false});
         } else {
             canvas_.rect(note.rect, {0.08f, 0.09f, 0.12f, 0.88f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {1, 0.93f, 0.75f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {1, 0.93f, 0.75f, 1}, .align = TextAlign::center, .wrap = false});
         }
     }
-    canvas_.end();
 }
 
 namespace {

@@ -43,6 +43,11 @@ public:
     void set_catalogue(const pb_engine::Catalogue* catalogue) { catalogue_ = catalogue; }
 
 private:
+    // After the 3D view and the scene's UI, in this order: the focus ring, the services' overlay
+    // and the notes.
+    void draw_focus_ring(const pb::Rect& focus, float scale);
+    void draw_notes(const HudInfo& hud, const OverlayView& overlay, float width, float height);
+
     Font font_;
     Canvas canvas_;
     SceneRenderer scene_;

@@ -292,6 +292,7 @@ constexpr Sides cylinder_sides[] = {{0, 10, 0}, {0, 20, 8}, {0, 40, 50}};
 // The six planes of a view, pointing inwards (from the rows of the view-projection matrix).
 class Frustum {
 public:
+    Frustum() = default;
     explicit Frustum(const Mat4& vp) {
         auto row = [&](int i) { return std::array<float, 4>{vp.at(i, 0), vp.at(i, 1), vp.at(i, 2), vp.at(i, 3)}; };
         const auto r3 = row(3);
@@ -324,6 +325,87 @@ bool looks_like_net(pb::Color c, pb::Vec3 size) {
     float d[3] = {std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)};
     std::sort(d, d + 3);
     return d[0] < 0.15f && d[1] >= 1.2f;
+}
+
+// The sky under a camera's background colour: the top, the haze at the horizon (which the fog
+// fades to) and the deep haze below it.
+struct SkyColours {
+    pb::Vec3 top, horizon, deep;
+    static SkyColours under(pb::Color background) {
+        SkyColours sky;
+        sky.top = {background.r, background.g, background.b};
+        sky.horizon = sky.top * 0.45f + pb::Vec3{0.55f, 0.55f, 0.55f};
+        sky.deep = sky.horizon * 0.75f + pb::Vec3{0.02f, 0.06f, 0.02f};
+        return sky;
+    }
+    // Seen along `d`: the top above the horizon, the deep haze from about eight degrees below it.
+    [[nodiscard]] pb::Vec3 along(pb::Vec3 d) const {
+        const float y = d.y / d.length();
+        if (y >= 0) {
+            const float k = std::pow(y, 0.6f);
+            return horizon * (1 - k) + top * k;
+        }
+        const float k = std::min(1.0f, -y * 7.0f);
+        return horizon * (1 - k) + deep * k;
+    }
+};
+
+// The view's rays through the screen: the point (nx, ny), -1..1 across and up, looks along
+// forward + right * nx + up * ny.
+struct ScreenRays {
+    pb::Vec3 right, up, forward;
+    ScreenRays(const CameraView& view, float aspect) {
+        const float tan_half = std::tan(view.fov * 3.14159265f / 360.0f);
+        right = view.rotation.rotate({1, 0, 0}) * (tan_half * aspect);
+        up = view.rotation.rotate({0, 1, 0}) * tan_half;
+        forward = view.rotation.rotate({0, 0, 1});
+    }
+    [[nodiscard]] pb::Vec3 through(float nx, float ny) const { return forward + right * nx + up * ny; }
+    // Where the horizon crosses the screen's vertical at nx (d.y = 0).
+    [[nodiscard]] float horizon_y(float nx) const {
+        if (std::fabs(up.y) < 1e-5f) return forward.y + right.y * nx > 0 ? -1.0f : 1.0f;
+        return -(forward.y + right.y * nx) / up.y;
+    }
+    // Below `from` at nx, where the haze under the horizon stops darkening (the view about eight
+    // degrees down).
+    [[nodiscard]] float haze_end(float nx, float from) const {
+        float lo = from - 8, hi = from;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = (lo + hi) / 2;
+            const pb::Vec3 d = through(nx, mid);
+            (d.y / d.length() > -1.0f / 7 ? hi : lo) = mid;
+        }
+        return lo;
+    }
+};
+
+// A band of the sky strip across the screen, between two edges given by their heights (clip space)
+// at the left and right sides. When `bunched`, its rows crowd towards the `from` edge, where the
+// colour turns fastest.
+struct SkyBand {
+    float left_from, left_to, right_from, right_to;
+    int rows;
+    bool bunched;
+};
+
+// The band's triangles, coloured on the CPU, as simple vertices.
+void add_sky_band(const SkyBand& band, const ScreenRays& rays, const SkyColours& sky, std::vector<float>& out) {
+    auto left = [&](float f) { return band.left_from + (band.left_to - band.left_from) * f; };
+    auto right = [&](float f) { return band.right_from + (band.right_to - band.right_from) * f; };
+    const auto rows = static_cast<float>(band.rows);
+    for (int j = 0; j < band.rows; ++j) {
+        float a = static_cast<float>(j) / rows, b = static_cast<float>(j + 1) / rows;
+        if (band.bunched) {
+            a *= a;
+            b *= b;
+        }
+        const float l0 = left(a), l1 = left(b), r0 = right(a), r1 = right(b);
+        const std::pair<float, float> corners[6] = {{-1, l0}, {1, r0}, {1, r1}, {-1, l0}, {1, r1}, {-1, l1}};
+        for (auto [x, y] : corners) {
+            const pb::Vec3 c = sky.along(rays.through(x, std::clamp(y, -1.0f, 1.0f)));
+            out.insert(out.end(), {x, std::clamp(y, -1.0f, 1.0f), 1.0f, c.x, c.y, c.z, 1.0f, 0.0f, 0.0f});
+        }
+    }
 }
 
 }  // namespace
@@ -375,7 +457,37 @@ struct SceneRenderer::Item {
     int look = -1;
 };
 
-SceneRenderer::SceneRenderer() = default;
+// A body whose blob shadow falls on the floor below it.
+struct SceneRenderer::Mover {
+    pb::Vec3 position, extent;
+    float yaw;
+};
+
+// Gathered before the passes; they read it, and the two that draw a list sort that list first.
+struct SceneRenderer::Frame {
+    const std::vector<std::unique_ptr<pb::GameObject>>* objects = nullptr;  // the world's, for this draw
+    float aspect = 1;
+    CameraView view;
+    Frustum frustum;
+    float pixels_per_unit = 0;  // that one unit covers on screen at one unit's distance
+    pb::Vec3 light;             // towards the sun, of unit length
+    SkyColours sky;
+    float fog_density = 0.0065f;
+    std::vector<Item> opaque, see_through;
+    std::vector<FloorBox> floors;  // opaque boxes that do not move: where shadows fall
+    std::vector<Mover> movers;
+};
+
+// Where an object's shapes go: its drawn pose and its size in the world.
+struct SceneRenderer::Placement {
+    const pb::GameObject& object;
+    const pb::Renderer& look;
+    Mat4 pose;
+    pb::Vec3 scale;
+    float distance;  // from the camera
+};
+
+SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {}
 
 bool SceneRenderer::has_particles() const {
     return std::any_of(bursts_.begin(), bursts_.end(), [](const auto& b) { return !b.second.particles.empty(); });
@@ -609,222 +721,201 @@ void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameO
 }
 
 void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int height, float dt) {
+    update_particles(world.objects(), dt);  // they fly on whether a camera sees them or not
+    Frame& frame = *frame_;
+    if (!begin_frame(world, width, height, frame)) return;
+    gather_shapes(world, frame);
+    draw_sky(frame);
+    light_world(frame);
+    draw_opaque(frame);
+    // The passes after the opaque shapes blend over them and test depth without writing it.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw_shadows(frame);
+    draw_see_through(frame);
+    draw_particles(frame);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+bool SceneRenderer::begin_frame(const pb_engine::WorldView& world, int width, int height, Frame& frame) {
     const auto& objects = world.objects();
     glViewport(0, 0, width, height);
     const pb::Camera* camera = pick_camera(objects);
     const pb::Color fallback{0.45f, 0.68f, 0.92f, 1};
     const pb::Color bg = camera ? camera->background : fallback;
-    const pb::Vec3 sky_top{bg.r, bg.g, bg.b};
-    const pb::Vec3 horizon = sky_top * 0.45f + pb::Vec3{0.55f, 0.55f, 0.55f};
-    const pb::Vec3 deep = horizon * 0.75f + pb::Vec3{0.02f, 0.06f, 0.02f};
-    glClearColor(deep.x, deep.y, deep.z, 1);
+    frame.sky = SkyColours::under(bg);
+    glClearColor(frame.sky.deep.x, frame.sky.deep.y, frame.sky.deep.z, 1);
     glDepthMask(GL_TRUE);
-    update_particles(objects, dt);
     if (!camera || width <= 0 || height <= 0) {
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         last_view_.reset();
-        return;
+        return false;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const CameraView view = camera_view(world, *camera, aspect);
-    const Frustum frustum(view.view_projection);
-    last_view_ = view;
-    // Pixels that one unit at one unit's distance covers on screen.
-    const float pixels_per_unit = static_cast<float>(height) / 2 / std::tan(view.fov * 3.14159265f / 360.0f);
-    const pb::Vec3 light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
+    frame.objects = &objects;
+    frame.aspect = static_cast<float>(width) / static_cast<float>(height);
+    frame.view = camera_view(world, *camera, frame.aspect);
+    frame.frustum = Frustum(frame.view.view_projection);
+    last_view_ = frame.view;
+    frame.pixels_per_unit = static_cast<float>(height) / 2 / std::tan(frame.view.fov * 3.14159265f / 360.0f);
+    frame.light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
+    return true;
+}
 
-    // Kept from frame to frame so that a large scene does not reallocate its lists every frame.
-    std::vector<Item>& opaque = opaque_;
-    std::vector<Item>& clear = clear_;
-    std::vector<FloorBox>& floors = floors_;
-    opaque.clear();
-    clear.clear();
-    floors.clear();
-    struct Mover {
-        pb::Vec3 position, extent;
-        float yaw;
-    };
-    std::vector<Mover> movers;
-    for (const auto& o : objects) {
+void SceneRenderer::gather_shapes(const pb_engine::WorldView& world, Frame& frame) {
+    frame.opaque.clear();
+    frame.see_through.clear();
+    frame.floors.clear();
+    frame.movers.clear();
+    for (const auto& o : world.objects()) {
         const pb::Renderer* r = o->renderer();
         if (!r || !r->enabled() || o->destroyed() || !o->active_in_hierarchy()) continue;
         const pb::Transform& t = o->transform();
         const pb::Vec3 at = world.drawn_position(*o);
-        const Mat4 pose = Mat4::translation(at) * Mat4::rotation(t.rotation());
-        const pb::Vec3 s = t.lossy_scale();
-        const float dist = (at - view.position).length();
-        // A box, or a round shape made of as many sides as its size on screen needs (the mesh of
-        // `round` for its radius in pixels).
-        auto add = [&](pb::Vec3 offset, pb::Vec3 size, const RoundMeshes* round = nullptr) {
-            const bool box = round == nullptr;
-            const pb::Vec3 world_size = drawable_size(size.scaled(s));
-            const Mat4 model = pose * Mat4::translation(offset.scaled(s)) * Mat4::scale(world_size);
-            const bool see_through = r->color.a < 0.999f;
-            if (!see_through && !o->rigidbody() && box) floors.push_back(box_bounds(model));
-            // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
-            if (!frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
-            const Mesh* mesh = &box_;
-            if (!box) {
-                // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
-                const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
-                mesh = &round->for_radius(std::fabs(world_size.x) / 2 * pixels_per_unit / std::max(dist - half, 0.01f));
-            }
-            Item item{mesh, {}, r->color, lit, world_size, dist};
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 4; ++col) item.rows[static_cast<std::size_t>(row * 4 + col)] = model.at(row, col);
-            if (see_through && box && looks_like_net(r->color, world_size)) item.mode = net;
-            else if (!see_through && is_grass(r->color)) item.mode = grass;
-            if (round == &spheres_ && r->shape == pb::ShapeKind::sphere && !r->pattern.empty()) {
-                item.look = pattern_index(r->pattern);
-                if (item.look >= 0) {
-                    item.mode = patterned;
-                    item.accent = r->accent;
-                }
-            }
-            (see_through ? clear : opaque).push_back(item);
-        };
+        const Placement placed{*o, *r, Mat4::translation(at) * Mat4::rotation(t.rotation()), t.lossy_scale(),
+                               (at - frame.view.position).length()};
         pb::Vec3 extent{};
         switch (r->shape) {
             case pb::ShapeKind::box:
-                add({}, r->size);
+                add_shape(frame, placed, {}, r->size, nullptr);
                 extent = r->size;
                 break;
             case pb::ShapeKind::plane: {
                 const pb::Vec3 size{r->size.x, std::min(r->size.y, 0.02f), r->size.z};
-                add({}, size);
+                add_shape(frame, placed, {}, size, nullptr);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::sphere: {
                 const pb::Vec3 size{r->size.x, r->size.x, r->size.x};
-                add({}, size, &spheres_);
+                add_shape(frame, placed, {}, size, &spheres_);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::cylinder: {
                 const pb::Vec3 size{r->size.x, r->size.y, r->size.x};
-                add({}, size, &cylinders_);
+                add_shape(frame, placed, {}, size, &cylinders_);
                 extent = size;
                 break;
             }
             case pb::ShapeKind::capsule: {
                 const float d = r->size.x, body = std::max(0.0f, r->size.y - d);
-                add({}, {d, body, d}, &cylinders_);
-                for (float end : {-0.5f, 0.5f}) add({0, end * body, 0}, {d, d, d}, &spheres_);
+                add_shape(frame, placed, {}, {d, body, d}, &cylinders_);
+                for (float end : {-0.5f, 0.5f}) add_shape(frame, placed, {0, end * body, 0}, {d, d, d}, &spheres_);
                 extent = {d, std::max(r->size.y, d), d};
                 break;
             }
         }
         if (o->rigidbody() && r->casts_shadow) {
             const pb::Vec3 f = t.rotation().rotate({0, 0, 1});
-            movers.push_back({at, extent.scaled(s), std::atan2(f.x, f.z)});
+            frame.movers.push_back({at, extent.scaled(placed.scale), std::atan2(f.x, f.z)});
         }
     }
+}
 
-    // The clear colour is the deep haze below the horizon; the sky above it and a band of haze
-    // just under it are drawn as a coarse strip coloured on the CPU. A software rasteriser pays
-    // for every pixel of a pass, so the pass covers no more than the gradients do.
+void SceneRenderer::add_shape(Frame& frame, const Placement& object, pb::Vec3 offset, pb::Vec3 size,
+                              const RoundMeshes* round) {
+    const pb::Renderer& r = object.look;
+    const bool box = round == nullptr;
+    const pb::Vec3 world_size = drawable_size(size.scaled(object.scale));
+    const Mat4 model = object.pose * Mat4::translation(offset.scaled(object.scale)) * Mat4::scale(world_size);
+    const bool see_through = r.color.a < 0.999f;
+    if (!see_through && !object.object.rigidbody() && box) frame.floors.push_back(box_bounds(model));
+    // Shapes wholly outside the view (behind the camera on a long course) cost no draw.
+    if (!frame.frustum.sees({model.m[12], model.m[13], model.m[14]}, world_size.length() / 2)) return;
+    const Mesh* mesh = &box_;
+    if (!box) {
+        // Reckoned at the shape's nearest point, so that an end turned to the camera is not short of sides.
+        const float half = std::max({std::fabs(world_size.x), std::fabs(world_size.y), std::fabs(world_size.z)}) / 2;
+        const float nearest = std::max(object.distance - half, 0.01f);
+        mesh = &round->for_radius(std::fabs(world_size.x) / 2 * frame.pixels_per_unit / nearest);
+    }
+    Item item{mesh, {}, r.color, lit, world_size, object.distance};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) item.rows[static_cast<std::size_t>(row * 4 + col)] = model.at(row, col);
+    if (see_through && box && looks_like_net(r.color, world_size)) item.mode = net;
+    else if (!see_through && is_grass(r.color)) item.mode = grass;
+    if (round == &spheres_ && r.shape == pb::ShapeKind::sphere && !r.pattern.empty()) {
+        item.look = pattern_index(r.pattern);
+        if (item.look >= 0) {
+            item.mode = patterned;
+            item.accent = r.accent;
+        }
+    }
+    (see_through ? frame.see_through : frame.opaque).push_back(item);
+}
+
+// The clear colour is the deep haze below the horizon; the sky above it and a band of haze just
+// under it are drawn as a coarse strip coloured on the CPU. A software rasteriser pays for every
+// pixel of a pass, so the pass covers no more than the gradients do.
+void SceneRenderer::draw_sky(const Frame& frame) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    {
-        const float tan_half = std::tan(view.fov * 3.14159265f / 360.0f);
-        const pb::Vec3 right = view.rotation.rotate({1, 0, 0}) * (tan_half * aspect);
-        const pb::Vec3 up = view.rotation.rotate({0, 1, 0}) * tan_half;
-        const pb::Vec3 forward = view.rotation.rotate({0, 0, 1});
-        auto sky_at = [&](float nx, float ny) {
-            const pb::Vec3 d = forward + right * nx + up * ny;
-            const float y = d.y / d.length();
-            if (y >= 0) {
-                const float k = std::pow(y, 0.6f);
-                return horizon * (1 - k) + sky_top * k;
-            }
-            const float k = std::min(1.0f, -y * 7.0f);
-            return horizon * (1 - k) + deep * k;
-        };
-        // Where the horizon crosses the left and right edges of the screen (d.y = 0).
-        auto horizon_y = [&](float nx) {
-            if (std::fabs(up.y) < 1e-5f) return forward.y + right.y * nx > 0 ? -1.0f : 1.0f;
-            return -(forward.y + right.y * nx) / up.y;
-        };
-        scratch_.clear();
-        auto strip = [&](float left_from, float left_to, float right_from, float right_to, int rows, bool bunch_at_start) {
-            for (int j = 0; j < rows; ++j) {
-                float a = static_cast<float>(j) / static_cast<float>(rows), b = static_cast<float>(j + 1) / static_cast<float>(rows);
-                if (bunch_at_start) {
-                    a *= a;
-                    b *= b;
-                }
-                const float l0 = left_from + (left_to - left_from) * a, l1 = left_from + (left_to - left_from) * b;
-                const float r0 = right_from + (right_to - right_from) * a, r1 = right_from + (right_to - right_from) * b;
-                const std::pair<float, float> corners[6] = {{-1, l0}, {1, r0}, {1, r1}, {-1, l0}, {1, r1}, {-1, l1}};
-                for (auto [x, y] : corners) {
-                    const pb::Vec3 c = sky_at(x, std::clamp(y, -1.0f, 1.0f));
-                    scratch_.insert(scratch_.end(), {x, std::clamp(y, -1.0f, 1.0f), 1.0f, c.x, c.y, c.z, 1.0f, 0.0f, 0.0f});
-                }
-            }
-        };
-        if (up.y > 0) {
-            const float hl = horizon_y(-1), hr = horizon_y(1);
-            // The haze under the horizon darkens until the view points about eight degrees down.
-            auto band_end = [&](float nx, float from) {
-                float lo = from - 8, hi = from;
-                for (int i = 0; i < 40; ++i) {
-                    const float mid = (lo + hi) / 2;
-                    const pb::Vec3 d = forward + right * nx + up * mid;
-                    (d.y / d.length() > -1.0f / 7 ? hi : lo) = mid;
-                }
-                return lo;
-            };
-            if (std::min(hl, hr) < 1) strip(hl, 1, hr, 1, 14, true);
-            if (std::max(hl, hr) > -1) strip(band_end(-1, hl), hl, band_end(1, hr), hr, 6, false);
+    const ScreenRays rays(frame.view, frame.aspect);
+    scratch_.clear();
+    if (rays.up.y > 0) {
+        const float hl = rays.horizon_y(-1), hr = rays.horizon_y(1);
+        // The sky from the horizon up, then the haze from where it is darkest up to the horizon.
+        if (std::min(hl, hr) < 1) {
+            const SkyBand above{.left_from = hl, .left_to = 1, .right_from = hr, .right_to = 1, .rows = 14, .bunched = true};
+            add_sky_band(above, rays, frame.sky, scratch_);
         }
-        draw_simple(scratch_, Mat4{}, false);
+        if (std::max(hl, hr) > -1) {
+            const SkyBand haze{.left_from = rays.haze_end(-1, hl), .left_to = hl, .right_from = rays.haze_end(1, hr),
+                               .right_to = hr, .rows = 6, .bunched = false};
+            add_sky_band(haze, rays, frame.sky, scratch_);
+        }
     }
+    draw_simple(scratch_, Mat4{}, false);
+}
 
-
+void SceneRenderer::light_world(const Frame& frame) {
+    const CameraView& view = frame.view;
+    const SkyColours& sky = frame.sky;
     glActiveTexture(GL_TEXTURE0);
     for (const LitProgram& p : lit_) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, view.view_projection.m.data());
-        glUniform3f(p.light, light.x, light.y, light.z);
+        glUniform3f(p.light, frame.light.x, frame.light.y, frame.light.z);
         glUniform3f(p.eye, view.position.x, view.position.y, view.position.z);
-        glUniform3f(p.sky_top, sky_top.x, sky_top.y, sky_top.z);
-        glUniform3f(p.sky_horizon, horizon.x, horizon.y, horizon.z);
-        glUniform1f(p.fog_density, 0.0065f);
+        glUniform3f(p.sky_top, sky.top.x, sky.top.y, sky.top.z);
+        glUniform3f(p.sky_horizon, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+        glUniform1f(p.fog_density, frame.fog_density);
     }
     current_ = lit_[std::size(lit_) - 1].id;
+}
 
-    // Opaque shapes nearest first, so hidden pixels fail the depth test before they are shaded.
+// Opaque shapes in runs of one look and mesh (grass first: the course in front covers most of the
+// screen), nearest first within a run, so hidden pixels fail the depth test before they are shaded.
+void SceneRenderer::draw_opaque(Frame& frame) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
-    // Opaque shapes in runs of one look and mesh (grass first: the course in front covers most of
-    // the screen), nearest first within a run, so hidden pixels fail the depth test before shading.
     auto rank = [](int mode) { return mode == grass ? 0 : mode == lit ? 1 : 2; };
-    std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+    std::sort(frame.opaque.begin(), frame.opaque.end(), [&](const Item& a, const Item& b) {
         if (rank(a.mode) != rank(b.mode)) return rank(a.mode) < rank(b.mode);
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.look != b.look) return a.look < b.look;
         return a.distance < b.distance;
     });
-    draw_items(opaque);
+    draw_items(frame.opaque);
     glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
+}
 
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    // Blob shadows on the highest floor top below each moving body.
+// A soft disc on the highest floor top below each moving body, smaller and fainter the higher it is.
+void SceneRenderer::draw_shadows(const Frame& frame) {
     scratch_.clear();
-    floor_grid_.build(floors);
-    for (const Mover& m : movers) {
+    floor_grid_.build(frame.floors);
+    for (const Mover& m : frame.movers) {
         const std::optional<float> below = floor_grid_.top_below(m.position.x, m.position.y, m.position.z);
         if (!below) continue;
         const float top = *below;
@@ -843,17 +934,22 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
     }
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2, -2);
-    draw_simple(scratch_, view.view_projection, true);
+    draw_simple(scratch_, frame.view.view_projection, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-    // See-through shapes, farthest first.
-    std::sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    draw_items(clear);
+// Farthest first, so that each blends over what lies behind it.
+void SceneRenderer::draw_see_through(Frame& frame) {
+    std::sort(frame.see_through.begin(), frame.see_through.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    draw_items(frame.see_through);
+}
 
-    // Particles as soft camera-facing squares.
-    const pb::Vec3 pr = view.rotation.rotate({1, 0, 0}), pu = view.rotation.rotate({0, 1, 0});
+// Soft squares facing the camera, fading as they age, in the scene order of their effects.
+void SceneRenderer::draw_particles(const Frame& frame) {
+    const pb::Vec3 pr = frame.view.rotation.rotate({1, 0, 0}), pu = frame.view.rotation.rotate({0, 1, 0});
     scratch_.clear();
-    for (const auto& o : objects) {
+    for (const auto& o : *frame.objects) {
         const pb::Effect* e = o->effect();
         auto it = e ? bursts_.find(o->id()) : bursts_.end();
         if (it == bursts_.end()) continue;
@@ -867,10 +963,7 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
             }
         }
     }
-    draw_simple(scratch_, view.view_projection, true);
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
+    draw_simple(scratch_, frame.view.view_projection, true);
 }
 
 }  // namespace pb_frontend

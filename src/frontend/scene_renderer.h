@@ -35,6 +35,9 @@ struct CameraView {
 [[nodiscard]] std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width,
                                                              float height);
 
+// A frame is drawn in passes, in this order: the sky, the opaque shapes, the blob shadows, the
+// see-through shapes, the particles. Each pass is a function of the frame description that the
+// draw gathers first (camera, light and sky colours, the shapes sorted into lists).
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -66,7 +69,31 @@ private:
         float to_emit = 0;
         bool alive = false;
     };
-    struct Item;
+    struct Item;       // one shape to draw
+    struct Mover;      // a body that casts a shadow
+    struct Frame;      // what a frame is drawn from
+    struct Placement;  // where an object's shapes go
+    // One shape's meshes, coarse to fine, and the radius on screen (pixels) each is used from.
+    struct RoundMeshes {
+        std::vector<Mesh> meshes;
+        std::vector<float> from_px;
+        [[nodiscard]] const Mesh& for_radius(float radius_px) const;
+    };
+
+    // Clears the viewport and describes the frame (camera, light, sky); false when there is no
+    // camera to see through, or no pixels.
+    bool begin_frame(const pb_engine::WorldView& world, int width, int height, Frame& frame);
+    // The frame's lists: the shapes in view, the floors that take shadows, the bodies that cast them.
+    void gather_shapes(const pb_engine::WorldView& world, Frame& frame);
+    // A box, or a round shape of as many sides as its size on screen needs, into the frame's lists.
+    void add_shape(Frame& frame, const Placement& object, pb::Vec3 offset, pb::Vec3 size, const RoundMeshes* round);
+    void draw_sky(const Frame& frame);
+    // The lit programs take the frame's camera, light, sky and fog.
+    void light_world(const Frame& frame);
+    void draw_opaque(Frame& frame);  // sorts the frame's opaque list into runs
+    void draw_shadows(const Frame& frame);
+    void draw_see_through(Frame& frame);  // sorts the frame's see-through list far to near
+    void draw_particles(const Frame& frame);
 
     Mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Draws the items in their order, neighbours of one mesh and look as one instanced draw.
@@ -89,18 +116,13 @@ private:
     unsigned looks_[std::size(pb::render_patterns)] = {};
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
-    // One shape's meshes, coarse to fine, and the radius on screen (pixels) each is used from.
-    struct RoundMeshes {
-        std::vector<Mesh> meshes;
-        std::vector<float> from_px;
-        [[nodiscard]] const Mesh& for_radius(float radius_px) const;
-    };
     Mesh box_;
     RoundMeshes spheres_, cylinders_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;
     std::vector<float> instances_;
-    std::vector<Item> opaque_, clear_;
-    std::vector<FloorBox> floors_;
+    // What the frames are drawn from, kept from one to the next so that a large scene does not
+    // reallocate its lists every frame.
+    std::unique_ptr<Frame> frame_;
     FloorGrid floor_grid_;
     std::vector<float> scratch_;
     std::unordered_map<std::uint32_t, Burst> bursts_;

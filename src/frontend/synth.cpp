@@ -186,21 +186,29 @@ class MusicTrack final : public ClipSource {
 public:
     MusicTrack(int rate, float seconds) : rate_(rate), frames_(static_cast<std::size_t>(seconds * static_cast<float>(rate))) {}
 
-    // A note with its own attack and release; `bright` harmonics fall off as 1/h, soft ones as 1/h².
-    void note(float start, float length, float freq, float gain, float attack, float release, float decay, int harmonics,
-              bool soft) {
-        length = std::min(length, static_cast<float>(frames_) / static_cast<float>(rate_) - start);
-        Sound n{Sound::tone, at(start), at(start + length), start, length, gain};
-        n.per_attack = 1.0f / attack;
-        n.per_release = 1.0f / release;
-        n.fall = std::exp(-static_cast<double>(decay) / rate_);
-        n.harmonics = std::min(harmonics, most_harmonics);
-        for (int h = 0; h < n.harmonics; ++h) {
+    // A tone of the score. It rises over `attack` seconds, dies away by `decay` (e^-decay a second,
+    // 0: held) and falls silent over the last `release` seconds; a soft tone's harmonics weigh
+    // 1/h², a bright one's 1/h.
+    struct Note {
+        float start, length;  // seconds
+        float freq, gain;
+        float attack, release, decay;
+        int harmonics;
+        bool soft;
+    };
+    void note(const Note& n) {
+        const float length = std::min(n.length, static_cast<float>(frames_) / static_cast<float>(rate_) - n.start);
+        Sound sound{Sound::tone, at(n.start), at(n.start + length), n.start, length, n.gain};
+        sound.per_attack = 1.0f / n.attack;
+        sound.per_release = 1.0f / n.release;
+        sound.fall = std::exp(-static_cast<double>(n.decay) / rate_);
+        sound.harmonics = std::min(n.harmonics, most_harmonics);
+        for (int h = 0; h < sound.harmonics; ++h) {
             const auto fh = static_cast<float>(h + 1);
-            n.step[h] = static_cast<double>(freq * fh) / rate_;
-            n.weight[h] = 1.0f / (soft ? fh * fh : fh);
+            sound.step[h] = static_cast<double>(n.freq * fh) / rate_;
+            sound.weight[h] = 1.0f / (n.soft ? fh * fh : fh);
         }
-        add(n);
+        add(sound);
     }
     void kick(float start, float gain) { add({Sound::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
     void hat(float start, float gain) {
@@ -358,16 +366,21 @@ AudioClip music(int rate) {
             // The pad: the chord an octave and a half up, two voices a hair apart for a slow shimmer.
             for (float iv : {12.0f, 12.0f + third, 19.0f})
                 for (float detune : {0.998f, 1.002f})
-                    track->note(t0, bar, midi_hz(c.root + iv) * detune, 0.032f, 0.35f, 0.45f, 0.0f, 1, true);
+                    track->note({.start = t0, .length = bar, .freq = midi_hz(c.root + iv) * detune, .gain = 0.032f,
+                                 .attack = 0.35f, .release = 0.45f, .decay = 0.0f, .harmonics = 1, .soft = true});
             // Arpeggio: chord tones two octaves up, plucked softly on the eighths.
             const float arp[8] = {24, 24 + third, 31, 36, 31, 24 + third, 24, 19};
             for (int e = 0; e < 8; ++e)
-                track->note(t0 + static_cast<float>(e) * eighth, eighth * 0.9f, midi_hz(c.root + arp[e]), 0.030f, 0.004f,
-                            0.03f, 7.0f, 1, false);
+                track->note({.start = t0 + static_cast<float>(e) * eighth, .length = eighth * 0.9f,
+                             .freq = midi_hz(c.root + arp[e]), .gain = 0.030f,
+                             .attack = 0.004f, .release = 0.03f, .decay = 7.0f, .harmonics = 1, .soft = false});
             if (S.bass) {
-                track->note(t0, beat * 1.9f, midi_hz(c.root - 12), 0.26f, 0.01f, 0.05f, 1.5f, 3, true);
-                track->note(t0 + 2 * beat, beat * 1.4f, midi_hz(c.root - 12), 0.22f, 0.01f, 0.05f, 1.5f, 3, true);
-                track->note(t0 + 3.5f * beat, eighth * 0.9f, midi_hz(c.root - 5), 0.16f, 0.01f, 0.04f, 3.0f, 3, true);
+                track->note({.start = t0, .length = beat * 1.9f, .freq = midi_hz(c.root - 12), .gain = 0.26f,
+                             .attack = 0.01f, .release = 0.05f, .decay = 1.5f, .harmonics = 3, .soft = true});
+                track->note({.start = t0 + 2 * beat, .length = beat * 1.4f, .freq = midi_hz(c.root - 12), .gain = 0.22f,
+                             .attack = 0.01f, .release = 0.05f, .decay = 1.5f, .harmonics = 3, .soft = true});
+                track->note({.start = t0 + 3.5f * beat, .length = eighth * 0.9f, .freq = midi_hz(c.root - 5), .gain = 0.16f,
+                             .attack = 0.01f, .release = 0.04f, .decay = 3.0f, .harmonics = 3, .soft = true});
             }
             if (S.tune) {
                 const int* line = S.tune[k % 4];
@@ -378,9 +391,10 @@ AudioClip music(int rate) {
                     int held = 1;
                     while (e + held < 8 && line[e + held] < 0) ++held;
                     const int pitch = answer && e == 4 ? line[e] - 2 : line[e];
-                    track->note(t0 + static_cast<float>(e) * eighth, eighth * static_cast<float>(held) * 0.95f,
-                                midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), S.tune_gain, 0.02f, 0.08f, 1.2f,
-                                3, true);
+                    track->note({.start = t0 + static_cast<float>(e) * eighth,
+                                 .length = eighth * static_cast<float>(held) * 0.95f,
+                                 .freq = midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), .gain = S.tune_gain,
+                                 .attack = 0.02f, .release = 0.08f, .decay = 1.2f, .harmonics = 3, .soft = true});
                 }
             }
             for (int q = 0; q < 4; ++q) {

@@ -115,9 +115,9 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, cons
             const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
             if (lum > 0.6f) {  // light text gets a faint shadow so it reads over the sky and the pitch
                 const pb::Rect shadow{r.x + std::max(1.0f, scale), r.y - std::max(1.0f, scale), r.w, r.h};
-                canvas.text(shown, shadow, px, {0, 0, 0, 0.35f * c.a}, align);
+                canvas.text(shown, shadow, {.px = px, .color = {0, 0, 0, 0.35f * c.a}, .align = align});
             }
-            canvas.text(shown, r, px, c, align);
+            canvas.text(shown, r, {.px = px, .color = c, .align = align});
         }
     }
 }
