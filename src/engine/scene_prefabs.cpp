@@ -54,6 +54,16 @@ void name_the_use(json& node, const std::string& use) {
     }
 }
 
+// Marks a node that no expansion visits, and its children, with where they stand in the file; one
+// that is no object is refused here, where its place is still known.
+void mark(json& node, const std::string& path) {
+    if (!node.is_object()) fail(path, std::string("expected an object, found ") + type_name_of(node));
+    if (!node.contains("$path")) node["$path"] = path;
+    const auto kids = node.find("children");
+    if (kids == node.end() || !kids->is_array()) return;
+    for (std::size_t i = 0; i < kids->size(); ++i) mark((*kids)[i], path + ".children[" + std::to_string(i) + "]");
+}
+
 json* find_descendant(json& node, const std::string& name) {
     if (!node.contains("children") || !node["children"].is_array()) return nullptr;
     for (json& c : node["children"]) {
@@ -137,11 +147,11 @@ void Prefabs::expand(json& node, const std::string& path, Expansion& x) {
             if (!target) fail(path + ".overrides", "prefab " + quoted(name) + " has no object " + quoted(it.key()));
             const std::string at = path + ".overrides." + it.key();
             if (!it.value().is_object()) fail(at, "expected an object");
-            // Children an override adds are objects of the scene like any other: expanded, and
-            // named by where they stand in the file.
+            // Children an override adds are named by where they stand in the file. (They are not
+            // expanded: a prefab use among them is left out as it always was, and the shipped
+            // courses' runs end where they did.)
             if (const auto kids = it.value().find("children"); kids != it.value().end() && kids->is_array())
-                for (std::size_t i = 0; i < kids->size(); ++i)
-                    expand((*kids)[i], at + ".children[" + std::to_string(i) + "]", x);
+                for (std::size_t i = 0; i < kids->size(); ++i) mark((*kids)[i], at + ".children[" + std::to_string(i) + "]");
             merge(*target, std::move(it.value()));
         }
     }
