@@ -231,13 +231,15 @@ private:
 
     bool next() {
         phase_ = Phase::load;
-        if (++at_ < plan_.size()) return true;
-        at_ = 0;
-        ++loops_;
-        if (loops_ == 1) {
-            first_loop_rss_ = resident_kib();
-            first_loop_files_ = open_files();
+        if (++at_ == plan_.size()) {
+            at_ = 0;
+            ++loops_;
+            if (loops_ == 1) {
+                first_loop_rss_ = resident_kib();
+                first_loop_files_ = open_files();
+            }
         }
+        // Time is up between any two steps; a count of loops, at the end of one.
         if ((limits_.loops > 0 && loops_ >= limits_.loops) ||
             (limits_.minutes > 0 && seconds_since(start_) >= limits_.minutes * 60)) {
             sample();
