@@ -83,12 +83,22 @@ bool write_whole_file(const fs::path& target, std::string_view bytes, std::strin
 }
 
 bool rename_to_free_name(const fs::path& from, const fs::path& to) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without the flag: a second name that fails if taken, then the first one goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Nor hard links (the browser's store): a look, then the rename; one game owns the folder.
+    if (taken(to.string())) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::optional<fs::path> free_aside_name(const fs::path& file, std::string_view tag) {
