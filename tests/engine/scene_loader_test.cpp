@@ -120,9 +120,9 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
     const std::pair<std::string, std::string> nul_cases[] = {
-        {std::string("{\"objects\": []}\0{\"objects\": [{\"name\": 1}]}", 44),
+        {std::string(R"({"objects": []})") + '\0' + R"({"objects": [{"name": 1}]})",
          "22_level.json: not valid JSON: top level: line 1, column 16: more after the end of the document (a NUL byte)"},
-        {std::string("{\"objects\": [\0]}", 17), "22_level.json: not valid JSON: objects[0]: line 1, column 14: a NUL byte, which no JSON text holds"},
+        {std::string(R"({"objects": [)") + '\0' + "]}", "22_level.json: not valid JSON: objects[0]: line 1, column 14: a NUL byte, which no JSON text holds"},
     };
     for (const auto& [scene, message] : nul_cases) EXPECT_EQ(error_of(scene), message) << scene;
 }
