@@ -213,7 +213,7 @@ void LocalGamesService::deliver(pb::ResultCallback done, bool result) {
 
 void LocalGamesService::note(const std::string& line) const {
     // Own prefix, own words: the game's sign-in phrases in the log must come from the game alone.
-    if (debug_logging_) pb_base::log_line("games: " + line);
+    if (debug_logging_) pb_base::log_detail("games: " + line);
 }
 
 }  // namespace pb_services
