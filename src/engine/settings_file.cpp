@@ -1,5 +1,8 @@
 #include "engine/settings_file.h"
 
+#include "engine/shown_text.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -104,9 +107,11 @@ SettingsFile SettingsFile::open(const fs::path& dir, std::string* notice) {
             fs::path aside = s.file_;
             aside += damaged_suffix;
             fs::rename(s.file_, aside, ec);
-            const std::string line = "Settings were damaged (" + why + "); back to the defaults" +
-                                     (ec ? std::string() : ", the old file kept as " + aside.filename().string());
-            pb::debug_log(line);
+            const std::string line =
+                ec ? pb::player_text_with("Settings were damaged ({0}); back to the defaults", {why})
+                   : pb::player_text_with("Settings were damaged ({0}); back to the defaults, the old file kept as {1}",
+                                          {why, aside.filename().string()});
+            pb::debug_log(shown_text(nullptr, line));
             if (notice) *notice = line;
             s.write();
         }

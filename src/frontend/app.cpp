@@ -25,6 +25,7 @@
 #include "host/exit_status.h"
 #include "host/host.h"
 #include "engine/catalogue.h"
+#include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
@@ -398,9 +399,9 @@ bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
-        if (tell) engine_->post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
         else std::cerr << "pitchburst: " << error << "\n";
         return false;
     }

@@ -1,5 +1,7 @@
 #include "frontend/frame_renderer.h"
 
+#include "engine/shown_text.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -30,7 +32,7 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     canvas_.begin(width, height);
     draw_ui(canvas_, layout_, s, catalogue_);
     if (hud.focus) draw_focus_ring(*hud.focus, s);
-    draw_overlay(canvas_, overlay, w, h);
+    draw_overlay(canvas_, overlay, w, h, catalogue_);
     draw_notes(hud, overlay, w, h);
     canvas_.end();
 }
@@ -48,7 +50,9 @@ void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
 void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, float w, float h) {
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
     const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, screen, measure)) {
+    std::vector<std::string> notices;
+    for (const std::string& n : hud.notices) notices.push_back(pb_engine::shown_text(catalogue_, n));
+    for (const NoteBox& note : place_notes(hud.fps, notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/shown_text.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -26,7 +27,7 @@ void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_
         if (o->camera()) out << " camera=" << (o->camera()->enabled() ? "on" : "off");
         if (o->button()) out << " interactable=" << (o->button()->interactable ? 1 : 0);
         if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
-            out << " label=\"" << pb::escape_log_line(catalogue ? catalogue->translate(label->text) : label->text) << "\"";
+            out << " label=\"" << pb::escape_log_line(pb_engine::shown_text(catalogue, label->text)) << "\"";
         out << "\n";
     }
 }
