@@ -28,6 +28,8 @@ void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_
         if (o->button()) out << " interactable=" << (o->button()->interactable ? 1 : 0);
         if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
             out << " label=\"" << pb::escape_log_line(pb_engine::shown_text(catalogue, label->text)) << "\"";
+        else if (const pb::Text* own = o->text(); own && !own->text.empty())
+            out << " text=\"" << pb::escape_log_line(pb_engine::shown_text(catalogue, own->text)) << "\"";
         out << "\n";
     }
 }
