@@ -62,12 +62,23 @@ std::optional<pb::SettingsValues> SettingsFile::parse(const std::string& text, s
         if (doc->contains("keys")) {
             const json& keys = (*doc)["keys"];
             if (!keys.is_object()) throw std::runtime_error("keys must be an object");
+            std::array<bool, pb::binding_count> given{};
             for (std::size_t i = 0; i < pb::binding_count; ++i) {
                 if (!keys.contains(pb::binding_names[i])) continue;
                 const json& k = keys[pb::binding_names[i]];
                 const auto key = k.is_string() ? pb::key_from_name(k.get<std::string>()) : std::nullopt;
                 if (!key) throw std::runtime_error(std::string("keys.") + pb::binding_names[i] + " names no key");
                 v.keys[i] = *key;
+                given[i] = true;
+            }
+            // Up and Down came after the first files were written: one that does not name them
+            // keeps their defaults unless a named binding took that key; then it takes the key that
+            // binding had by default, as a rebind in the panel would have swapped them.
+            for (const pb::Binding added : {pb::Binding::move_up, pb::Binding::move_down}) {
+                const auto i = static_cast<std::size_t>(added);
+                if (given[i]) continue;
+                for (std::size_t j = 0; j < pb::binding_count; ++j)
+                    if (j != i && given[j] && v.keys[j] == v.keys[i]) v.keys[i] = pb::game_keys[j];
             }
             for (std::size_t i = 0; i < pb::binding_count; ++i)
                 for (std::size_t j = i + 1; j < pb::binding_count; ++j)

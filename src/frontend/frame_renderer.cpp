@@ -30,7 +30,7 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     const float s = ui_scale(w, h);
     layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
-    draw_ui(canvas_, layout_, s, catalogue_);
+    draw_ui(canvas_, layout_, s, catalogue_, &prompts_);
     if (hud.focus) draw_focus_ring(*hud.focus, s);
     draw_overlay(canvas_, overlay, w, h, catalogue_);
     draw_notes(hud, overlay, w, h);
@@ -125,6 +125,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     d.add(width);
     d.add(height);
     d.add(reinterpret_cast<std::uintptr_t>(catalogue_));
+    for (const std::string& name : prompts_.names) d.add(name);
     for (const auto& op : objects) {
         const pb::GameObject& o = *op;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;

@@ -80,7 +80,14 @@ bool usable(const pb::Button& b) { return b.enabled() && b.interactable; }
 
 }  // namespace
 
-void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, const pb_engine::Catalogue* catalogue) {
+std::string displayed_text(const std::string& text, const pb_engine::Catalogue* catalogue,
+                           const pb_host::KeyPrompts* prompts) {
+    std::string shown = pb_engine::shown_text(catalogue, text);
+    return prompts ? pb_host::fill_key_prompts(shown, *prompts) : shown;
+}
+
+void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, const pb_engine::Catalogue* catalogue,
+             const pb_host::KeyPrompts* prompts) {
     for (const UiItem& item : items) {
         const pb::GameObject& o = *item.object;
         const pb::Rect& r = item.rect;
@@ -112,7 +119,7 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, cons
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                     : t->align == pb::Text::Align::right ? TextAlign::right
                                                                          : TextAlign::center;
-            const std::string shown = pb_engine::shown_text(catalogue, t->text);
+            const std::string shown = displayed_text(t->text, catalogue, prompts);
             const float px = t->font_size * scale;
             const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
             if (lum > 0.6f) {  // light text gets a faint shadow so it reads over the sky and the pitch

@@ -13,6 +13,7 @@
 #include "engine/catalogue.h"
 #include "frontend/canvas.h"
 #include "frontend/ui_layout.h"
+#include "host/key_prompts.h"
 
 namespace pb_frontend {
 
@@ -36,8 +37,12 @@ inline constexpr float min_button_alpha = 0.88f;
 // The colour a label shows on a usable button of colour `fill` (as drawn).
 [[nodiscard]] pb::Color label_look(pb::Color text, pb::Color fill);
 
-// Texts are shown through `catalogue` when there is one.
+// A scene text as the player reads it: through `catalogue` when there is one, the keys it names
+// filled in when there are prompts.
+[[nodiscard]] std::string displayed_text(const std::string& text, const pb_engine::Catalogue* catalogue,
+                                         const pb_host::KeyPrompts* prompts);
+
 void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale,
-             const pb_engine::Catalogue* catalogue = nullptr);
+             const pb_engine::Catalogue* catalogue = nullptr, const pb_host::KeyPrompts* prompts = nullptr);
 
 }  // namespace pb_frontend
