@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "frontend/font.h"
+#include "frontend/text_block.h"
 #include "platform/components.h"
 
 namespace pb_frontend {
-
-enum class TextAlign { left, center, right };
 
 // How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
 // wraps to the box's width.

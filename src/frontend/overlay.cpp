@@ -43,15 +43,17 @@ constexpr const char* no_scores = player_text("Henüz skor yok");
 
 }  // namespace
 
+pb::Rect banner_rect(pb::BannerPosition position, float w, float h) {
+    const float s = ui_scale(w, h);
+    const float bw = 320 * s, bh = 50 * s;
+    return position == pb::BannerPosition::top_left ? pb::Rect{0, h - bh, bw, bh} : pb::Rect{(w - bw) / 2, 0, bw, bh};
+}
+
 OverlayView describe_overlay(const pb_services::LocalServices& services, float w, float h) {
     OverlayView view;
     const float s = ui_scale(w, h);
-    for (const pb_services::BannerInfo& b : services.ads().visible_banners()) {
-        const float bw = 320 * s, bh = 50 * s;
-        const pb::Rect r = b.position == pb::BannerPosition::top_left ? pb::Rect{0, h - bh, bw, bh}
-                                                                      : pb::Rect{(w - bw) / 2, 0, bw, bh};
-        view.banners.push_back({r, b.is_test});
-    }
+    for (const pb_services::BannerInfo& b : services.ads().visible_banners())
+        view.banners.push_back({banner_rect(b.position, w, h), b.is_test});
     if (auto ad = services.ads().fullscreen()) {
         FullscreenView f;
         f.kind = ad->kind;

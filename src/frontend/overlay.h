@@ -67,6 +67,9 @@ struct OverlayView {
     [[nodiscard]] bool suspends_game() const { return fullscreen.has_value() || games.has_value(); }
 };
 
+// Where a banner at that position stands on a screen of that size.
+[[nodiscard]] pb::Rect banner_rect(pb::BannerPosition position, float width, float height);
+
 [[nodiscard]] OverlayView describe_overlay(const pb_services::LocalServices& services, float width, float height);
 
 // What a pointer at (x, y) does: a full-screen layer takes every pointer (its close button when it
