@@ -146,14 +146,14 @@ float Canvas::text_width(std::string_view text, float px) {
 
 void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& style) {
     if (text.empty() || style.color.a <= 0 || style.px < 1) return;
-    const TextBlock set = set_text(*font_, text, box, style.px, style.align, style.wrap);
+    const TextBlock set = set_text(*font_, text, box, style.px, style.align, style.wrap, style.face);
     float baseline = set.first_baseline;
     const float inv = 1.0f / Font::atlas_size;
     for (std::size_t l = 0; l < set.lines.size(); ++l) {
         const TextLine& line = set.lines[l];
         const float x = set.line_x[l];
         for (const PlacedGlyph& pg : line.glyphs) {
-            const Font::Glyph& g = font_->glyph(pg.cp, pg.px);
+            const Font::Glyph& g = font_->glyph(pg.cp, pg.px, pg.face);
             if (!g.in_atlas) continue;
             const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
             quad({.x0 = gx, .y0 = gy - static_cast<float>(g.h), .x1 = gx + static_cast<float>(g.w), .y1 = gy,

@@ -19,6 +19,7 @@ struct TextStyle {
     pb::Color color{};
     TextAlign align = TextAlign::center;
     bool wrap = true;
+    std::size_t face = 0;  // the font's face: 0 body text, 1 the display face of titles
 };
 
 class Canvas {

@@ -1,6 +1,7 @@
 #include "frontend/frame_renderer.h"
 
 #include "engine/shown_text.h"
+#include "platform/log.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -19,6 +20,8 @@ namespace pb_frontend {
 
 bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     if (!font_.load(font_path, error)) return false;
+    // Without it the titles are set in the body face: the game still reads.
+    if (std::string why; !font_.load_face(display_face, display_font_path, &why)) pb::debug_log(why + "; titles in the body face");
     if (!scene_.init(error)) return false;
     return canvas_.init(font_, error);
 }
@@ -189,7 +192,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    if (scene_.has_particles()) d.add(++particle_frames_);  // particles move every frame
+    if (scene_.has_particles() || scene_.gliding()) d.add(++particle_frames_);  // they move every frame
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);

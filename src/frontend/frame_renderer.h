@@ -20,6 +20,8 @@
 namespace pb_frontend {
 
 inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The titles' display face, from Debian's fonts-bebas-neue.
+inline constexpr const char* display_font_path = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
 
 struct HudInfo {
     std::vector<std::string> notices;  // newest last

@@ -87,7 +87,8 @@ std::vector<std::string> check_layout(Font& font, const std::vector<UiItem>& ite
         const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                 : t->align == pb::Text::Align::right ? TextAlign::right
                                                                      : TextAlign::center;
-        const TextBlock set = set_text(font, shown, it.rect, t->font_size * scale, align, true);
+        const TextBlock set = set_text(font, shown, it.rect, t->font_size * scale, align, true,
+                                       t->face == pb::Text::Face::display ? display_face : 0);
         float widest = 0;
         for (const TextLine& line : set.lines) widest = std::max(widest, line.width);
         if (widest > it.rect.w + slack || set.extent.h > it.rect.h + slack)

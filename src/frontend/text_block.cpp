@@ -5,12 +5,13 @@
 
 namespace pb_frontend {
 
-TextBlock set_text(Font& font, std::string_view text, const pb::Rect& box, float px, TextAlign align, bool wrap) {
+TextBlock set_text(Font& font, std::string_view text, const pb::Rect& box, float px, TextAlign align, bool wrap,
+                   std::size_t face) {
     TextBlock b;
     b.size = std::max(1, static_cast<int>(std::lround(px)));
-    b.lines = layout_text(font, text, b.size, wrap ? box.w : 0);
-    b.line_height = font.line_height(b.size);
-    const float ascent = font.ascent(b.size), descent = font.descent(b.size);
+    b.lines = layout_text(font, text, b.size, wrap ? box.w : 0, face);
+    b.line_height = font.line_height(b.size, face);
+    const float ascent = font.ascent(b.size, face), descent = font.descent(b.size, face);
     const float block = b.line_height * static_cast<float>(b.lines.size() - 1) + (ascent - descent);
     // Baseline of the first line, so the block of lines sits centred in the box.
     b.first_baseline = std::round(box.y + box.h / 2 + block / 2 - ascent);

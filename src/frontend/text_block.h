@@ -23,6 +23,6 @@ struct TextBlock {
 };
 
 [[nodiscard]] TextBlock set_text(Font& font, std::string_view text, const pb::Rect& box, float px, TextAlign align,
-                                 bool wrap);
+                                 bool wrap, std::size_t face = 0);
 
 }  // namespace pb_frontend

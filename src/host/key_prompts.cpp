@@ -24,13 +24,9 @@ KeyPrompts key_prompts(const pb::SettingsValues& settings, InputDevice device, c
     KeyPrompts p;
     if (device == InputDevice::pad) {
         // As the pad is mapped in the window: the D-pad steers, the left stick moves across, A jumps,
-        // B kicks, Start pauses.
-        const std::string dpad = pb_engine::shown_text(catalogue, pb::player_text("Yön tuşu"));
-        const std::string stick = pb_engine::shown_text(catalogue, pb::player_text("Sol çubuk"));
-        auto button = [&](const char* name) {
-            return pb_engine::shown_text(catalogue, pb::player_text_with("{0} düğmesi", {name}));
-        };
-        p.names = {dpad + " ◀", dpad + " ▶", button("A"), button("B"), button("Start"), stick + " ▲", stick + " ▼"};
+        // B kicks, Start pauses. The buttons by the names printed on them.
+        const std::string stick = pb_engine::shown_text(catalogue, pb::player_text("Çubuk"));
+        p.names = {"◀", "▶", "A", "B", "Start", stick + " ▲", stick + " ▼"};
         return p;
     }
     for (std::size_t i = 0; i < pb::binding_count; ++i) p.names[i] = key_label(settings.keys[i], catalogue);

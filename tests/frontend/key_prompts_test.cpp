@@ -38,8 +38,8 @@ TEST(KeyPrompts, EachBindingIsNamedByItsKeyOrItsPadButton) {
         {"{jump}: zıpla, {shoot}: şut", InputDevice::keyboard, nullptr, "Boşluk: zıpla, K: şut"},
         {"{jump}: jump", InputDevice::keyboard, &english(), "Space: jump"},
         {"{steer_left} {steer_right} {move_up} {move_down} {pause}", InputDevice::keyboard, nullptr, "◀ ▶ ▲ ▼ Esc"},
-        {"{jump} / {shoot} / {pause}", InputDevice::pad, &english(), "A button / B button / Start button"},
-        {"{move_up}", InputDevice::pad, &english(), "Left stick ▲"},
+        {"{jump} / {shoot} / {pause}", InputDevice::pad, &english(), "A / B / Start"},
+        {"{move_up} {steer_left}", InputDevice::pad, &english(), "Stick ▲ ◀"},
         {"{0} {jump {nope} {jump}}", InputDevice::keyboard, nullptr, "{0} {jump {nope} Boşluk}"},  // only whole names
     };
     for (const Case& c : cases)
@@ -69,7 +69,7 @@ TEST(KeyPrompts, ARebindOfJumpAndOfUpChangesTheHintAndTheKeyTheGameHears) {
     const pb_host::KeyPrompts defaults = pb_host::key_prompts({}, InputDevice::keyboard, &english());
     EXPECT_EQ(shown("ipucu_zipla", defaults), "Red wall! Jump over it with Jump or Space");
     const pb_host::KeyPrompts pad = pb_host::key_prompts(v, InputDevice::pad, &english());
-    EXPECT_EQ(shown("ipucu_zipla", pad), "Red wall! Jump over it with Jump or A button");
+    EXPECT_EQ(shown("ipucu_zipla", pad), "Red wall! Jump over it with Jump or A");
 
     // And what the game hears: J arrives as the jump key, I as Up, which moves along "Vertical".
     EXPECT_EQ(pb_frontend::bound_key(v.keys, Key::j), Key::space);

@@ -12,6 +12,7 @@
 #include "frontend/frame_renderer.h"
 #include "frontend/layout_check.h"
 #include "frontend/overlay.h"
+#include "frontend/ui_draw.h"
 #include "host/host.h"
 #include "host/make_game.h"
 
@@ -53,6 +54,7 @@ TEST(LayoutCheck, EveryShippedSceneOnEveryScreenInEveryLanguageReads) {
     pb_frontend::Font font;
     std::string error;
     ASSERT_TRUE(font.load(pb_frontend::default_font_path, &error)) << error;
+    ASSERT_TRUE(font.load_face(pb_frontend::display_face, pb_frontend::display_font_path, &error)) << error;
     auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
     game->engine->set_reachability(pb::Reachability::local_area_network);
