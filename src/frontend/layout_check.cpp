@@ -114,10 +114,12 @@ std::vector<std::string> check_layout(Font& font, const std::vector<UiItem>& ite
             if (b->object == a_button || within(A, *b->object)) continue;
             if (overlap(texts[a].ink, b->rect)) faults.push_back(b->object->name() + " lies over the text of " + A.name());
         }
-        if (a_button) continue;  // a button's caption: the button itself is checked against texts
         for (std::size_t c = a + 1; c < texts.size(); ++c) {
             const pb::GameObject& C = *texts[c].item->object;
-            if (owning_button(C)) continue;
+            // A button's caption against another button's is the two buttons' overlap, checked above;
+            // within one button, its texts (a caption and an emblem, a tick) must keep apart.
+            const pb::GameObject* c_button = owning_button(C);
+            if ((a_button || c_button) && a_button != c_button) continue;
             if (overlap(texts[a].ink, texts[c].ink)) faults.push_back("the texts of " + A.name() + " and " + C.name() + " overlap");
         }
     }

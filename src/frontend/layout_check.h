@@ -1,6 +1,6 @@
 // The layout check: what the player sees of a scene's UI on one screen, judged as the window draws
 // it. No two visible buttons overlap, none runs off the screen, no banner covers one, no button or
-// other text lies over a text, and every text fits its box (the canvas cuts what does not; a word
+// other text lies over a text (a button's own texts keep apart too), and every text fits its box (the canvas cuts what does not; a word
 // wider than its box cannot wrap and is cut too). Plain geometry and the font's metrics: no window.
 #pragma once
 
