@@ -23,8 +23,9 @@ std::string read(const fs::path& p) {
 }
 
 int run_game(const fs::path& state, const fs::path& data, const std::string& extra) {
-    const std::string command = "XDG_STATE_HOME='" + state.string() + "' LIBGL_ALWAYS_SOFTWARE=1 '" PB_GAME_BINARY
-                                "' --scene 0 --data-dir '" + data.string() + "' --screenshot '" +
+    // No sound device is needed, and a run that hangs fails here rather than at the suite's limit.
+    const std::string command = "XDG_STATE_HOME='" + state.string() + "' LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "
+                                "timeout 120 '" PB_GAME_BINARY "' --scene 0 --data-dir '" + data.string() + "' --screenshot '" +
                                 (state.parent_path() / "shot.png").string() + "' --after 0.5 " + extra + " >/dev/null 2>&1";
     return WEXITSTATUS(std::system(command.c_str()));
 }
