@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "engine/shown_text.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -63,12 +66,23 @@ std::optional<pb::SettingsValues> SettingsFile::parse(const std::string& text, s
         if (doc->contains("keys")) {
             const json& keys = (*doc)["keys"];
             if (!keys.is_object()) throw std::runtime_error("keys must be an object");
+            std::array<bool, pb::binding_count> given{};
             for (std::size_t i = 0; i < pb::binding_count; ++i) {
                 if (!keys.contains(pb::binding_names[i])) continue;
                 const json& k = keys[pb::binding_names[i]];
                 const auto key = k.is_string() ? pb::key_from_name(k.get<std::string>()) : std::nullopt;
                 if (!key) throw std::runtime_error(std::string("keys.") + pb::binding_names[i] + " names no key");
                 v.keys[i] = *key;
+                given[i] = true;
+            }
+            // Up and Down came after the first files were written: one that does not name them
+            // keeps their defaults unless a named binding took that key; then it takes the key that
+            // binding had by default, as a rebind in the panel would have swapped them.
+            for (const pb::Binding added : {pb::Binding::move_up, pb::Binding::move_down}) {
+                const auto i = static_cast<std::size_t>(added);
+                if (given[i]) continue;
+                for (std::size_t j = 0; j < pb::binding_count; ++j)
+                    if (j != i && given[j] && v.keys[j] == v.keys[i]) v.keys[i] = pb::game_keys[j];
             }
             for (std::size_t i = 0; i < pb::binding_count; ++i)
                 for (std::size_t j = i + 1; j < pb::binding_count; ++j)
@@ -94,17 +108,20 @@ std::string SettingsFile::serialise(const pb::SettingsValues& v) {
 SettingsFile SettingsFile::open(const fs::path& dir, std::string* notice) {
     SettingsFile s;
     s.file_ = dir / file_name;
+    // `line` is a player's text: the notice is shown in the player's language, the log has it as written.
     auto tell = [&](const std::string& line) {
-        pb::debug_log(line);
+        pb::debug_log(shown_text(nullptr, line));
         if (notice) *notice = line;
     };
     // A link in the file's place is moved aside, not read or written through: its file is not ours.
     std::string failed;
     if (const auto moved = pb_base::move_link_aside(s.file_, &failed)) {
-        tell("Settings: " + pb_base::links_moved_text({*moved}) + "; back to the defaults");
+        tell(pb::player_text_with(
+            "Settings: {0} was a link to {1}, which the game does not follow; kept the link as {2} and went back to the defaults",
+            {file_name, moved->target, moved->aside.filename().string()}));
         s.write();
     } else if (!failed.empty()) {
-        tell("Settings: " + failed + "; they last until the game closes");
+        tell(pb::player_text_with("Settings cannot be kept ({0}); they last until the game closes", {failed}));
         s.file_.clear();
     } else if (struct stat st {}; ::lstat(s.file_.c_str(), &st) == 0) {
         std::string why;
@@ -124,8 +141,9 @@ SettingsFile SettingsFile::open(const fs::path& dir, std::string* notice) {
             // Kept under a name of its own: a copy kept before is never replaced.
             const auto aside = pb_base::free_aside_name(s.file_, damaged_suffix);
             const bool kept = aside && pb_base::rename_to_free_name(s.file_, *aside);
-            tell("Settings were damaged (" + why + "); back to the defaults" +
-                 (kept ? ", the old file kept as " + aside->filename().string() : std::string()));
+            tell(kept ? pb::player_text_with("Settings were damaged ({0}); back to the defaults, the old file kept as {1}",
+                                             {why, aside->filename().string()})
+                      : pb::player_text_with("Settings were damaged ({0}); back to the defaults", {why}));
             s.write();
         }
     }
@@ -200,8 +218,8 @@ void SettingsFile::write() {
     const std::string cause = pb_base::write_cause(why.substr(why.rfind(": ") + 2));
     if (cause == told_) return;
     told_ = cause;
-    const std::string line = "Settings could not be saved (" + cause + "); they last until the game closes";
-    pb::debug_log(line + ": " + why);
+    const std::string line = pb::player_text_with("Settings could not be saved ({0}); they last until the game closes", {cause});
+    pb::debug_log(shown_text(nullptr, line) + ": " + why);
     if (on_error_) on_error_(line);
 }
 

@@ -33,6 +33,7 @@
 #include "host/run_verdict.h"
 #include "platform/log.h"
 #include "engine/catalogue.h"
+#include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
@@ -174,6 +175,8 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
+    void use_device(pb_host::InputDevice device);
+    void show_prompts();
     bool take_screenshot(std::filesystem::path file, int w, int h, bool tell);
     void start_late_subsystems();
     void watch_outcome(bool scene_changed);
@@ -199,6 +202,7 @@ private:
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
     unsigned applied_settings_ = 0;         // the settings generation in effect
+    pb_host::InputDevice device_ = pb_host::InputDevice::keyboard;  // where the last input came from
     std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
     bool trimmed_sounds_ = false;
 
@@ -406,7 +410,10 @@ void App::handle(const SDL_Event& e) {
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
                 break;
             }
-            if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
+            if (auto key = key_for_keycode(e.key.keysym.sym)) {
+                if (down) use_device(pb_host::InputDevice::keyboard);
+                key_event(*key, down);
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -442,6 +449,7 @@ void App::handle(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERAXISMOTION: {
             const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            if (std::fabs(v) > GamepadMapper::dead_zone) use_device(pb_host::InputDevice::pad);
             const auto axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? GamepadMapper::Axis::left_x
                               : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? GamepadMapper::Axis::left_y
                                                                           : GamepadMapper::Axis::other;
@@ -450,6 +458,7 @@ void App::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) use_device(pb_host::InputDevice::pad);
             apply_pad(mapper_.button(pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         default: break;
@@ -470,9 +479,9 @@ bool App::take_screenshot(std::filesystem::path file, int w, int h, bool tell) {
     // F12's pictures get names of their own, in a folder others may write to: each is a new file,
     // never one that is there already, nor written through a link. --screenshot writes the file named.
     if (tell ? save_new_png(file, w, h, read_pixels(w, h), &error) : save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
-        if (tell) engine_->post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
         else std::cerr << "pitchburst: " << error << "\n";
         return false;
     }
@@ -515,6 +524,20 @@ void App::apply_settings() {
     audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
     window_.set_fullscreen(v.fullscreen);
     renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
+    show_prompts();
+}
+
+// The keys the texts name follow the device the player last used: the pad's buttons once it is
+// moved, the keyboard's keys again at the next key.
+void App::use_device(pb_host::InputDevice device) {
+    if (device == device_) return;
+    device_ = device;
+    show_prompts();
+}
+
+void App::show_prompts() {
+    renderer_->set_key_prompts(
+        pb_host::key_prompts(settings_->values(), device_, ctx_.game->catalogues.find(settings_->language())));
 }
 
 void App::pace(Clock::time_point frame_start) {

@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/safe_files.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace pb_host {
 
@@ -122,7 +123,9 @@ bool Host::write(Recording& r, std::string* error) {
     // A link in the recording's place is moved aside and told once; the file it names is not touched.
     std::string why;
     if (const auto moved = pb_base::move_link_aside(r.file, &why))
-        game_.engine->post_notice("Recordings: " + pb_base::links_moved_text({*moved}) + "; the run is written in its place");
+        game_.engine->post_notice(pb::player_text_with(
+            "Recordings: {0} was a link to {1}, which the game does not follow; kept the link as {2} and wrote the run in its place",
+            {r.file.filename().string(), moved->target, moved->aside.filename().string()}));
     // Written beside and renamed over, so a crash never leaves half a recording.
     if (!why.empty() || !pb_base::write_whole_file(r.file, r.script.to_text(), &why, ".part", false)) {
         // Told once for its cause, however many recordings it stops.

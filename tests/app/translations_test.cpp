@@ -1,5 +1,5 @@
-// Every text a scene shows is in every catalogue, translated; and the runner speaks a language
-// only when asked.
+// Every text a scene or the code shows is in every catalogue, translated; and the runner speaks a
+// language only when asked.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -57,10 +59,35 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
     return out;
 }
 
-TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
+// Text -> the source files that mark it with player_text or player_text_with (platform/text.h).
+void add_code_texts(std::map<std::string, std::set<std::string>>& out) {
+    const std::filesystem::path src = std::filesystem::path(PB_SOURCE_ASSETS) / ".." / "src";
+    const std::regex mark(R"re(player_text(?:_with)?\(\s*"((?:[^"\\\n]|\\.)*)")re");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        for (std::sregex_iterator m(text.begin(), text.end(), mark), end; m != end; ++m) {
+            std::string literal = (*m)[1].str(), unescaped;
+            for (std::size_t i = 0; i < literal.size(); ++i)
+                unescaped += literal[i] == '\\' && i + 1 < literal.size() ? literal[++i] : literal[i];
+            if (needs_translation(unescaped)) out[unescaped].insert(e.path().filename().string());
+        }
+    }
+}
+
+TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue) {
     auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
-    const auto texts = shown_texts(*game);
+    auto texts = shown_texts(*game);
+    add_code_texts(texts);
+    ASSERT_TRUE(texts.count("Yeni toplar mağazada!")) << "the house banner's line, from the code";
+    ASSERT_TRUE(texts.count("Top ustası")) << "an achievement's name, from the code";
+    ASSERT_TRUE(texts.count("Top mağazasından bir top satın al")) << "its one-line description";
+    ASSERT_TRUE(texts.count("Screenshot saved: {0}")) << "a notice, from the code";
     ASSERT_GT(texts.size(), 50u);
     ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
     ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";
@@ -152,7 +179,7 @@ TEST(Translations, AnEntryPastTheCapIsLeftOutAloneAndAnUnreadableCatalogueIsName
     EXPECT_NE(all.find(told), std::string::npos) << all.substr(0, 2000);
     EXPECT_EQ(all.find(std::string(100, 'x')), std::string::npos) << "the text itself is not printed";
     EXPECT_NE(all.find("label=\"Tekrar oyna\""), std::string::npos) << "shown as the scene has it";
-    EXPECT_NE(all.find("label=\"Jump\""), std::string::npos) << "the rest of the catalogue serves";
+    EXPECT_NE(all.find("label=\"Jump\\nSpace\""), std::string::npos) << "the rest of the catalogue serves";
 
     FILE* p = popen((env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language de --quiet 2>&1").c_str(), "r");
     std::string refused;

@@ -1,5 +1,6 @@
 // The player's settings file: what lasts, what a run overrides, and a damaged file.
 #include "engine/settings_file.h"
+#include "engine/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,8 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
             if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) kept.push_back(e.path());
         ASSERT_EQ(kept.size(), 1u) << what;
         EXPECT_EQ(slurp(kept[0]), text) << what << ": the old file is kept";
-        EXPECT_NE(game->engine->notices()[0].find("the old file kept as " + kept[0].filename().string()), std::string::npos)
-            << game->engine->notices()[0];
+        const std::string shown = pb_engine::shown_text(nullptr, game->engine->notices()[0]);
+        EXPECT_NE(shown.find("the old file kept as " + kept[0].filename().string()), std::string::npos) << shown;
         EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
             << what << ": the defaults are written back";
         EXPECT_EQ(game->prefs->get_int("Para"), 345) << what;
@@ -200,7 +201,8 @@ TEST(SettingsFile, AWriteThatFailsIsToldOnceForItsCause) {
         v.master_volume = volume;
         s.change(v);
     }
-    EXPECT_EQ(told, (std::vector<std::string>{"Settings could not be saved (file too large); they last until the game closes"}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(pb_engine::shown_text(nullptr, told[0]), "Settings could not be saved (file too large); they last until the game closes");
     EXPECT_EQ(s.values().master_volume, 50) << "the change holds for the run";
     limit(saved.rlim_cur);
     v.music = false;
