@@ -3,7 +3,11 @@
 end posts) in rows on one pitch, seen by a fixed camera from above the near end. The posts are
 static, the sliders kinematic, so the scene costs what a course full of sliders costs.
 
+With --pile, N dynamic boxes and balls all start inside one another above the pitch: every pair
+touches at once, the pathological case the physics step bounds.
+
     bench/make_stress_scene.py 1000 > /tmp/stress_1000.json
+    bench/make_stress_scene.py --pile 2000 > /tmp/pile_2000.json
     build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
 """
 import json
@@ -40,10 +44,33 @@ def scene(n):
     return {"name": f"stress_{n}", "objects": objects}
 
 
+def pile(n):
+    objects = [
+        {"name": "Camera", "position": [0, 12, -14], "rotation": [30, 0, 0], "camera": {"far": 400}},
+        {"name": "Pitch", "tag": "Ground", "position": [0, -0.5, 0],
+         "collider": {"shape": "box", "size": [60, 1, 60]},
+         "render": {"shape": "box", "size": [60, 1, 60], "color": "#3f9b42"}},
+    ]
+    for i in range(n):
+        # Within a metre of each other: every body overlaps nearly every other.
+        x, y, z = ((i * 37) % 100) / 100 - 0.5, 2 + ((i * 53) % 100) / 100, ((i * 71) % 100) / 100 - 0.5
+        shape = "sphere" if i % 3 == 0 else "box"
+        size = [0.6, 0.6, 0.6]
+        objects.append({
+            "name": f"Body{i}", "tag": "engel", "position": [x, y, z],
+            "collider": {"shape": shape, "size": size}, "body": {"kind": "dynamic", "mass": 1},
+            "render": {"shape": shape, "size": size, "color": "#e53935" if i % 2 else "#fdd835"}})
+    return {"name": f"pile_{n}", "objects": objects}
+
+
 def main():
-    if len(sys.argv) != 2 or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
-        sys.exit("usage: make_stress_scene.py N  (N sliding hazards, N >= 1)")
-    json.dump(scene(int(sys.argv[1])), sys.stdout, indent=1)
+    args = sys.argv[1:]
+    piled = bool(args) and args[0] == "--pile"
+    if piled:
+        args = args[1:]
+    if len(args) != 1 or not args[0].isdigit() or int(args[0]) < 1:
+        sys.exit("usage: make_stress_scene.py [--pile] N  (N sliding hazards, or N bodies in one pile; N >= 1)")
+    json.dump(pile(int(args[0])) if piled else scene(int(args[0])), sys.stdout, indent=1)
     sys.stdout.write("\n")
 
 

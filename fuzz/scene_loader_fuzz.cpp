@@ -15,7 +15,12 @@ namespace {
 struct Loader {
     std::unique_ptr<pb_host::Game> game = pb_host::make_game({});
     pb_engine::SceneLoader loader{*game->engine, pb_host::scenes_dir()};  // prefabs of the shipped scenes
-    Loader() { pb::set_log_sink([](const std::string&) {}); }
+    // The loader logs only when a case has no words of its own: that is a finding.
+    Loader() {
+        pb::set_log_sink([](const std::string& line) {
+            if (line.rfind("Scene loader: ", 0) == 0) std::abort();
+        });
+    }
 };
 
 }  // namespace

@@ -66,12 +66,12 @@ int main(int argc, char** argv) {
                             "The game without a window: loads a scene, feeds a timed input script at a fixed frame\n"
                             "time, prints the log and where everything ended up.");
     using pb_cli::PathKind;
-    cli.integer("--scene", scene, 0, 9999, "N", "load the scene of build index N (default: scene 0, else the sample course)");
+    cli.integer("--scene", scene, 0, pb_host::Script::max_scene, "N", "load the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--file", file, PathKind::file, "PATH", "load a scene file instead");
     cli.path("--script", script_path, PathKind::file, "PATH", "feed this input script (format in README.md)");
-    cli.number("--dt", given_dt, {1e-4, 1}, "SECONDS", "fixed frame time (default: the script's, else 1/60)");
+    cli.number("--dt", given_dt, {pb_host::Script::min_dt, pb_host::Script::max_dt}, "SECONDS", "fixed frame time (default: the script's, else 1/60)");
     cli.path("--record", record, PathKind::output_file, "FILE", "write the run's input to FILE, as a script to replay");
-    cli.number("--duration", duration, {0, 86400}, "SECONDS", "stop after this much real time (default 60)");
+    cli.number("--duration", duration, {0, pb_host::Script::max_time}, "SECONDS", "stop after this much real time (default 60)");
     cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
     cli.text("--set", [&](const std::string& kv) {
         const auto eq = kv.find('=');

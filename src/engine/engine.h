@@ -108,6 +108,8 @@ public:
 
     // ---- what the front end and tools read --------------------------------------------------------
     [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const override { return objects_; }
+    // The sounds played and stopped since the events were last cleared (at most max_audio_events).
+    static constexpr std::size_t max_audio_events = 4096;
     [[nodiscard]] std::vector<pb::AudioEvent>& audio_events() { return audio_events_; }
     [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
@@ -165,7 +167,13 @@ private:
     void cancel_calls(const pb::Behaviour& owner, const pb::Behaviour::MethodKey& key) override {
         scheduler_.cancel(owner, key);
     }
-    void audio_event(const pb::AudioEvent& event) override { audio_events_.push_back(event); }
+    void audio_event(const pb::AudioEvent& event) override {
+        // Kept until the window takes them each frame; a run without sound takes none, so the older
+        // half goes once they are many, and an hour headless does not keep every sound it made.
+        if (audio_events_.size() >= max_audio_events)
+            audio_events_.erase(audio_events_.begin(), audio_events_.begin() + max_audio_events / 2);
+        audio_events_.push_back(event);
+    }
 
     void run_creation_and_start();
     void create_object(pb::GameObject& object);

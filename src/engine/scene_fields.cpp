@@ -40,7 +40,7 @@ pb::FieldValue convert(const pb::FieldInfo& f, const json& v, const FieldSite& a
     const std::string& where = at.where;
     const std::string what = "field " + quoted(f.name);
     auto expects = [&]() -> pb::FieldValue {
-        fail(where, what + " expects " + pb::field_kind_name(f.kind) + ", found " + type_name_of(v));
+        fail(where, what + " expects " + pb::field_kind_name(f.kind) + ", found " + described(v));
     };
     auto object_ref = [&](const json& e, pb::FieldKind kind) -> pb::GameObject* {
         if (e.is_null()) return nullptr;

@@ -5,6 +5,7 @@
 #include "base/json_file.h"
 #include "engine/engine.h"
 #include "engine/scene_parts.h"
+#include "platform/log.h"
 
 namespace pb_engine {
 namespace {
@@ -27,7 +28,7 @@ std::unique_ptr<LoadedScene> build_scene(Engine& engine, Prefabs& prefabs, json&
             // then stays alive for the fields that point into it.
             build.documents.push_back(std::make_unique<json>(std::move(doc["objects"][i])));
             prefabs.expand(*build.documents.back(), "objects[" + std::to_string(i) + "]", x);
-            build_object(*build.documents.back(), nullptr, engine, build);
+            build_object(*build.documents.back(), "objects[" + std::to_string(i) + "]", nullptr, engine, build);
         }
         for (const PendingBehaviour& p : build.behaviours) {
             if (!p.fields) continue;
@@ -42,8 +43,11 @@ std::unique_ptr<LoadedScene> build_scene(Engine& engine, Prefabs& prefabs, json&
         if (error) *error = label + ": " + pb_base::escape_controls(e.where + ": " + e.message);
         return nullptr;
     } catch (const std::exception& e) {
-        // Every case has its own message above; this keeps a missed one an error, not a crash.
-        if (error) *error = label + ": " + pb_base::escape_controls(e.what());
+        // Every case has its own message above; this keeps a missed one an error, not a crash, and
+        // the library's words out of the player's line. The log keeps them for whoever fixes it
+        // (the fuzzer fails on that line).
+        pb::debug_log("Scene loader: " + label + " could not be read: " + e.what());
+        if (error) *error = label + ": a value the game cannot read, at a place it cannot name";
         return nullptr;
     }
     scene->objects = std::move(build.objects);

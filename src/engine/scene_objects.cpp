@@ -189,8 +189,11 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
 
 }  // namespace
 
-void build_object(const json& node, pb::GameObject* parent, Engine& engine, Build& build) {
-    const std::string where = node.value("$path", std::string("?"));
+void build_object(const json& node, const std::string& path, pb::GameObject* parent, Engine& engine, Build& build) {
+    // The expansion marks each object with where it stands in its file; a node it did not reach
+    // has the place it was found at in the tree.
+    const auto mark = node.is_object() ? node.find("$path") : node.end();
+    const std::string where = mark != node.end() && mark->is_string() ? mark->get<std::string>() : path;
     Reader r(node, where);
     const json* name = r.get("name");
     if (!name || !name->is_string() || name->get<std::string>().empty()) fail(where, "every object needs a \"name\"");
@@ -227,7 +230,8 @@ void build_object(const json& node, pb::GameObject* parent, Engine& engine, Buil
     }
     if (const json* children = r.get("children")) {
         if (!children->is_array()) r.wrong("children", "an array", *children);
-        for (const json& child : *children) build_object(child, &o, engine, build);
+        for (std::size_t i = 0; i < children->size(); ++i)
+            build_object((*children)[i], where + ".children[" + std::to_string(i) + "]", &o, engine, build);
     }
     r.get("prefab");
     r.get("overrides");

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,11 @@ struct LoadError {
 [[nodiscard]] std::string quoted(const std::string& s);
 // "a string", "an array", ... as an error names what it found.
 [[nodiscard]] const char* type_name_of(const json& j);
+// The same, saying of an array how long it is or which element is no number ("an array of 2
+// numbers", "an array whose [1] is a string").
+[[nodiscard]] std::string described(const json& j);
+// A member that is a string, or nothing: a name or type of another kind matches nothing.
+[[nodiscard]] std::optional<std::string> string_member(const json& object, const char* key);
 
 // Every number reaches a float or an int only through these, so a huge value is an error with a
 // path rather than a conversion with undefined behaviour.
@@ -142,8 +148,9 @@ struct Build {
     std::set<const pb::GameObject*> instance_roots;  // the root object of every prefab use
 };
 
-// Builds the object of an expanded node and its children, parents before children.
-void build_object(const json& node, pb::GameObject* parent, Engine& engine, Build& build);
+// Builds the object of an expanded node and its children, parents before children. `path` is where
+// the node stands, for a node the expansion left without its mark.
+void build_object(const json& node, const std::string& path, pb::GameObject* parent, Engine& engine, Build& build);
 
 // ---- references (scene_references.cpp) ----------------------------------------------------------
 

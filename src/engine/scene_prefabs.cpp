@@ -13,20 +13,22 @@ void merge(json& base, json&& patch) {
         const std::string& key = it.key();
         json& value = it.value();
         if (key == "$path" || key == "$instance") continue;
+        // Only names and types that are strings match; anything else is added and refused when built.
         if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
             for (json& c : value) {
                 json* match = nullptr;
+                const auto type = string_member(c, "type");
                 for (json& b : base[key])
-                    if (b.is_object() && c.is_object() && b.value("type", "") == c.value("type", "~")) match = &b;
+                    if (type && string_member(b, "type") == type) match = &b;
                 if (match) merge(*match, std::move(c));
                 else base[key].push_back(std::move(c));
             }
         } else if (key == "children" && value.is_array() && base.contains(key) && base[key].is_array()) {
             for (json& c : value) {
                 json* match = nullptr;
+                const auto name = string_member(c, "name");
                 for (json& b : base[key])
-                    if (b.is_object() && c.is_object() && c.contains("name") && b.value("name", "") == c.value("name", "~"))
-                        match = &b;
+                    if (name && string_member(b, "name") == name) match = &b;
                 if (match) merge(*match, std::move(c));
                 else base[key].push_back(std::move(c));
             }
@@ -52,10 +54,21 @@ void name_the_use(json& node, const std::string& use) {
     }
 }
 
+// Marks a node that no expansion visits, and its children, with where they stand in the file; one
+// that is no object is refused here, where its place is still known.
+void mark(json& node, const std::string& path) {
+    if (!node.is_object()) fail(path, std::string("expected an object, found ") + type_name_of(node));
+    if (!node.contains("$path")) node["$path"] = path;
+    const auto kids = node.find("children");
+    if (kids == node.end() || !kids->is_array()) return;
+    for (std::size_t i = 0; i < kids->size(); ++i) mark((*kids)[i], path + ".children[" + std::to_string(i) + "]");
+}
+
 json* find_descendant(json& node, const std::string& name) {
     if (!node.contains("children") || !node["children"].is_array()) return nullptr;
     for (json& c : node["children"]) {
-        if (c.is_object() && c.value("name", "") == name) return &c;
+        if (!c.is_object()) continue;
+        if (string_member(c, "name") == name) return &c;
         if (json* d = find_descendant(c, name)) return d;
     }
     return nullptr;
@@ -132,7 +145,13 @@ void Prefabs::expand(json& node, const std::string& path, Expansion& x) {
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
             json* target = find_descendant(out, it.key());
             if (!target) fail(path + ".overrides", "prefab " + quoted(name) + " has no object " + quoted(it.key()));
-            if (!it.value().is_object()) fail(path + ".overrides." + it.key(), "expected an object");
+            const std::string at = path + ".overrides." + it.key();
+            if (!it.value().is_object()) fail(at, "expected an object");
+            // Children an override adds are named by where they stand in the file. (They are not
+            // expanded: a prefab use among them is left out as it always was, and the shipped
+            // courses' runs end where they did.)
+            if (const auto kids = it.value().find("children"); kids != it.value().end() && kids->is_array())
+                for (std::size_t i = 0; i < kids->size(); ++i) mark((*kids)[i], at + ".children[" + std::to_string(i) + "]");
             merge(*target, std::move(it.value()));
         }
     }

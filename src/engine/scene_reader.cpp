@@ -35,6 +35,21 @@ const char* type_name_of(const json& j) {
     }
 }
 
+std::string described(const json& j) {
+    if (!j.is_array()) return type_name_of(j);
+    if (j.empty()) return "an empty array";
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!j[i].is_number()) return "an array whose [" + std::to_string(i) + "] is " + type_name_of(j[i]);
+    return "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " number" : " numbers");
+}
+
+std::optional<std::string> string_member(const json& object, const char* key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
 Reader::Reader(const json& j, std::string where) : j_(j), where_(std::move(where)) {
     if (!j_.is_object()) fail(where_, std::string("expected an object, found ") + type_name_of(j_));
 }
@@ -124,7 +139,7 @@ void Reader::finish() const {
 }
 
 void Reader::wrong(const std::string& key, const std::string& expected, const json& found) const {
-    fail(where_, quoted(key) + " expects " + expected + ", found " + type_name_of(found));
+    fail(where_, quoted(key) + " expects " + expected + ", found " + described(found));
 }
 
 }  // namespace pb_engine::scene_parts

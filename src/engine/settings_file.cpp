@@ -1,5 +1,7 @@
 #include "engine/settings_file.h"
 
+#include <sys/stat.h>
+
 #include "engine/shown_text.h"
 #include "platform/text.h"
 
@@ -10,6 +12,8 @@
 #include <system_error>
 
 #include "base/json_file.h"
+#include "base/safe_files.h"
+#include "base/store_files.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -104,26 +108,42 @@ std::string SettingsFile::serialise(const pb::SettingsValues& v) {
 SettingsFile SettingsFile::open(const fs::path& dir, std::string* notice) {
     SettingsFile s;
     s.file_ = dir / file_name;
-    std::error_code ec;
-    if (fs::exists(s.file_, ec)) {
-        std::ifstream in(s.file_, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
+    // `line` is a player's text: the notice is shown in the player's language, the log has it as written.
+    auto tell = [&](const std::string& line) {
+        pb::debug_log(shown_text(nullptr, line));
+        if (notice) *notice = line;
+    };
+    // A link in the file's place is moved aside, not read or written through: its file is not ours.
+    std::string failed;
+    if (const auto moved = pb_base::move_link_aside(s.file_, &failed)) {
+        tell(pb::player_text_with(
+            "Settings: {0} was a link to {1}, which the game does not follow; kept the link as {2} and went back to the defaults",
+            {file_name, moved->target, moved->aside.filename().string()}));
+        s.write();
+    } else if (!failed.empty()) {
+        tell(pb::player_text_with("Settings cannot be kept ({0}); they last until the game closes", {failed}));
+        s.file_.clear();
+    } else if (struct stat st {}; ::lstat(s.file_.c_str(), &st) == 0) {
         std::string why;
-        if (!in.good() && !in.eof()) why = "it cannot be read";
-        auto values = why.empty() ? parse(text.str(), &why) : std::nullopt;
+        std::optional<pb::SettingsValues> values;
+        if (!S_ISREG(st.st_mode)) {
+            why = "it is not a file";
+        } else if (st.st_size > max_bytes) {
+            why = "it is larger than " + std::to_string(max_bytes >> 10) + " KiB";
+        } else {
+            const std::string text = pb_base::read_file_bytes(s.file_, max_bytes + 1);
+            if (text.size() != static_cast<std::size_t>(st.st_size)) why = "it cannot be read";
+            else values = parse(text, &why);
+        }
         if (values) {
             s.saved_ = *values;
         } else {
-            fs::path aside = s.file_;
-            aside += damaged_suffix;
-            fs::rename(s.file_, aside, ec);
-            const std::string line =
-                ec ? pb::player_text_with("Settings were damaged ({0}); back to the defaults", {why})
-                   : pb::player_text_with("Settings were damaged ({0}); back to the defaults, the old file kept as {1}",
-                                          {why, aside.filename().string()});
-            pb::debug_log(shown_text(nullptr, line));
-            if (notice) *notice = line;
+            // Kept under a name of its own: a copy kept before is never replaced.
+            const auto aside = pb_base::free_aside_name(s.file_, damaged_suffix);
+            const bool kept = aside && pb_base::rename_to_free_name(s.file_, *aside);
+            tell(kept ? pb::player_text_with("Settings were damaged ({0}); back to the defaults, the old file kept as {1}",
+                                             {why, aside->filename().string()})
+                      : pb::player_text_with("Settings were damaged ({0}); back to the defaults", {why}));
             s.write();
         }
     }
@@ -187,24 +207,20 @@ std::string SettingsFile::language() const {
 
 void SettingsFile::write() {
     if (file_.empty()) return;
-    fs::path temp = file_;
-    temp += ".new";
+    // Beside it and renamed over it, made exclusively: a link planted under either name is replaced,
+    // never written through.
     std::string why;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << serialise(saved_);
-        out.flush();
-        if (!out) why = "cannot write " + temp.string();
+    if (pb_base::write_whole_file(file_, serialise(saved_), &why, ".new")) {
+        told_.clear();
+        return;
     }
-    std::error_code ec;
-    if (why.empty()) {
-        fs::rename(temp, file_, ec);
-        if (ec) why = "cannot replace " + file_.string() + ": " + ec.message();
-    }
-    if (why.empty()) return;
-    fs::remove(temp, ec);
-    pb::debug_log("Settings could not be saved: " + why);
-    if (on_error_) on_error_("Settings could not be saved: " + why);
+    // One line per cause while writes fail, not one per change.
+    const std::string cause = pb_base::write_cause(why.substr(why.rfind(": ") + 2));
+    if (cause == told_) return;
+    told_ = cause;
+    const std::string line = pb::player_text_with("Settings could not be saved ({0}); they last until the game closes", {cause});
+    pb::debug_log(shown_text(nullptr, line) + ": " + why);
+    if (on_error_) on_error_(line);
 }
 
 std::string locale_language(const std::function<const char*(const char*)>& getenv, const std::vector<std::string>& known) {

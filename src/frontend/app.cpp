@@ -1,6 +1,7 @@
 #include "frontend/app.h"
 
 #include <SDL.h>
+#include <stb_image_write.h>
 #include <time.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -11,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/safe_files.h"
 #include "host/exit_status.h"
 #include "host/host.h"
 #include "host/run_verdict.h"
@@ -82,6 +85,44 @@ std::string timestamp_name() {
     return buf;
 }
 
+// A PNG under `file`'s name, or with "-2", "-3"... before the extension when that is taken.
+bool save_new_png(std::filesystem::path& file, int w, int h, const std::vector<std::uint8_t>& rgb, std::string* error) {
+    std::string bytes;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, w, h, 3, rgb.data(), w * 3)) {
+        if (error) *error = "cannot encode " + file.string();
+        return false;
+    }
+    const std::filesystem::path wanted = file;
+    int fd = -1;
+    for (int n = 1; n < 100 && fd < 0; ++n) {
+        if (n > 1) file = wanted.parent_path() / (wanted.stem().string() + "-" + std::to_string(n) + wanted.extension().string());
+        fd = pb_base::create_exclusive(file);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int write_error = errno;
+    ::close(fd);
+    if (done != bytes.size()) {
+        ::unlink(file.c_str());
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(write_error));
+        return false;
+    }
+    return true;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -136,7 +177,7 @@ private:
     void collect_notices();
     void use_device(pb_host::InputDevice device);
     void show_prompts();
-    bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
+    bool take_screenshot(std::filesystem::path file, int w, int h, bool tell);
     void start_late_subsystems();
     void watch_outcome(bool scene_changed);
     void trim_heap_after_changes();
@@ -190,6 +231,7 @@ private:
     Clock::time_point deadline_{};
     bool vsync_trusted_ = false, vsync_checked_ = false;
     std::vector<double> frame_ms_, work_ms_;
+    double last_work_ms_ = 0;
     std::string fps_text_;
     double fps_updated_ = -1;
     std::uint64_t shown_ = 0;  // signature of the frame on screen
@@ -430,11 +472,13 @@ void App::collect_notices() {
     while (notices_.size() > 3) notices_.pop_front();
 }
 
-bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
+bool App::take_screenshot(std::filesystem::path file, int w, int h, bool tell) {
     std::string error;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (save_png(file, w, h, read_pixels(w, h), &error)) {
+    // F12's pictures get names of their own, in a folder others may write to: each is a new file,
+    // never one that is there already, nor written through a link. --screenshot writes the file named.
+    if (tell ? save_new_png(file, w, h, read_pixels(w, h), &error) : save_png(file, w, h, read_pixels(w, h), &error)) {
         if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
         if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
@@ -497,7 +541,7 @@ void App::show_prompts() {
 }
 
 void App::pace(Clock::time_point frame_start) {
-    if (opt_.screenshot) return;  // a picture run goes as fast as it can
+    if (opt_.screenshot || opt_.unpaced) return;  // a picture run goes as fast as it can
     const double period = 1.0 / 60.0;
     const auto now = Clock::now();
     // A swap interval the driver accepted may still not block (software drivers): trust it only
@@ -619,6 +663,7 @@ bool App::frame() {
         return running_;
     }
 #endif
+    if (ctx_.before_frame && !ctx_.before_frame(*host_, last_work_ms_)) return false;
 
     const auto frame_start = Clock::now();
     // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
@@ -708,7 +753,8 @@ bool App::frame() {
     }
     // Kept for the readout and the vsync check only, so a long game does not grow them.
     const bool keep = opt_.fps || frame_ms_.size() < 60;
-    if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
+    last_work_ms_ = seconds_between(frame_start, frame_end) * 1000.0;
+    if (keep) work_ms_.push_back(last_work_ms_);
     pace(frame_start);
     if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
     return running_;

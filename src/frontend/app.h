@@ -12,6 +12,7 @@
 
 namespace pb_host {
 struct Game;
+class Host;
 }
 
 namespace pb_frontend {
@@ -24,6 +25,7 @@ struct WindowOptions {
     double after = 0;
     std::optional<double> fixed_dt;  // step by this instead of pacing to real time
     bool fps = false;                // show and print frame figures
+    bool unpaced = false;            // no wait for the next period: as many frames as the machine draws
 };
 
 struct AppContext {
@@ -34,6 +36,10 @@ struct AppContext {
     std::optional<pb_host::Script> input;                 // a script or a replay to play
     std::optional<std::filesystem::path> record;            // where the whole run is recorded
     std::optional<std::filesystem::path> last_runs_dir;     // where the last run of each scene is kept
+    // Called before each frame with the time the frame before took (milliseconds, without the wait
+    // for the next period): a driver such as the soak benchmark feeds the host from here. False ends
+    // the run.
+    std::function<bool(pb_host::Host& host, double busy_ms)> before_frame;
 };
 
 class App;

@@ -207,7 +207,12 @@ void Font::begin_frame() {
 
 std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width, std::size_t face) {
     std::vector<TextLine> lines(1);
-    const std::vector<char32_t> cps = decode_utf8(text);
+    // A character takes at most four bytes: only the part that can be shown is decoded.
+    std::vector<char32_t> cps = decode_utf8(text.substr(0, 4 * max_laid_out_chars + 4));
+    if (cps.size() > max_laid_out_chars) {
+        cps.resize(max_laid_out_chars - 1);
+        cps.push_back(U'…');
+    }
     auto advance_of = [&](char32_t prev, char32_t cp) {
         return (prev ? font.kerning(prev, cp, px, face) : 0.0f) + font.glyph(cp, px, face).advance;
     };

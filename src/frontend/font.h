@@ -76,6 +76,10 @@ struct TextLine {
     float width = 0;
 };
 
+// At most this many characters of one text are laid out; a longer one ends in "…" there. Far more
+// than a screen holds, and it keeps what one frame lays out bounded whatever a text says.
+inline constexpr std::size_t max_laid_out_chars = 4096;
+
 // Breaks the text at newlines and, when max_width > 0, at spaces so that each line fits (a word
 // longer than a line stays whole).
 [[nodiscard]] std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace pb_frontend {
 
@@ -27,16 +28,23 @@ std::vector<pb::Rect> hud_elements(const std::vector<UiItem>& items, const Overl
 std::string fit_text(const std::string& text, float max_w, float px, const TextMeasure& measure) {
     if (measure(text, px) <= max_w) return text;
     static const std::string ellipsis = "…";
-    std::string cut = text;
-    while (!cut.empty()) {
-        // Back off one whole UTF-8 character.
-        std::size_t end = cut.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
-        cut.erase(end);
+    // The ends of whole UTF-8 characters, and the longest start that fits with the ellipsis found by
+    // halving: a long notice costs a few measures, not one per character.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    auto cut_at = [&](std::size_t n) {
+        std::string cut = text.substr(0, n == 0 ? 0 : ends[n - 1]);
         while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (measure(cut + ellipsis, px) <= max_w) return cut + ellipsis;
+        return cut + ellipsis;
+    };
+    std::size_t lo = 0, hi = ends.size();  // cut_at(lo) fits or lo is 0; cut_at(hi) does not
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (measure(cut_at(mid), px) <= max_w) lo = mid;
+        else hi = mid;
     }
-    return ellipsis;
+    return cut_at(lo);
 }
 
 namespace {

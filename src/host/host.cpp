@@ -1,11 +1,15 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
+#include "base/numbers.h"
+#include "base/safe_files.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace pb_host {
 
@@ -15,7 +19,10 @@ Host::Host(Game& game, double dt, Hooks hooks) : game_(game), dt_(dt), hooks_(st
 
 Host::~Host() { finish(); }
 
-void Host::play(pb_host::Script script) { script_.emplace(std::move(script)); }
+void Host::play(pb_host::Script script) {
+    script_.emplace(std::move(script));
+    script_first_frame_ = frames_;
+}
 
 Host::Recording Host::start_recording(std::filesystem::path file) const {
     Recording r;
@@ -55,8 +62,24 @@ std::filesystem::path Host::last_run_file() const {
 
 void Host::note(pb_host::ScriptEvent event) {
     for (Recording* r : {whole_ ? &*whole_ : nullptr, scene_run_ ? &*scene_run_ : nullptr}) {
-        if (!r) continue;
+        if (!r || r->full) continue;
         event.time = pb_host::recorded_time(static_cast<double>(frames_ - r->first_frame) * dt_);
+        // A recording is a script: past the longest one the game reads it would not play back.
+        // The header's lines, the end and a line to spare count too.
+        const std::size_t lines = r->script.events.size() + r->script.prefs.size() + 8;
+        const bool too_late = event.time > pb_host::Script::max_time;
+        if (lines >= static_cast<std::size_t>(pb_host::Script::max_lines) || too_late) {
+            r->full = true;
+            pb_host::ScriptEvent end;
+            end.kind = pb_host::ScriptEvent::Kind::end;
+            end.time = std::min(event.time, pb_host::Script::max_time);
+            r->script.events.push_back(end);
+            pb::debug_log("The recording " + r->file.filename().string() + " ends at " +
+                          pb_base::format_fixed(end.time, 2) + " s: a script holds at most " +
+                          std::to_string(pb_host::Script::max_lines) + " lines and " +
+                          pb_base::format_fixed(pb_host::Script::max_time, 0) + " s");
+            continue;
+        }
         r->script.events.push_back(event);
     }
 }
@@ -64,7 +87,7 @@ void Host::note(pb_host::ScriptEvent event) {
 FrameResult Host::frame() {
     FrameResult result;
     if (hooks_.waiting && hooks_.waiting(dt_)) return result;
-    if (script_ && !script_->apply(*this, run_time())) {
+    if (script_ && !script_->apply(*this, static_cast<double>(frames_ - script_first_frame_) * dt_)) {
         script_.reset();
         result.script_ended = true;
         return result;
@@ -81,35 +104,35 @@ FrameResult Host::frame() {
     result.scene_changed = e.loads() != loads;
     if (result.scene_changed && scene_run_) {
         // The frame that loaded belongs to the scene before; the new scene's run starts after it.
-        if (std::string why; !write(*scene_run_, &why)) write_errors_.push_back(why);
+        if (std::string why; !write(*scene_run_, &why) && !why.empty()) write_errors_.push_back(why);
         scene_run_ = start_recording(last_run_file());
     }
     return result;
 }
 
-bool Host::write(Recording& r, std::string* error) const {
-    pb_host::ScriptEvent end;
-    end.kind = pb_host::ScriptEvent::Kind::end;
-    end.time = pb_host::recorded_time(static_cast<double>(frames_ - r.first_frame) * dt_);
-    r.script.events.push_back(end);
+bool Host::write(Recording& r, std::string* error) {
+    if (!r.full) {
+        pb_host::ScriptEvent end;
+        end.kind = pb_host::ScriptEvent::Kind::end;
+        end.time = std::min(pb_host::recorded_time(static_cast<double>(frames_ - r.first_frame) * dt_),
+                            pb_host::Script::max_time);
+        r.script.events.push_back(end);
+    }
     std::error_code ec;
     if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
+    // A link in the recording's place is moved aside and told once; the file it names is not touched.
+    std::string why;
+    if (const auto moved = pb_base::move_link_aside(r.file, &why))
+        game_.engine->post_notice(pb::player_text_with(
+            "Recordings: {0} was a link to {1}, which the game does not follow; kept the link as {2} and wrote the run in its place",
+            {r.file.filename().string(), moved->target, moved->aside.filename().string()}));
     // Written beside and renamed over, so a crash never leaves half a recording.
-    const std::filesystem::path part = r.file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::trunc);
-        out << r.script.to_text();
-        out.flush();
-        if (!out) {
-            if (error) *error = "could not write the recording " + r.file.string();
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(part, r.file, ec);
-    if (ec) {
-        if (error) *error = "could not write the recording " + r.file.string() + ": " + ec.message();
-        std::filesystem::remove(part, ec);
+    if (!why.empty() || !pb_base::write_whole_file(r.file, r.script.to_text(), &why, ".part", false)) {
+        // Told once for its cause, however many recordings it stops.
+        const std::string cause = pb_base::write_cause(why.substr(why.rfind(": ") + 2));
+        unwritten_ = true;
+        if (told_causes_.insert(cause).second && error)
+            *error = "could not write the recording " + r.file.string() + ": " + cause;
         return false;
     }
     return true;
@@ -121,11 +144,11 @@ bool Host::finish(std::vector<std::string>* errors) {
     std::vector<std::string> all = std::move(write_errors_);
     for (std::optional<Recording>* r : {&whole_, &scene_run_}) {
         if (!*r) continue;
-        if (std::string why; !write(**r, &why)) all.push_back(why);
+        if (std::string why; !write(**r, &why) && !why.empty()) all.push_back(why);
         r->reset();
     }
     for (const std::string& line : all) pb::debug_log(line);
-    const bool ok = all.empty();
+    const bool ok = !unwritten_;
     if (errors) *errors = std::move(all);
     return ok;
 }

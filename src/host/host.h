@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,18 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Input read from a script before each frame, at the time of that frame.
+    // Input read from a script before each frame, its times counted from the next frame.
     void play(pb_host::Script script);
+    // Whether a script is being played (it has not reached its end).
+    [[nodiscard]] bool playing() const { return script_.has_value(); }
     // The whole run from now on is written to `file` by finish().
     void record_to(std::filesystem::path file);
     // The last run of each scene goes to `dir`/scene_NN.txt (the one from a file: scene_file.txt).
     void keep_last_runs(std::filesystem::path dir);
 
     FrameResult frame();
-    // Writes the recordings; false with the reasons (one line each) when one could not be written.
+    // Writes the recordings; false when one could not be written, with the reasons (one line for
+    // each cause, however many recordings it stopped).
     // Runs once; the destructor runs it too.
     bool finish(std::vector<std::string>* errors = nullptr);
     // Writes the recordings as they are so far and goes on recording: for a program that may be
@@ -77,10 +81,13 @@ private:
         pb_host::Script script;
         std::uint64_t first_frame = 0;
         std::filesystem::path file;
+        bool full = false;  // reached the longest script there is: ended there
     };
     [[nodiscard]] Recording start_recording(std::filesystem::path file) const;
     void note(pb_host::ScriptEvent event);
-    [[nodiscard]] bool write(Recording& r, std::string* error) const;
+    // False, with the reason, the first time a cause stops a recording; later ones of the same cause
+    // are not told again.
+    [[nodiscard]] bool write(Recording& r, std::string* error);
     [[nodiscard]] std::filesystem::path last_run_file() const;
 
     Game& game_;
@@ -88,9 +95,12 @@ private:
     Hooks hooks_;
     std::uint64_t frames_ = 0;
     std::optional<pb_host::ScriptPlayer> script_;
+    std::uint64_t script_first_frame_ = 0;
     std::optional<Recording> whole_, scene_run_;
     std::optional<std::filesystem::path> last_runs_dir_;
     std::vector<std::string> write_errors_;
+    std::set<std::string> told_causes_;
+    bool unwritten_ = false;  // a recording could not be written
     std::size_t notices_seen_ = 0;
     bool finished_ = false;
 };

@@ -38,6 +38,7 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     if (const std::string& told = game->services->start_notice(); !told.empty())
         game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
+    game->services->set_keep_history(options.service_history);
     register_games_catalogue(game->services->games());
     if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
     game->engine = std::make_unique<pb_engine::Engine>(

@@ -25,6 +25,7 @@ namespace pb_host {
 struct GameOptions {
     std::optional<std::filesystem::path> data_dir;  // none: saved state in memory only
     bool journal_prefs = false;                     // note every preference write (Game::journal)
+    bool service_history = true;                    // the services keep what happened, for a summary
 };
 
 struct Game {

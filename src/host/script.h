@@ -19,6 +19,10 @@
 // Times are seconds of real time since the run began and never decrease; an event applies before
 // the first frame that starts at or after its time. The scene, dt and pref lines come before the
 // first event. Lines are only ever added to the format, never changed, so old scripts keep loading.
+//
+// Every value is held to the range the command line gives the same thing (dt, scene, times up to
+// the longest --duration), and a script is at most `max_lines` lines and `max_bytes` bytes: a
+// recording of hours of play fits, and nothing a file says can make a run endless or unbounded.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input_sink.h"
@@ -50,6 +55,11 @@ struct ScriptEvent {
 struct Script {
     static constexpr int format_version = 1;
     static constexpr const char* version_word = "pitchburst-script";
+    static constexpr double min_dt = 1e-4, max_dt = 1;  // seconds: the command line's --dt
+    static constexpr double max_time = 86400;           // seconds: the longest --duration
+    static constexpr int max_scene = 9999;
+    static constexpr int max_lines = 500'000;
+    static constexpr std::size_t max_bytes = std::size_t{32} << 20;
 
     std::optional<int> scene;
     std::optional<double> dt;
@@ -59,6 +69,7 @@ struct Script {
     std::vector<ScriptEvent> events;
 
     [[nodiscard]] static std::optional<Script> parse(std::istream& in, std::string* error);
+    [[nodiscard]] static std::optional<Script> parse_text(std::string_view text, std::string* error);
     [[nodiscard]] static std::optional<Script> parse_file(const std::string& path, std::string* error);
     // With the version line and the header; times to the microsecond.
     [[nodiscard]] std::string to_text() const;

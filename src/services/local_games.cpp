@@ -188,7 +188,7 @@ void LocalGamesService::report_score(std::int64_t score, const std::string& lead
                        .bind(2, score)
                        .run();
     }
-    reports_.push_back(ReportRecord{ReportKind::score, leaderboard, static_cast<double>(score), accepted});
+    if (keep_history_) reports_.push_back(ReportRecord{ReportKind::score, leaderboard, static_cast<double>(score), accepted});
     note("score " + std::to_string(score) + " for leaderboard \"" + leaderboard + "\" " +
          (accepted ? "accepted" : "refused"));
     deliver(std::move(done), accepted);
@@ -203,7 +203,7 @@ void LocalGamesService::report_progress(const std::string& achievement, double p
                        .bind(2, percent)
                        .run();
     }
-    reports_.push_back(ReportRecord{ReportKind::progress, achievement, percent, accepted});
+    if (keep_history_) reports_.push_back(ReportRecord{ReportKind::progress, achievement, percent, accepted});
     note("progress " + std::to_string(percent) + " for achievement \"" + achievement + "\" " +
          (accepted ? "accepted" : "refused"));
     deliver(std::move(done), accepted);

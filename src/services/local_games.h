@@ -113,6 +113,8 @@ public:
     [[nodiscard]] std::vector<AchievementRow> achievement_list() const;
     // Every report, accepted or refused, in the order made.
     [[nodiscard]] const std::vector<ReportRecord>& reports() const { return reports_; }
+    // Reports are kept for reports() unless turned off (a long session keeps none).
+    void set_keep_history(bool keep) { keep_history_ = keep; }
 
 private:
     friend class LocalGamesClient;
@@ -135,6 +137,7 @@ private:
     EventQueue queue_;
     LocalGamesClient client_{*this};
     std::vector<ReportRecord> reports_;
+    bool keep_history_ = true;
     Screen screen_ = Screen::none;
     double sign_in_delay_ = 0;
     int initialize_calls_ = 0;

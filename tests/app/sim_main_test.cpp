@@ -62,6 +62,12 @@ std::vector<std::filesystem::path> entries(const std::filesystem::path& dir) {
 TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
     pb_test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "scripts");
+    // A saved game beside the refusals: none of them may touch it.
+    {
+        auto store = pb_engine::SqlitePrefStore::open(dir.path() / "data", nullptr);
+        store->set_int("Para", 77);
+    }
+    const std::string saved_before = slurp(dir.path() / "data" / "prefs.sqlite");
     {
         std::ofstream(dir.path() / "nan.txt") << "nan click ForwardButton\n";
         std::ofstream(dir.path() / "inf.txt") << "inf end\n";
@@ -70,6 +76,14 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         std::ofstream(dir.path() / "end_words.txt") << "2 end of it\n";
         std::ofstream(dir.path() / "axis_words.txt") << "2 axis Vertical 0.5 more\n";
         std::ofstream(dir.path() / "axis_nan.txt") << "2 axis Vertical nan\n";
+        std::ofstream(dir.path() / "dt_tiny.txt") << "pitchburst-script 1\ndt 1e-300\n1 end\n";
+        std::ofstream(dir.path() / "version_sign.txt") << "pitchburst-script +1\n1 end\n";
+        std::ofstream(dir.path() / "nul_bom.txt") << std::string("\xef\xbb\xbf" "1 press A\0\xef\xbb\xbf\n", 17);
+        std::ofstream(dir.path() / "many_lines.txt") << [] {
+            std::string text;
+            for (int i = 0; i <= 500000; ++i) text += "0 end\n";
+            return text;
+        }();
     }
     const struct {
         std::vector<std::string> args;
@@ -109,6 +123,11 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         {{"--script", "axis_words.txt"}, "axis_words.txt: line 1: unexpected \"more\" after axis Vertical 0.5"},
         {{"--script", "axis_nan.txt"}, "axis_nan.txt: line 1: axis needs a name and a value from -1 to 1"},
         {{"--scene", "99", "--file", "nan.txt"}, "--scene and --file name two scenes"},
+        {{"--script", "dt_tiny.txt"}, "dt_tiny.txt: line 2: dt needs a frame time from 0.0001 to 1 seconds"},
+        {{"--script", "version_sign.txt"}, "version_sign.txt: line 1: bad format version \"+1\""},
+        {{"--script", "nul_bom.txt"}, "nul_bom.txt: line 1: a control character \"\\x00\" in the line\n"},
+        {{"--script", "many_lines.txt"}, "many_lines.txt: line 500001: more than 500000 lines"},
+        {{"--script", "many_lines.txt", "--data-dir", "data"}, "many_lines.txt: line 500001: more than 500000 lines"},
     };
     const auto before = entries(dir.path());
     for (const auto& c : cases) {
@@ -123,6 +142,7 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_EQ(entries(dir.path()), before) << "a refused command line left something behind";
+    EXPECT_EQ(slurp(dir.path() / "data" / "prefs.sqlite"), saved_before);
 }
 
 TEST(SimCommandLine, GoodValuesRunAndHelpListsTheExitStatuses) {

@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "host/player_settings.h"
 #include "game/progress/settings_panel.h"
 #include "game/shop/shop.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -137,6 +140,53 @@ TEST(Translations, TheRunnerPrintsTheScenesTextsUnlessALanguageIsGiven) {
     const std::string out = sim_line("--scene 0 --language de", "oyna_bt", &status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out, "pitchburst-sim: --language de: no such language; the languages are en, tr\n");
+}
+
+// A translation past the cap is left out on its own, with one line naming the file and the entry:
+// its text shows as the scene has it, every other entry of the catalogue still serves. A file that
+// cannot be read at all is named when its language is asked for.
+TEST(Translations, AnEntryPastTheCapIsLeftOutAloneAndAnUnreadableCatalogueIsNamed) {
+    pb_test::TempDir assets;
+    const std::filesystem::path source(PB_SOURCE_ASSETS);
+    std::filesystem::create_directory_symlink(source / "scenes", assets.path() / "scenes");
+    std::filesystem::create_directory(assets.path() / "lang");
+    std::string en;
+    {
+        std::ifstream in(source / "lang" / "en.po");
+        en.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string entry = "msgid \"Tekrar oyna\"\nmsgstr \"Play again\"\n";
+    const auto at = en.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    const int line = static_cast<int>(std::count(en.begin(), en.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 2;
+    en.replace(at, entry.size(), "msgid \"Tekrar oyna\"\nmsgstr \"" + std::string(5000, 'x') + "\"\n");
+    std::ofstream(assets.path() / "lang" / "en.po") << en;
+    std::filesystem::create_directory(assets.path() / "lang" / "de.po");
+    const std::string env = "PITCHBURST_ASSETS=" + assets.path().string() + " ";
+
+    int status = -1;
+    const std::string all = [&] {
+        FILE* p = popen((env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language en 2>&1").c_str(), "r");
+        std::string text;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) text += buf;
+        status = WEXITSTATUS(pclose(p));
+        return text;
+    }();
+    EXPECT_EQ(status, 0) << all;
+    const std::string told = "Catalogue en.po: line " + std::to_string(line) +
+                             ": the translation is longer than 4 KiB; the entry \"Tekrar oyna\" is left out\n";
+    EXPECT_NE(all.find(told), std::string::npos) << all.substr(0, 2000);
+    EXPECT_EQ(all.find(std::string(100, 'x')), std::string::npos) << "the text itself is not printed";
+    EXPECT_NE(all.find("label=\"Tekrar oyna\""), std::string::npos) << "shown as the scene has it";
+    EXPECT_NE(all.find("label=\"Jump\\nSpace\""), std::string::npos) << "the rest of the catalogue serves";
+
+    FILE* p = popen((env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language de --quiet 2>&1").c_str(), "r");
+    std::string refused;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) refused += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 2);
+    EXPECT_EQ(refused, "pitchburst-sim: --language de: its catalogue de.po is not a regular file; the languages are en\n");
 }
 
 }  // namespace

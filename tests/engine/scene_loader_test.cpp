@@ -89,8 +89,42 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
          R"(22_level.json: objects[0].render: "pattern" expects a string, found a number)"},
         {R"({"objects": [{"name": "A", "render": {"accent": "#12"}}]})",
          R"(22_level.json: objects[0].render: "accent" expects a colour ("#rrggbb", "#rrggbbaa" or [r, g, b, a]), found a string)"},
+        // Arrays say what is wrong with them.
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+         R"(22_level.json: objects[0]: "position" expects an [x, y, z] array, found an array of 2 numbers)"},
+        {R"({"objects": [{"name": "A", "scale": [1, "2", 3]}]})",
+         R"(22_level.json: objects[0]: "scale" expects an [x, y, z] array, found an array whose [1] is a string)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target", "fields": {"list": [[]]}}]}]})",
+         R"(22_level.json: objects[0].components[0]: field "list" expects an array of object names, found an array whose [0] is an array)"},
+        // What an override adds is named where it stands in the file, and a name or type that is no
+        // string matches nothing rather than stopping the merge.
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [7]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0]: expected an object, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [{"name": "X", "colider": {}}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0]: unknown key "colider")"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [{"name": "X", "children": [{"name": "Y", "tag": 1}]}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0].children[0]: "tag" expects a string, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "components": [{"type": 3}]}]})",
+         R"(22_level.json: objects[0].components[1]: "type" expects a string, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "children": [{"name": 5}]}]})",
+         R"(22_level.json: objects[0].children[0]: every object needs a "name")"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Label": {"children": [{"name": [1]}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Label.children[0]: every object needs a "name")"},
+        // Nothing may follow the document, a NUL byte included: the parser would stop reading there.
+        {R"({"objects": []} {"objects": []})", "22_level.json: not valid JSON: top level: line 1, column 17: more after the end of the document"},
+        {R"({"objects": [{"name": "A", "position": [0, tru, 0]}]})",
+         R"(22_level.json: not valid JSON: objects[0].position[1]: line 1, column 47: unexpected "tru,")"},
+        {R"({"objects": [{"name": "A\q"}]})",
+         R"(22_level.json: not valid JSON: objects[0].name: line 1, column 26: an escape in a string that JSON does not have)"},
+        {R"({"objects": [{"name": "A)", R"(22_level.json: not valid JSON: objects[0].name: line 1, column 25: the text ends before the document does)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
+    const std::pair<std::string, std::string> nul_cases[] = {
+        {std::string(R"({"objects": []})") + '\0' + R"({"objects": [{"name": 1}]})",
+         "22_level.json: not valid JSON: top level: line 1, column 16: more after the end of the document (a NUL byte)"},
+        {std::string(R"({"objects": [)") + '\0' + "]}", "22_level.json: not valid JSON: objects[0]: line 1, column 14: a NUL byte, which no JSON text holds"},
+    };
+    for (const auto& [scene, message] : nul_cases) EXPECT_EQ(error_of(scene), message) << scene;
 }
 
 TEST_F(LoaderTest, AFailedLoadLeavesTheCurrentSceneInPlace) {

@@ -179,4 +179,43 @@ TEST(HostTest, ARecordingThatCannotBeWrittenIsReportedNotLost) {
     EXPECT_NE(errors[0].find("could not write the recording"), std::string::npos) << errors[0];
 }
 
+// A recording longer than the longest script ends where it reached that length, with one line,
+// and still replays: nothing the game writes is refused when read back.
+TEST(HostTest, ARecordingThatReachesTheLongestScriptEndsThereAndStillReads) {
+    pb_test::TempDir dir;
+    const auto file = dir.path() / "long.txt";
+    pb_test::LogCapture log;
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.record_to(file);
+    for (int i = 0; i < pb_host::Script::max_lines; ++i) host.key(pb::Key::up, i % 2 == 0);
+    host.frame();
+    host.key(pb::Key::up, true);
+    ASSERT_TRUE(host.finish());
+    std::string error;
+    const auto back = pb_host::Script::parse_file(file.string(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_LT(back->events.size(), static_cast<std::size_t>(pb_host::Script::max_lines));
+    EXPECT_EQ(back->events.back().kind, pb_host::ScriptEvent::Kind::end);
+    EXPECT_EQ(log.count("The recording long.txt ends at 0.00 s: a script holds at most 500000 lines and 86400 s"), 1);
+}
+
+// However many scene runs a cause stops, it is told once.
+TEST(HostTest, RecordingsStoppedByOneCauseAreToldOnce) {
+    pb_test::TempDir dir;
+    std::ofstream(dir.path() / "replays") << "a file where the folder belongs";
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path() / "replays");
+    for (int load = 0; load < 4; ++load) {
+        game->engine->load_scene(3);
+        host.frame();
+    }
+    std::vector<std::string> errors;
+    EXPECT_FALSE(host.finish(&errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("could not write the recording " + (dir.path() / "replays").string() + "/scene_03.txt: ", 0), 0u)
+        << errors[0];
+}
+
 }  // namespace
