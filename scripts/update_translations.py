@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Brings the text catalogues of assets/lang up to date with the scenes.
+"""Brings the text catalogues of assets/lang up to date with the scenes and the code.
 
 Collects every text a player can see in the scenes and prefabs of assets/scenes:
   - the text of every text component ("text": {"text": ...}), overrides included;
   - every string field of a behaviour whose name ends in "_yazi" (words a behaviour shows);
-  - the names of the balls the shop lists (the "name" of each record of a "toplar" field).
+  - the names of the balls the shop lists (the "name" of each record of a "toplar" field);
+and every text that code marks as shown, pb::shown_text("...") in a source file of src/ (level
+names, the lines of the panels around a run).
 Texts without a letter ("15", "▶") are left out. The texts are written to assets/lang/pitchburst.pot,
 and each LANG.po of assets/lang gets the texts it lacks, with an empty msgstr for its translator.
 Nothing else in a .po changes. With --check nothing is written: the script lists each text that a
@@ -59,6 +61,21 @@ def scene_texts(assets):
     for name in files:
         with open(os.path.join(scenes, name), encoding="utf-8") as f:
             collect(json.load(f), name, out)
+    return out
+
+
+SHOWN = re.compile(r'shown_text\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
+
+
+def code_texts(src, out):
+    for root, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as f:
+                for m in SHOWN.finditer(f.read()):
+                    add(unquote('"' + m.group(1) + '"'), os.path.relpath(path, os.path.dirname(src)), out)
     return out
 
 
@@ -120,11 +137,14 @@ def main(argv):
     assets = rest[0] if rest else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     lang = os.path.join(assets, "lang")
     texts = scene_texts(assets)
+    src = os.path.join(assets, "..", "src")
+    if os.path.isdir(src):
+        code_texts(os.path.normpath(src), texts)
     pos = sorted(f for f in os.listdir(lang) if f.endswith(".po"))
     faults = 0
     if not check:
         with open(os.path.join(lang, "pitchburst.pot"), "w", encoding="utf-8") as f:
-            f.write('# The texts of the scenes; scripts/update_translations.py writes this file.\n')
+            f.write('# The texts of the scenes and the code; scripts/update_translations.py writes this file.\n')
             f.write('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n')
             f.write("\n".join(entry(t, texts[t]) for t in sorted(texts)))
     for po in pos:

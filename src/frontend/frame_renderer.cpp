@@ -168,6 +168,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
         if (const pb::Text* x = o.text()) {
             d.add(x->enabled());
             d.add(x->text);
+            for (const std::string& a : x->args) d.add(a);
             d.add(x->font_size);
             d.add(x->color);
             d.add(x->align);

@@ -110,7 +110,7 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, cons
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                     : t->align == pb::Text::Align::right ? TextAlign::right
                                                                          : TextAlign::center;
-            const std::string& shown = catalogue ? catalogue->translate(t->text) : t->text;
+            const std::string shown = pb_engine::shown_text(*t, catalogue);
             const float px = t->font_size * scale;
             const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
             if (lum > 0.6f) {  // light text gets a faint shadow so it reads over the sky and the pitch

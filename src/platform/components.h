@@ -195,22 +195,43 @@ struct Image : Component {
 };
 
 // A text label. On an object that also has an image, it is the image's caption: drawn on top of it,
-// and hidden while the image is disabled.
+// and hidden while the image is disabled. A text that holds {1}, {2} ... shows the args in those
+// places once it has been translated, so a catalogue can put a number where its language wants it.
 struct Text : Component {
     std::string text;
     float font_size = 28;
     Color color{1, 1, 1, 1};
     enum class Align { left, center, right } align = Align::center;
+    std::vector<std::string> args;
 };
+
+// The pattern with {1} ... {9} replaced by args[0] ... args[8]; a place with no arg stays as it is.
+[[nodiscard]] inline std::string fill_in(const std::string& pattern, const std::vector<std::string>& args) {
+    if (args.empty()) return pattern;
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char d = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' ? pattern[i + 1] : 0;
+        const auto n = static_cast<std::size_t>(d - '1');
+        if (d >= '1' && d <= '9' && n < args.size()) {
+            out += args[n];
+            i += 2;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
 
 // A button. A pointer press runs the press bindings, the release runs the release bindings and then,
 // if the press was on this button, the click bindings. A non-interactable or hidden button ignores
-// both. Keys listed as shortcuts drive the same press and release.
+// both. Keys listed as shortcuts drive the same press and release. A press on a shown button that
+// is not interactable runs the refused bindings instead, so a locked button can say what opens it.
 class Button : public Component {
 public:
     bool interactable = true;
     std::vector<Key> shortcuts;
-    std::vector<std::function<void()>> on_press, on_release, on_click;
+    std::vector<std::function<void()>> on_press, on_release, on_click, on_refused;
 
     [[nodiscard]] bool pressed() const { return pressed_; }
 

@@ -23,6 +23,8 @@ void ayarlar::show_labels() {
     put(efekt_ses, std::to_string(v.effects_volume) + "%");
     put(muzik, v.music ? acik_yazi : kapali_yazi);
     put(tam_ekran, v.fullscreen ? acik_yazi : kapali_yazi);
+    put(hayalet, v.ghost ? acik_yazi : kapali_yazi);
+    put(destek_modu, v.assist ? acik_yazi : kapali_yazi);
     const std::string code = s.language();
     std::string name = code;
     for (const pb::Language& l : s.languages())
@@ -98,6 +100,17 @@ void ayarlar::zipla_tusu() { world().settings().capture_key(pb::Binding::jump), 
 void ayarlar::sut_tusu() { world().settings().capture_key(pb::Binding::shoot), show_labels(); }
 void ayarlar::durdur_tusu() { world().settings().capture_key(pb::Binding::pause), show_labels(); }
 
+void ayarlar::toggle(bool pb::SettingsValues::*field) {
+    pb::SettingsValues v = world().settings().values();
+    v.*field = !(v.*field);
+    world().settings().change(v);
+    show_labels();
+}
+
+// Both take effect from the next level on: a level keeps what it started with.
+void ayarlar::hayalet_degistir() { toggle(&pb::SettingsValues::ghost); }
+void ayarlar::destek_degistir() { toggle(&pb::SettingsValues::assist); }
+
 void ayarlar::varsayilan() {
     world().settings().restore_defaults();
     show_labels();
@@ -117,6 +130,8 @@ void ayarlar::register_type(pb::Registry& registry) {
         .field("tus_zipla", &ayarlar::tus_zipla)
         .field("tus_sut", &ayarlar::tus_sut)
         .field("tus_durdur", &ayarlar::tus_durdur)
+        .field("hayalet", &ayarlar::hayalet)
+        .field("destek_modu", &ayarlar::destek_modu)
         .field("acik_yazi", &ayarlar::acik_yazi)
         .field("kapali_yazi", &ayarlar::kapali_yazi)
         .field("bekle_yazi", &ayarlar::bekle_yazi)
@@ -135,5 +150,7 @@ void ayarlar::register_type(pb::Registry& registry) {
         .action("zipla_tusu", &ayarlar::zipla_tusu)
         .action("sut_tusu", &ayarlar::sut_tusu)
         .action("durdur_tusu", &ayarlar::durdur_tusu)
-        .action("varsayilan", &ayarlar::varsayilan);
+        .action("varsayilan", &ayarlar::varsayilan)
+        .action("hayalet_degistir", &ayarlar::hayalet_degistir)
+        .action("destek_degistir", &ayarlar::destek_degistir);
 }
