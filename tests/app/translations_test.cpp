@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +15,11 @@
 #include "host/make_game.h"
 #include "host/player_settings.h"
 #include "game/progress/settings_panel.h"
+#include "game/failure/run_end.h"
+#include "game/goal/level_catalogue.h"
+#include "game/goal/level_intro.h"
+#include "game/goal/results_panel.h"
+#include "game/progress/select_records.h"
 #include "game/shop/shop.h"
 
 namespace {
@@ -46,6 +54,19 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
                 }
                 if (const auto* shop = dynamic_cast<const shop_sistem*>(b.get()))
                     for (const top_blueprint& top : shop->toplar) add(top.name);
+                if (const auto* results = dynamic_cast<const sonuc_paneli*>(b.get()))
+                    for (const std::string* t : {&results->sure_yazi, &results->can_yazi, &results->para_yazi,
+                                                 &results->rekor_yazi, &results->yeni_rekor_yazi, &results->destek_yazi})
+                        add(*t);
+                if (const auto* reason = dynamic_cast<const bitis_nedeni*>(b.get()))
+                    for (const std::string* t : {&reason->kaleci_yazi, &reason->sure_yazi, &reason->dusme_yazi,
+                                                 &reason->can_yazi, &reason->para_yazi})
+                        add(*t);
+                if (const auto* card = dynamic_cast<const bolum_tanitimi*>(b.get())) add(card->lig_yazi);
+                if (const auto* select = dynamic_cast<const secim_rekorlari*>(b.get())) {
+                    add(select->rekor_yazi);
+                    add(select->destekli_rekor_yazi);
+                }
             }
         }
     }
@@ -60,6 +81,7 @@ TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
     ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
     ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";
     ASSERT_TRUE(texts.count("Çizgili")) << "the shop's ball names";
+    ASSERT_TRUE(texts.count("Süre: {1} sn")) << "the results panel's lines";
     std::vector<std::string> errors;
     const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -89,6 +111,42 @@ std::string sim_line(const std::string& args, const std::string& object, int* st
     const auto at = out.find("object " + object + " ");
     if (at == std::string::npos) return out;
     return out.substr(at, out.find('\n', at) - at);
+}
+
+// Texts from code: every shown_text("...") of src/ (the level names, the words the window adds),
+// read as scripts/update_translations.py reads them.
+std::map<std::string, std::set<std::string>> code_texts() {
+    std::map<std::string, std::set<std::string>> out;
+    const std::regex marked(R"re(shown_text\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
+    const std::filesystem::path src = std::filesystem::path(PB_SOURCE_ASSETS).parent_path() / "src";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(code.begin(), code.end(), marked), end; m != end; ++m)
+            if (needs_translation((*m)[1].str())) out[(*m)[1].str()].insert(entry.path().filename().string());
+    }
+    return out;
+}
+
+TEST(Translations, EveryTextFromCodeIsTranslatedInEveryCatalogue) {
+    const auto texts = code_texts();
+    for (const pb_game::level_entry& level : pb_game::level_catalogue()) {
+        EXPECT_TRUE(texts.count(level.name)) << level.name << ": a level's name is marked where it is written";
+        EXPECT_TRUE(texts.count(pb_game::league_title(level))) << level.role;
+        EXPECT_TRUE(texts.count(pb_game::what_opens(level.levelnumber, nullptr))) << level.role;
+    }
+    ASSERT_TRUE(texts.count("{1} sn")) << "the window's split against the ghost";
+    std::vector<std::string> errors;
+    const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
+    for (const std::string& code : catalogues.codes())
+        for (const auto& [text, files] : texts) {
+            const auto it = catalogues.find(code)->entries().find(text);
+            EXPECT_TRUE(it != catalogues.find(code)->entries().end() && !it->second.empty())
+                << code << ".po lacks \"" << text << "\" (from " << *files.begin()
+                << "); run scripts/update_translations.py and translate it";
+        }
+    EXPECT_EQ(catalogues.find("en")->translate(pb_game::level_at(8)->name), "The Windmill Row");
 }
 
 TEST(Translations, TheRunnerPrintsTheScenesTextsUnlessALanguageIsGiven) {
