@@ -124,16 +124,16 @@ TEST(HostTest, TheRunSoFarIsWrittenAndTheRecordingGoesOn) {
     host.key(pb::Key::space, true);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(slurp(kept),
+    EXPECT_EQ(without_track(slurp(kept)),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
     for (int f = 0; f < 11; ++f) host.frame();
     host.key(pb::Key::space, false);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     EXPECT_TRUE(host.write_so_far()) << "nothing is left to write once finished";
 }
