@@ -90,8 +90,9 @@ void sonuc_paneli::tamamlandi() {
 }
 
 void sonuc_paneli::show_best_run_buttons() {
-    const int scene = world().scene_index();
-    show(izle_bt, world().best_runs().has(scene, result_.assisted));
+    // A best run once kept stays kept: asked no more once it is there.
+    if (!(izle_bt && izle_bt->active_self()))
+        show(izle_bt, world().best_runs().has(world().scene_index(), result_.assisted));
     show(yaris_bt, result_.better.time && world().settings().values().ghost);
 }
 
