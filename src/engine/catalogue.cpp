@@ -141,13 +141,4 @@ std::vector<std::string> Catalogues::codes() const {
     return out;
 }
 
-std::string shown_text(const pb::Text& text, const Catalogue* catalogue) {
-    const std::string& pattern = catalogue ? catalogue->translate(text.text) : text.text;
-    if (text.args.empty()) return pattern;
-    std::vector<std::string> args;
-    args.reserve(text.args.size());
-    for (const std::string& a : text.args) args.push_back(catalogue ? catalogue->translate(a) : a);
-    return pb::fill_in(pattern, args);
-}
-
 }  // namespace pb_engine

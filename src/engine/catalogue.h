@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/components.h"
 #include "platform/settings.h"
 
 namespace pb_engine {
@@ -49,9 +48,5 @@ public:
 private:
     std::map<std::string, Catalogue, std::less<>> by_code_;
 };
-
-// What a label shows: its text through the catalogue (none: as the scene has it), with its args in
-// their places, each arg through the catalogue too (a league's name is a text; a number is in none).
-[[nodiscard]] std::string shown_text(const pb::Text& text, const Catalogue* catalogue);
 
 }  // namespace pb_engine

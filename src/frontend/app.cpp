@@ -30,6 +30,8 @@
 #include "host/run_verdict.h"
 #include "platform/log.h"
 #include "engine/catalogue.h"
+#include "engine/shown_text.h"
+#include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
@@ -40,7 +42,6 @@
 #include "frontend/overlay.h"
 #include "frontend/window.h"
 #include "game/run/assist.h"
-#include "platform/texts.h"
 #include "services/local_services.h"
 
 namespace pb_frontend {
@@ -135,6 +136,8 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
+    void use_device(pb_host::InputDevice device);
+    void show_prompts();
     bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
     void watch_outcome(bool scene_changed);
@@ -163,6 +166,7 @@ private:
     pb::Settings* settings_ = nullptr;      // set by run()
     const pb_engine::Catalogue* catalogue_ = nullptr;  // the language in effect
     unsigned applied_settings_ = 0;         // the settings generation in effect
+    pb_host::InputDevice device_ = pb_host::InputDevice::keyboard;  // where the last input came from
     std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
     bool trimmed_sounds_ = false;
 
@@ -375,7 +379,10 @@ void App::handle(const SDL_Event& e) {
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
                 break;
             }
-            if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
+            if (auto key = key_for_keycode(e.key.keysym.sym)) {
+                if (down) use_device(pb_host::InputDevice::keyboard);
+                key_event(*key, down);
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -411,6 +418,7 @@ void App::handle(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERAXISMOTION: {
             const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            if (std::fabs(v) > GamepadMapper::dead_zone) use_device(pb_host::InputDevice::pad);
             const auto axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? GamepadMapper::Axis::left_x
                               : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? GamepadMapper::Axis::left_y
                                                                           : GamepadMapper::Axis::other;
@@ -419,6 +427,7 @@ void App::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) use_device(pb_host::InputDevice::pad);
             apply_pad(mapper_.button(pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         default: break;
@@ -437,9 +446,9 @@ bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
-        if (tell) engine_->post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
         else std::cerr << "pitchburst: " << error << "\n";
         return false;
     }
@@ -483,17 +492,25 @@ void App::apply_settings() {
     window_.set_fullscreen(v.fullscreen);
     catalogue_ = ctx_.game->catalogues.find(settings_->language());
     renderer_->set_catalogue(catalogue_);
+    show_prompts();
+}
+
+// The keys the texts name follow the device the player last used: the pad's buttons once it is
+// moved, the keyboard's keys again at the next key.
+void App::use_device(pb_host::InputDevice device) {
+    if (device == device_) return;
+    device_ = device;
+    show_prompts();
+}
+
+void App::show_prompts() {
+    renderer_->set_key_prompts(
+        pb_host::key_prompts(settings_->values(), device_, ctx_.game->catalogues.find(settings_->language())));
 }
 
 void App::race_info(HudInfo& hud) const {
-    auto said = [this](const char* msgid, std::vector<std::string> args) {
-        pb::Text t;
-        t.text = msgid;
-        t.args = std::move(args);
-        return pb_engine::shown_text(t, catalogue_);
-    };
     if (host_->watching()) {
-        hud.watching = said(pb::shown_text("En iyi koşun oynuyor · durdurmak için Esc"), {});
+        hud.watching = pb_engine::shown_text(catalogue_, pb::player_text("En iyi koşun oynuyor · durdurmak için Esc"));
         return;
     }
     const pb_host::GhostRace* race = host_->ghost();
@@ -505,7 +522,7 @@ void App::race_info(HudInfo& hud) const {
     const double delta = race->splits().back().delta;
     char number[32];
     std::snprintf(number, sizeof number, "%s%.1f", delta < 0 ? "\u2212" : "+", std::fabs(delta));
-    hud.split = said(pb::shown_text("{1} sn"), {number});
+    hud.split = pb_engine::shown_text(catalogue_, pb::player_text_with("{0} sn", {number}));
     hud.split_ahead = delta < 0;
 }
 

@@ -1,5 +1,8 @@
 #include "frontend/frame_renderer.h"
 
+#include "engine/shown_text.h"
+#include "platform/log.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -17,6 +20,8 @@ namespace pb_frontend {
 
 bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     if (!font_.load(font_path, error)) return false;
+    // Without it the titles are set in the body face: the game still reads.
+    if (std::string why; !font_.load_face(display_face, display_font_path, &why)) pb::debug_log(why + "; titles in the body face");
     if (!scene_.init(error)) return false;
     if (!ghost_.init(error)) return false;
     return canvas_.init(font_, error);
@@ -30,10 +35,10 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     const float s = ui_scale(w, h);
     layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
-    draw_ui(canvas_, layout_, s, catalogue_);
+    draw_ui(canvas_, layout_, s, catalogue_, &prompts_);
     draw_race_line(hud, w, h, s);
     if (hud.focus) draw_focus_ring(*hud.focus, s);
-    draw_overlay(canvas_, overlay, w, h);
+    draw_overlay(canvas_, overlay, w, h, catalogue_);
     draw_notes(hud, overlay, w, h);
     canvas_.end();
 }
@@ -64,7 +69,9 @@ void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
 void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, float w, float h) {
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
     const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, screen, measure)) {
+    std::vector<std::string> notices;
+    for (const std::string& n : hud.notices) notices.push_back(pb_engine::shown_text(catalogue_, n));
+    for (const NoteBox& note : place_notes(hud.fps, notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
@@ -137,6 +144,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     d.add(width);
     d.add(height);
     d.add(reinterpret_cast<std::uintptr_t>(catalogue_));
+    for (const std::string& name : prompts_.names) d.add(name);
     for (const auto& op : objects) {
         const pb::GameObject& o = *op;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;
@@ -184,7 +192,6 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
         if (const pb::Text* x = o.text()) {
             d.add(x->enabled());
             d.add(x->text);
-            for (const std::string& a : x->args) d.add(a);
             d.add(x->font_size);
             d.add(x->color);
             d.add(x->align);
@@ -201,7 +208,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    if (scene_.has_particles()) d.add(++particle_frames_);  // particles move every frame
+    if (scene_.has_particles() || scene_.gliding()) d.add(++particle_frames_);  // they move every frame
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);

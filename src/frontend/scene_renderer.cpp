@@ -426,10 +426,16 @@ const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>
     return best;
 }
 
-CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect) {
+pb::Vec3 glide_offset(const pb::Camera& camera, float age) {
+    if (!(camera.glide_seconds > 0) || age >= camera.glide_seconds) return {};
+    const float left = 1 - std::clamp(age / camera.glide_seconds, 0.0f, 1.0f);
+    return camera.glide_from * (left * left * left);  // ease out: quick at first, settling slowly
+}
+
+CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect, pb::Vec3 offset) {
     CameraView v;
     const pb::Transform& t = camera.object().transform();
-    v.position = world.drawn_position(camera.object());
+    v.position = world.drawn_position(camera.object()) + offset;
     v.rotation = t.rotation();
     v.background = camera.background;
     v.fov = camera.field_of_view;
@@ -722,6 +728,7 @@ void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameO
 
 void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int height, float dt) {
     update_particles(world.objects(), dt);  // they fly on whether a camera sees them or not
+    frame_dt_ = dt;
     Frame& frame = *frame_;
     if (!begin_frame(world, width, height, frame)) return;
     gather_shapes(world, frame);
@@ -758,7 +765,15 @@ bool SceneRenderer::begin_frame(const pb_engine::WorldView& world, int width, in
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     frame.objects = &objects;
     frame.aspect = static_cast<float>(width) / static_cast<float>(height);
-    frame.view = camera_view(world, *camera, frame.aspect);
+    // A new camera (a scene loaded) starts its glide afresh.
+    if (camera->object().id() != glide_camera_) {
+        glide_camera_ = camera->object().id();
+        glide_age_ = 0;
+    } else {
+        glide_age_ += frame_dt_;
+    }
+    gliding_ = glide_age_ < camera->glide_seconds;
+    frame.view = camera_view(world, *camera, frame.aspect, glide_offset(*camera, glide_age_));
     frame.frustum = Frustum(frame.view.view_projection);
     last_view_ = frame.view;
     frame.pixels_per_unit = static_cast<float>(height) / 2 / std::tan(frame.view.fov * 3.14159265f / 360.0f);

@@ -29,7 +29,11 @@ struct CameraView {
     float fov = 60;
 };
 // Seen from where the world draws the camera object (see WorldView::drawn_position).
-[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect);
+// `offset` moves the eye off the camera's object (a glide).
+[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect,
+                                     pb::Vec3 offset = {});
+// How far a glide of `camera` still is from its place after `age` seconds: eased out, none at the end.
+[[nodiscard]] pb::Vec3 glide_offset(const pb::Camera& camera, float age);
 
 // Screen pixel (origin bottom-left) of a world point, or nothing when it lies behind the camera.
 [[nodiscard]] std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width,
@@ -53,6 +57,8 @@ public:
     [[nodiscard]] const std::optional<CameraView>& last_view() const { return last_view_; }
     // Whether particles are still flying (they move with every frame drawn).
     [[nodiscard]] bool has_particles() const;
+    // Whether the camera is still gliding into place (it moves with every frame drawn).
+    [[nodiscard]] bool gliding() const { return gliding_; }
 
 private:
     struct Mesh {
@@ -128,6 +134,10 @@ private:
     std::unordered_map<std::uint32_t, Burst> bursts_;
     std::uint32_t random_ = 12345;
     std::optional<CameraView> last_view_;
+    std::uint32_t glide_camera_ = 0;  // the object id of the camera whose glide is counted
+    float glide_age_ = 0;
+    float frame_dt_ = 0;
+    bool gliding_ = false;
 };
 
 }  // namespace pb_frontend

@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/shown_text.h"
+#include "host/key_prompts.h"
 #include "game/failure/run_end.h"
 #include "game/goal/level_catalogue.h"
 #include "game/goal/results_panel.h"
@@ -22,7 +24,12 @@ std::string fixed3(float v) {
 
 }  // namespace
 
-void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue) {
+void print_objects(pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue) {
+    // The keys a text names are the keyboard's: the runner has no pad.
+    const KeyPrompts prompts = key_prompts(engine.settings().values(), InputDevice::keyboard, catalogue);
+    auto shown = [&](const std::string& text) {
+        return pb::escape_log_line(fill_key_prompts(pb_engine::shown_text(catalogue, text), prompts));
+    };
     for (const auto& o : engine.objects()) {
         if (o->destroyed()) continue;
         const pb::Vec3 p = o->transform().position();
@@ -31,16 +38,18 @@ void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_
         if (o->camera()) out << " camera=" << (o->camera()->enabled() ? "on" : "off");
         if (o->button()) out << " interactable=" << (o->button()->interactable ? 1 : 0);
         if (const pb::Text* label = o->button() ? o->text_in_children() : nullptr)
-            out << " label=\"" << pb::escape_log_line(pb_engine::shown_text(*label, catalogue)) << "\"";
+            out << " label=\"" << shown(label->text) << "\"";
+        else if (const pb::Text* own = o->button() ? nullptr : o->text(); own && !own->text.empty())
+            out << " text=\"" << shown(own->text) << "\"";
         out << "\n";
     }
 }
 
 namespace {
 
-std::string said(const pb::Text* t, const pb_engine::Catalogue* catalogue) {
+std::string said(const std::string& text, const pb_engine::Catalogue* catalogue) {
     std::string out(1, '"');
-    if (t) out += pb::escape_log_line(pb_engine::shown_text(*t, catalogue));
+    out += pb::escape_log_line(pb_engine::shown_text(catalogue, text));
     out += '"';
     return out;
 }
@@ -69,8 +78,8 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
             }
             if (const auto* reason = dynamic_cast<const bitis_nedeni*>(b.get());
                 reason && o->active_self() && reason->satir && !reason->satir->text.empty()) {
-                reason_ = *reason->satir;
-                if (reason->para_satiri && !reason->para_satiri->text.empty()) coins_line_ = *reason->para_satiri;
+                reason_ = reason->satir->text;
+                if (reason->para_satiri && !reason->para_satiri->text.empty()) coins_line_ = reason->para_satiri->text;
             }
         }
     }
@@ -78,10 +87,10 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
 
 void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_engine::Catalogue* catalogue) const {
     if (scored_) {
-        pb::Text name;
-        if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) name.text = level->name;
+        std::string name;
+        if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) name = level->name;
         const sonuc_paneli::result& r = result_;
-        out << "results: scene " << level_scene_ << " " << said(&name, catalogue) << " time "
+        out << "results: scene " << level_scene_ << " " << said(name, catalogue) << " time "
             << pb_game::seconds_text(r.figures.seconds) << " s health " << pb_base::format_fixed(r.figures.health, 1)
             << " coins " << r.coins << " stars " << r.figures.stars << (r.assisted ? " assisted" : "");
         if (r.better.any())
@@ -94,8 +103,8 @@ void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_en
             << pb_game::seconds_text(three_stars_) << " s with health " << pb_base::format_fixed(three_stars_health_, 1)
             << "\n";
     if (reason_) {
-        out << "failure: " << said(&*reason_, catalogue);
-        if (coins_line_) out << " " << said(&*coins_line_, catalogue);
+        out << "failure: " << said(*reason_, catalogue);
+        if (coins_line_) out << " " << said(*coins_line_, catalogue);
         out << "\n";
     }
     if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) {

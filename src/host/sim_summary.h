@@ -14,8 +14,9 @@ namespace pb_host {
 
 // Lines of the form:
 //   object NAME active=0|1 position=(X, Y, Z)[ camera=on|off][ interactable=0|1][ label="TEXT"]
-// Labels are shown through `catalogue` when there is one, else as the scene has them.
-void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue = nullptr);
+// Labels are shown through `catalogue` when there is one, else as the scene has them; the keys they
+// name are the bound keys.
+void print_objects(pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue = nullptr);
 
 // What the panels around a run told the player, watched after every frame so that a level whose
 // completion opens its ceremony still has its say. One line each where there is something to tell:
@@ -35,7 +36,7 @@ private:
     sonuc_paneli::result result_;
     float two_stars_ = 0, three_stars_ = 0, three_stars_health_ = 0;
     bool has_panel_ = false;
-    std::optional<pb::Text> reason_, coins_line_;
+    std::optional<std::string> reason_, coins_line_;
 };
 
 }  // namespace pb_host

@@ -95,6 +95,11 @@ struct Camera : Component {
     float near_plane = 0.1f;
     float far_plane = 500;
     Color background{0.45f, 0.68f, 0.92f, 1};
+    // A decoration of the window's alone: the view starts `glide_from` away from the camera (in
+    // world axes) and eases into place over `glide_seconds` of drawn time. The camera's object
+    // never moves, so nothing the game keeps or replays sees it.
+    Vec3 glide_from{};
+    float glide_seconds = 0;
 };
 
 struct AudioEvent {
@@ -195,33 +200,14 @@ struct Image : Component {
 };
 
 // A text label. On an object that also has an image, it is the image's caption: drawn on top of it,
-// and hidden while the image is disabled. A text that holds {1}, {2} ... shows the args in those
-// places once it has been translated, so a catalogue can put a number where its language wants it.
+// and hidden while the image is disabled.
 struct Text : Component {
     std::string text;
     float font_size = 28;
     Color color{1, 1, 1, 1};
     enum class Align { left, center, right } align = Align::center;
-    std::vector<std::string> args;
+    enum class Face { body, display } face = Face::body;  // display: the face of the game's titles
 };
-
-// The pattern with {1} ... {9} replaced by args[0] ... args[8]; a place with no arg stays as it is.
-[[nodiscard]] inline std::string fill_in(const std::string& pattern, const std::vector<std::string>& args) {
-    if (args.empty()) return pattern;
-    std::string out;
-    out.reserve(pattern.size() + 16);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char d = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' ? pattern[i + 1] : 0;
-        const auto n = static_cast<std::size_t>(d - '1');
-        if (d >= '1' && d <= '9' && n < args.size()) {
-            out += args[n];
-            i += 2;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 // A button. A pointer press runs the press bindings, the release runs the release bindings and then,
 // if the press was on this button, the click bindings. A non-interactable or hidden button ignores

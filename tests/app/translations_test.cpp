@@ -1,5 +1,5 @@
-// Every text a scene shows is in every catalogue, translated; and the runner speaks a language
-// only when asked.
+// Every text a scene or the code shows is in every catalogue, translated; and the runner speaks a
+// language only when asked.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -17,10 +18,10 @@
 #include "game/progress/settings_panel.h"
 #include "game/failure/run_end.h"
 #include "game/goal/level_catalogue.h"
-#include "game/goal/level_intro.h"
 #include "game/goal/results_panel.h"
 #include "game/progress/select_records.h"
 #include "game/shop/shop.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
                     for (const std::string* t : {&reason->kaleci_yazi, &reason->sure_yazi, &reason->dusme_yazi,
                                                  &reason->can_yazi, &reason->para_yazi})
                         add(*t);
-                if (const auto* card = dynamic_cast<const bolum_tanitimi*>(b.get())) add(card->lig_yazi);
                 if (const auto* select = dynamic_cast<const secim_rekorlari*>(b.get())) {
                     add(select->rekor_yazi);
                     add(select->destekli_rekor_yazi);
@@ -73,15 +73,47 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
     return out;
 }
 
-TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
+// Text -> the source files that mark it with player_text or player_text_with (platform/text.h).
+void add_code_texts(std::map<std::string, std::set<std::string>>& out) {
+    const std::filesystem::path src = std::filesystem::path(PB_SOURCE_ASSETS) / ".." / "src";
+    const std::regex mark(R"re(player_text(?:_with)?\(\s*"((?:[^"\\\n]|\\.)*)")re");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        for (std::sregex_iterator m(text.begin(), text.end(), mark), end; m != end; ++m) {
+            std::string literal = (*m)[1].str(), unescaped;
+            for (std::size_t i = 0; i < literal.size(); ++i)
+                unescaped += literal[i] == '\\' && i + 1 < literal.size() ? literal[++i] : literal[i];
+            if (needs_translation(unescaped)) out[unescaped].insert(e.path().filename().string());
+        }
+    }
+}
+
+TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue) {
     auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
-    const auto texts = shown_texts(*game);
+    auto texts = shown_texts(*game);
+    add_code_texts(texts);
+    ASSERT_TRUE(texts.count("Yeni toplar mağazada!")) << "the house banner's line, from the code";
+    ASSERT_TRUE(texts.count("Top ustası")) << "an achievement's name, from the code";
+    ASSERT_TRUE(texts.count("Top mağazasından bir top satın al")) << "its one-line description";
+    ASSERT_TRUE(texts.count("Screenshot saved: {0}")) << "a notice, from the code";
     ASSERT_GT(texts.size(), 50u);
     ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
     ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";
     ASSERT_TRUE(texts.count("Çizgili")) << "the shop's ball names";
-    ASSERT_TRUE(texts.count("Süre: {1} sn")) << "the results panel's lines";
+    ASSERT_TRUE(texts.count("Süre: {0} sn")) << "the results panel's lines";
+    ASSERT_TRUE(texts.count("{0} sn")) << "the window's split against a ghost";
+    for (const pb_game::level_entry& level : pb_game::level_catalogue()) {
+        EXPECT_TRUE(texts.count(level.name)) << level.role << ": a level's name is marked where it is written";
+        EXPECT_TRUE(texts.count(std::string(pb::split_player_text(pb_game::league_and_place(level)).msgid))) << level.role;
+        EXPECT_TRUE(texts.count(std::string(pb::split_player_text(pb_game::what_opens(level.levelnumber)).msgid)))
+            << level.role;
+    }
     std::vector<std::string> errors;
     const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -99,6 +131,7 @@ TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
     }
     EXPECT_EQ(catalogues.find("en")->translate("Oyna"), "Play");
     EXPECT_EQ(catalogues.find("tr")->translate("Oyna"), "Oyna");
+    EXPECT_EQ(catalogues.find("en")->translate(pb_game::level_at(8)->name), "The Windmill Row");
 }
 
 // The line of `object` in the runner's output for these arguments (and its status).
@@ -111,42 +144,6 @@ std::string sim_line(const std::string& args, const std::string& object, int* st
     const auto at = out.find("object " + object + " ");
     if (at == std::string::npos) return out;
     return out.substr(at, out.find('\n', at) - at);
-}
-
-// Texts from code: every shown_text("...") of src/ (the level names, the words the window adds),
-// read as scripts/update_translations.py reads them.
-std::map<std::string, std::set<std::string>> code_texts() {
-    std::map<std::string, std::set<std::string>> out;
-    const std::regex marked(R"re(shown_text\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
-    const std::filesystem::path src = std::filesystem::path(PB_SOURCE_ASSETS).parent_path() / "src";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
-        if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-        std::ifstream in(entry.path());
-        const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator m(code.begin(), code.end(), marked), end; m != end; ++m)
-            if (needs_translation((*m)[1].str())) out[(*m)[1].str()].insert(entry.path().filename().string());
-    }
-    return out;
-}
-
-TEST(Translations, EveryTextFromCodeIsTranslatedInEveryCatalogue) {
-    const auto texts = code_texts();
-    for (const pb_game::level_entry& level : pb_game::level_catalogue()) {
-        EXPECT_TRUE(texts.count(level.name)) << level.name << ": a level's name is marked where it is written";
-        EXPECT_TRUE(texts.count(pb_game::league_title(level))) << level.role;
-        EXPECT_TRUE(texts.count(pb_game::what_opens(level.levelnumber, nullptr))) << level.role;
-    }
-    ASSERT_TRUE(texts.count("{1} sn")) << "the window's split against the ghost";
-    std::vector<std::string> errors;
-    const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
-    for (const std::string& code : catalogues.codes())
-        for (const auto& [text, files] : texts) {
-            const auto it = catalogues.find(code)->entries().find(text);
-            EXPECT_TRUE(it != catalogues.find(code)->entries().end() && !it->second.empty())
-                << code << ".po lacks \"" << text << "\" (from " << *files.begin()
-                << "); run scripts/update_translations.py and translate it";
-        }
-    EXPECT_EQ(catalogues.find("en")->translate(pb_game::level_at(8)->name), "The Windmill Row");
 }
 
 TEST(Translations, TheRunnerPrintsTheScenesTextsUnlessALanguageIsGiven) {

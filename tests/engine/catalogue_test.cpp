@@ -78,34 +78,4 @@ TEST(Catalogue, ADirectoryGivesOneLanguagePerFileAndLeavesOutABrokenOne) {
     EXPECT_EQ(errors, (std::vector<std::string>{"xx.po: line 1: msgid without msgstr"}));
 }
 
-TEST(Catalogue, ALabelShowsItsArgsInTheTranslatedPlacesAndTranslatesArgsThatAreTexts) {
-    const auto c = pb_engine::Catalogue::parse(
-        "msgid \"{1}. seviyeyi bitir; {2}. seviye açılır\"\nmsgstr \"Finish level {1} to open level {2}\"\n"
-        "msgid \"{2} önce, sonra {1}\"\nmsgstr \"{1} after {2}\"\n"
-        "msgid \"Amatör lig\"\nmsgstr \"Amateur league\"\n",
-        nullptr);
-    ASSERT_TRUE(c);
-    const struct {
-        const char* text;
-        std::vector<std::string> args;
-        const char* as_scene;  // without a catalogue
-        const char* shown;
-    } labels[] = {
-        {"{1}. seviyeyi bitir; {2}. seviye açılır", {"3", "4"}, "3. seviyeyi bitir; 4. seviye açılır",
-         "Finish level 3 to open level 4"},
-        {"{2} önce, sonra {1}", {"Amatör lig", "7"}, "7 önce, sonra Amatör lig", "Amateur league after 7"},
-        {"no places {3}", {"a"}, "no places {3}", "no places {3}"},
-        {"{1}{1}", {"x"}, "xx", "xx"},
-        {"{", {"x"}, "{", "{"},
-        {"plain", {}, "plain", "plain"},
-    };
-    for (const auto& l : labels) {
-        pb::Text t;
-        t.text = l.text;
-        t.args = l.args;
-        EXPECT_EQ(pb_engine::shown_text(t, nullptr), l.as_scene) << l.text;
-        EXPECT_EQ(pb_engine::shown_text(t, &*c), l.shown) << l.text;
-    }
-}
-
 }  // namespace

@@ -2,30 +2,26 @@
 
 #include "game/failure/health_bar.h"
 #include "game/saved/keys.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace pb_game {
 
-void tell_run_end(pb::GameObject* panel, run_end why, std::vector<std::string> args) {
+void tell_run_end(pb::GameObject* panel, run_end why, std::initializer_list<std::string_view> values) {
     if (!panel || panel->active_self()) return;
-    if (auto* reason = panel->behaviour<bitis_nedeni>()) reason->tell(why, std::move(args));
+    if (auto* reason = panel->behaviour<bitis_nedeni>()) reason->tell(why, values);
 }
 
 }  // namespace pb_game
 
-void bitis_nedeni::tell(pb_game::run_end why, std::vector<std::string> args) {
+void bitis_nedeni::tell(pb_game::run_end why, std::initializer_list<std::string_view> values) {
     using enum pb_game::run_end;
     const std::string& line = why == saved ? kaleci_yazi : why == timed_out ? sure_yazi : why == fell ? dusme_yazi : can_yazi;
-    told_ = pb::fill_in(line, args);
-    if (satir) {
-        satir->text = line;
-        satir->args = std::move(args);
-    }
+    if (satir) satir->text = values.size() ? pb::player_text_with(line, values) : line;
     if (para_satiri) {
         // The balance as stored: the continue button's own copy is read from the same key.
-        para_satiri->text = para_yazi;
-        para_satiri->args = {std::to_string(pb_game::can_sistemi::devam_ucreti),
-                             std::to_string(world().prefs().get_int(pb_game::keys::coins))};
+        para_satiri->text = pb::player_text_with(para_yazi, {std::to_string(pb_game::can_sistemi::devam_ucreti),
+                                                             std::to_string(world().prefs().get_int(pb_game::keys::coins))});
     }
 }
 

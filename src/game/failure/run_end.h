@@ -4,19 +4,20 @@
 // player saw.
 #pragma once
 
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/registry.h"
-#include "platform/texts.h"
+#include "platform/text.h"
 
 namespace pb_game {
 
 enum class run_end { saved, timed_out, fell, out_of_health };
 
-// `args` fill the line's places (the out-of-health line counts the hits). A panel without a
+// `values` fill the line's places (the out-of-health line counts the hits). A panel without a
 // `bitis_nedeni`, or none at all, is left as it is.
-void tell_run_end(pb::GameObject* panel, run_end why, std::vector<std::string> args = {});
+void tell_run_end(pb::GameObject* panel, run_end why, std::initializer_list<std::string_view> values = {});
 
 }  // namespace pb_game
 
@@ -26,18 +27,13 @@ class bitis_nedeni : public pb::Behaviour {
 public:
     pb::Text* satir = nullptr;
     pb::Text* para_satiri = nullptr;  // only on the out-of-health panel
-    std::string kaleci_yazi = pb::shown_text("Kaleci şutunu kurtardı");
-    std::string sure_yazi = pb::shown_text("Süre doldu");
-    std::string dusme_yazi = pb::shown_text("Parkurdan düştün");
-    std::string can_yazi = pb::shown_text("{1} çarpmada canın bitti");
-    std::string para_yazi = pb::shown_text("Devam etmek {1} para; sende {2} var");
+    std::string kaleci_yazi = pb::player_text("Kaleci şutunu kurtardı");
+    std::string sure_yazi = pb::player_text("Süre doldu");
+    std::string dusme_yazi = pb::player_text("Parkurdan düştün");
+    std::string can_yazi = pb::player_text("{0} çarpmada canın bitti");
+    std::string para_yazi = pb::player_text("Devam etmek {0} jeton; sende {1} var");
 
-    void tell(pb_game::run_end why, std::vector<std::string> args);
-    // The last reason told, for the runner's summary; empty before any.
-    [[nodiscard]] const std::string& told() const { return told_; }
+    void tell(pb_game::run_end why, std::initializer_list<std::string_view> values);
 
     static void register_type(pb::Registry& registry);
-
-private:
-    std::string told_;
 };

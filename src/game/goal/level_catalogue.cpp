@@ -3,40 +3,42 @@
 #include <string>
 
 #include "game/goal/goal_sequence.h"
-#include "platform/texts.h"
+#include "platform/text.h"
 
 namespace pb_game {
 
 namespace {
 
-using pb::shown_text;
+using pb::player_text;
 
 // Six levels per league; the build indices skip the select screens, ceremonies and shops between them.
 constexpr int league_starts[] = {3, 11, 22, 29, 36};
 constexpr std::string_view league_names[] = {"amateur", "league1", "season1", "season2", "season3"};
 constexpr std::string_view role_stems[] = {"amateur_level_", "league1_level_", "season1_level_", "season2_level_",
                                            "season3_level_"};
-const char* const league_titles[] = {shown_text("Amatör lig"), shown_text("Lig 1"),
-                                     shown_text("Profesyonel lig · Sezon 1"), shown_text("Profesyonel lig · Sezon 2"),
-                                     shown_text("Profesyonel lig · Sezon 3")};
-const char* const league_finished[] = {shown_text("Önce amatör ligi bitir"), shown_text("Önce 1. ligi bitir"),
-                                       shown_text("Önce 1. sezonu bitir"), shown_text("Önce 2. sezonu bitir"),
-                                       shown_text("Önce 3. sezonu bitir")};
+// A level of each league as the card at its start names it.
+const char* const league_levels[] = {player_text("Amatör lig · Seviye {0}"), player_text("Lig 1 · Seviye {0}"),
+                                     player_text("Profesyonel lig · Sezon 1 · Seviye {0}"),
+                                     player_text("Profesyonel lig · Sezon 2 · Seviye {0}"),
+                                     player_text("Profesyonel lig · Sezon 3 · Seviye {0}")};
+const char* const league_finished[] = {player_text("Önce amatör ligi bitir"), player_text("Önce 1. ligi bitir"),
+                                       player_text("Önce 1. sezonu bitir"), player_text("Önce 2. sezonu bitir"),
+                                       player_text("Önce 3. sezonu bitir")};
 // Where each league's last level leads: its ceremony, or the next season's first level.
 constexpr int after_league[] = {9, 17, 29, 36, 47};
 
 // By level number. Each names what a player meets there, as the course stood when it was named.
 const char* const level_names[] = {
-    shown_text("İlk Dokunuş"),          shown_text("Kayan Basamaklar"),    shown_text("Feribot Geçidi"),
-    shown_text("Top Yağmuru Sokağı"),   shown_text("İp Yolu"),             shown_text("Yel Değirmeni Sırası"),
-    shown_text("Pervane Parkı"),        shown_text("Top Fırtınası"),       shown_text("Salıncak Sokağı"),
-    shown_text("Yuvarlanan Top"),       shown_text("Geniş Boşluk"),        shown_text("Derbi Günü"),
-    shown_text("Çaylak Sezonu"),        shown_text("Rüzgâr ve İp"),        shown_text("Salıncak Takımı"),
-    shown_text("Pervane Geçidi"),       shown_text("Değirmene Feribot"),   shown_text("Sezon Finali"),
-    shown_text("Sahaya Dönüş"),         shown_text("Uzun Feribot"),        shown_text("Değirmen ve Salıncak"),
-    shown_text("İp Köprüsü"),           shown_text("Kalabalık Orta Saha"), shown_text("Şampiyonluk Yarışı"),
-    shown_text("Ateş Hattı"),           shown_text("Yüksek Salıncaklar"),  shown_text("Fırtına Değirmeni"),
-    shown_text("Ada Atlama"),           shown_text("Son Direniş"),         shown_text("Büyük Final"),
+    player_text("İlk Dokunuş"),          player_text("Kayan Basamaklar"),    player_text("Feribot Geçidi"),
+    player_text("Top Yağmuru Sokağı"),   player_text("İp Yolu"),             player_text("Yel Değirmeni Sırası"),
+    player_text("Pervane Parkı"),        player_text("Top Fırtınası"),       player_text("Salıncak Sokağı"),
+    player_text("Yuvarlanan Top"),       player_text("Geniş Boşluk"),        player_text("Derbi Günü"),
+    player_text("Çaylak Sezonu"),        player_text("Rüzgâr ve İp"),        player_text("Salıncak Takımı"),
+    player_text("Pervane Geçidi"),       player_text("Değirmene Feribot"),   player_text("Sezon Finali"),
+    player_text("Sahaya Dönüş"),         player_text("Uzun Feribot"),        player_text("Değirmen ve Salıncak"),
+    player_text("İp Köprüsü"),           player_text("Kalabalık Orta Saha"), player_text("Şampiyonluk Yarışı"),
+    player_text("Ateş Hattı"),           player_text("Yüksek Salıncaklar"),  player_text("Fırtına Değirmeni"),
+    player_text("Ada Atlama"),           player_text("Son Direniş"),         player_text("Büyük Final"),
 };
 
 std::vector<level_entry> build() {
@@ -76,14 +78,16 @@ const level_entry* level_numbered(std::int32_t levelnumber) {
 
 int place_in_league(const level_entry& level) { return (level.levelnumber - 1) % 6 + 1; }
 
-const char* league_title(const level_entry& level) { return league_titles[league_of(level)]; }
+std::string league_and_place(const level_entry& level) {
+    return pb::player_text_with(league_levels[league_of(level)], {std::to_string(place_in_league(level))});
+}
 
-const char* what_opens(std::int32_t levelnumber, std::vector<std::string>* args) {
+std::string what_opens(std::int32_t levelnumber) {
     const level_entry* before = level_numbered(levelnumber);
-    if (!before) return "";
+    if (!before) return {};
     if (place_in_league(*before) == 6) return league_finished[league_of(*before)];
-    if (args) *args = {std::to_string(place_in_league(*before)), std::to_string(place_in_league(*before) + 1)};
-    return shown_text("Önce {1}. seviyeyi bitir; {2}. seviye açılır");
+    return pb::player_text_with(player_text("Önce {0}. seviyeyi bitir; {1}. seviye açılır"),
+                                {std::to_string(place_in_league(*before)), std::to_string(place_in_league(*before) + 1)});
 }
 
 }  // namespace pb_game

@@ -27,10 +27,10 @@ struct level_entry {
 [[nodiscard]] const level_entry* level_numbered(std::int32_t levelnumber);
 // 1 to 6: the level's place in its league or season.
 [[nodiscard]] int place_in_league(const level_entry& level);
-// The league's name as the menus show it ("Amatör lig", "Profesyonel lig · Sezon 2"), a msgid.
-[[nodiscard]] const char* league_title(const level_entry& level);
+// The level's league and its place there, as a text the player reads ("Amatör lig · Seviye 4").
+[[nodiscard]] std::string league_and_place(const level_entry& level);
 // What a button locked behind level `levelnumber` says opens it: finishing that level, or its whole
-// league when it is the last. A msgid; args fills its places.
-[[nodiscard]] const char* what_opens(std::int32_t levelnumber, std::vector<std::string>* args);
+// league when it is the last; a text the player reads (platform/text.h).
+[[nodiscard]] std::string what_opens(std::int32_t levelnumber);
 
 }  // namespace pb_game

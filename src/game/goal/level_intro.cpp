@@ -8,10 +8,7 @@ void bolum_tanitimi::on_start() {
     if (kart) kart->set_active(level != nullptr);
     if (!level) return;
     if (ad) ad->text = level->name;
-    if (lig) {
-        lig->text = lig_yazi;
-        lig->args = {pb_game::league_title(*level), std::to_string(pb_game::place_in_league(*level))};
-    }
+    if (lig) lig->text = pb_game::league_and_place(*level);
     invoke(&bolum_tanitimi::gizle, sure);
 }
 
@@ -24,6 +21,5 @@ void bolum_tanitimi::register_type(pb::Registry& registry) {
         .field("kart", &bolum_tanitimi::kart)
         .field("ad", &bolum_tanitimi::ad)
         .field("lig", &bolum_tanitimi::lig)
-        .field("sure", &bolum_tanitimi::sure)
-        .field("lig_yazi", &bolum_tanitimi::lig_yazi);
+        .field("sure", &bolum_tanitimi::sure);
 }

@@ -2,10 +2,7 @@
 // the card takes no input).
 #pragma once
 
-#include <string>
-
 #include "platform/registry.h"
-#include "platform/texts.h"
 
 class bolum_tanitimi : public pb::Behaviour {
 public:
@@ -13,7 +10,6 @@ public:
     pb::Text* ad = nullptr;
     pb::Text* lig = nullptr;
     float sure = 2;
-    std::string lig_yazi = pb::shown_text("{1} · Seviye {2}");
 
     void on_start() override;
 

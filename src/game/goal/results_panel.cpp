@@ -11,6 +11,7 @@
 #include "game/progress/menus.h"
 #include "game/progress/select_screens.h"
 #include "game/run/assist.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace {
@@ -19,10 +20,9 @@ void show(pb::GameObject* o, bool on) {
     if (o && o->active_self() != on) o->set_active(on);
 }
 
-void put(pb::Text* label, const std::string& text, std::vector<std::string> args = {}) {
-    if (!label) return;
-    label->text = text;
-    label->args = std::move(args);
+// A label's text: a template of the scene's with its values, as platform/text.h packs them.
+void put(pb::Text* label, const std::string& text, std::initializer_list<std::string_view> values = {}) {
+    if (label) label->text = values.size() ? pb::player_text_with(text, values) : text;
 }
 
 std::string health_text(float health) {

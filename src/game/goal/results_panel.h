@@ -19,7 +19,7 @@
 
 #include "game/saved/records.h"
 #include "platform/registry.h"
-#include "platform/texts.h"
+#include "platform/text.h"
 
 namespace pb_game {
 class goal_handler;
@@ -64,12 +64,12 @@ public:
     float yildiz2_sure = 0;
     float yildiz3_sure = 0;
     float yildiz3_can = 0;
-    std::string sure_yazi = pb::shown_text("Süre: {1} sn");
-    std::string can_yazi = pb::shown_text("Kalan can: {1}");
-    std::string para_yazi = pb::shown_text("Kazanılan para: +{1}");
-    std::string rekor_yazi = pb::shown_text("En iyi süre: {1} sn");
-    std::string yeni_rekor_yazi = pb::shown_text("Yeni rekor!");
-    std::string destek_yazi = pb::shown_text("Yardımla oynandı: rekoru ayrı tutulur");
+    std::string sure_yazi = pb::player_text("Süre: {0} sn");
+    std::string can_yazi = pb::player_text("Kalan can: {0}");
+    std::string para_yazi = pb::player_text("Kazanılan jeton: +{0}");
+    std::string rekor_yazi = pb::player_text("En iyi süre: {0} sn");
+    std::string yeni_rekor_yazi = pb::player_text("Yeni rekor!");
+    std::string destek_yazi = pb::player_text("Yardımla oynandı: rekoru ayrı tutulur");
 
     void on_start() override;
     void on_update() override;

@@ -3,6 +3,7 @@
 #include "game/goal/level_catalogue.h"
 #include "game/progress/select_screens.h"
 #include "game/saved/records.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace {
@@ -25,9 +26,9 @@ void secim_rekorlari::on_start() {
         pb::Text* record = i < rekorlar.size() ? label_of(rekorlar[i]) : nullptr;
         if (!record) continue;
         const pb_game::level_record r = pb_game::records::read(world().prefs(), level->build_index, assisted);
-        record->text = r.any ? (assisted ? destekli_rekor_yazi : rekor_yazi) : std::string();
-        record->args = r.any ? std::vector<std::string>{pb_game::stars_text(r.stars), pb_game::seconds_text(r.seconds)}
-                             : std::vector<std::string>{};
+        record->text = r.any ? pb::player_text_with(assisted ? destekli_rekor_yazi : rekor_yazi,
+                                                    {pb_game::stars_text(r.stars), pb_game::seconds_text(r.seconds)})
+                             : std::string();
     }
 }
 
@@ -42,12 +43,9 @@ void secim_rekorlari::register_type(pb::Registry& registry) {
 
 // ---- kilit_notu -----------------------------------------------------------------------------------
 
-void kilit_notu::goster(const std::string& text, std::vector<std::string> args) {
+void kilit_notu::goster(const std::string& text) {
     if (!etiket) return;
-    if (pb::Text* label = label_of(etiket)) {
-        label->text = text;
-        label->args = std::move(args);
-    }
+    if (pb::Text* label = label_of(etiket)) label->text = text;
     etiket->set_active(true);
     kalan_ = sure;
 }
@@ -68,9 +66,7 @@ void kilit_ipucu::goster() {
     const level_buttons* lock = object().behaviour<level_buttons>();
     kilit_notu* note = notu ? notu->behaviour<kilit_notu>() : nullptr;
     if (!lock || !note) return;
-    std::vector<std::string> args;
-    const char* text = pb_game::what_opens(lock->needlevels, &args);
-    note->goster(text, std::move(args));
+    note->goster(pb_game::what_opens(lock->needlevels));
 }
 
 void kilit_ipucu::register_type(pb::Registry& registry) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "platform/texts.h"
+#include "platform/text.h"
 
 // On a level select: the names and records of its six levels, filled when the screen starts. The
 // records shown are those of the mode the player plays in: with the assist on, the assisted ones.
@@ -15,8 +15,8 @@ public:
     int ilk_bolum = 0;                     // build index of the screen's level 1
     std::vector<pb::GameObject*> adlar;    // six labels, level 1 first
     std::vector<pb::GameObject*> rekorlar;  // six labels
-    std::string rekor_yazi = pb::shown_text("{1}  {2} sn");
-    std::string destekli_rekor_yazi = pb::shown_text("{1}  {2} sn (yardımla)");
+    std::string rekor_yazi = pb::player_text("{0}  {1} sn");
+    std::string destekli_rekor_yazi = pb::player_text("{0}  {1} sn (yardımla)");
 
     void on_start() override;
 
@@ -31,7 +31,7 @@ public:
     float sure = 2;
 
     void on_update() override;
-    void goster(const std::string& text, std::vector<std::string> args);
+    void goster(const std::string& text);  // a text the player reads (platform/text.h)
     [[nodiscard]] float kalan() const { return kalan_; }
 
     static void register_type(pb::Registry& registry);

@@ -24,6 +24,8 @@ public:
     pb::Text* tus_zipla = nullptr;
     pb::Text* tus_sut = nullptr;
     pb::Text* tus_durdur = nullptr;
+    pb::Text* tus_yukari = nullptr;
+    pb::Text* tus_asagi = nullptr;
     pb::Text* hayalet = nullptr;      // the best run's ghost beside the player
     pb::Text* destek_modu = nullptr;  // the assist: slower, hits at half cost
     std::string acik_yazi = "Açık";
@@ -47,6 +49,8 @@ public:
     void zipla_tusu();
     void sut_tusu();
     void durdur_tusu();
+    void yukari_tusu();
+    void asagi_tusu();
     void varsayilan();
     void hayalet_degistir();
     void destek_degistir();

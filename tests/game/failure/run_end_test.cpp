@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "host/host.h"
 #include "host/make_game.h"
+#include "platform/text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,8 +31,8 @@ TEST(RunEnd, EachFailureSaysWhatHappenedAndItsRetryEntersTheLevelAgain) {
         {"level03_timeout.txt", 0, "antrenman_basarisiz", "Süre doldu", {}, "antrenman_tekrar_bt", {}},
         {"level03_fall.txt", 0, "antrenman_basarisiz", "Parkurdan düştün", {}, "antrenman_tekrar_bt", {}},
         // With no coins the continue stays greyed: the retry is the way on.
-        {"level03_out_of_health.txt", 0, "yanma", "{1} çarpmada canın bitti", {"5"}, "yanma_tekrar_bt", {"15", "0"}},
-        {"level03_out_of_health.txt", 14, "yanma", "{1} çarpmada canın bitti", {"5"}, "yanma_tekrar_bt", {"15", "14"}},
+        {"level03_out_of_health.txt", 0, "yanma", "{0} çarpmada canın bitti", {"5"}, "yanma_tekrar_bt", {"15", "0"}},
+        {"level03_out_of_health.txt", 14, "yanma", "{0} çarpmada canın bitti", {"5"}, "yanma_tekrar_bt", {"15", "14"}},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(std::string(f.script) + " with " + std::to_string(f.coins) + " coins");
@@ -53,12 +54,14 @@ TEST(RunEnd, EachFailureSaysWhatHappenedAndItsRetryEntersTheLevelAgain) {
         const auto* reason = panel->behaviour<bitis_nedeni>();
         ASSERT_NE(reason, nullptr);
         ASSERT_NE(reason->satir, nullptr);
-        EXPECT_EQ(reason->satir->text, f.line);
-        EXPECT_EQ(reason->satir->args, f.args);
+        const pb::TextParts line = pb::split_player_text(reason->satir->text);
+        EXPECT_EQ(line.msgid, f.line);
+        EXPECT_EQ(std::vector<std::string>(line.values.begin(), line.values.end()), f.args);
         if (!f.coins_line.empty()) {
             ASSERT_NE(reason->para_satiri, nullptr);
-            EXPECT_EQ(reason->para_satiri->text, "Devam etmek {1} para; sende {2} var");
-            EXPECT_EQ(reason->para_satiri->args, f.coins_line);
+            const pb::TextParts coins = pb::split_player_text(reason->para_satiri->text);
+            EXPECT_EQ(coins.msgid, "Devam etmek {0} jeton; sende {1} var");
+            EXPECT_EQ(std::vector<std::string>(coins.values.begin(), coins.values.end()), f.coins_line);
         }
         pb::GameObject* retry = e.find_any(f.retry, true);
         ASSERT_NE(retry, nullptr);

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "host/make_game.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -13,11 +14,11 @@ TEST(LevelIntro, ALevelsNameShowsForTwoSecondsAsItStarts) {
     const struct {
         int scene;
         const char* name;
-        std::vector<std::string> league;  // the line above it
+        std::string league;  // the line above it
     } levels[] = {
-        {3, "İlk Dokunuş", {"Amatör lig", "1"}},
-        {22, "Çaylak Sezonu", {"Profesyonel lig · Sezon 1", "1"}},
-        {41, "Büyük Final", {"Profesyonel lig · Sezon 3", "6"}},
+        {3, "İlk Dokunuş", pb::player_text_with("Amatör lig · Seviye {0}", {"1"})},
+        {22, "Çaylak Sezonu", pb::player_text_with("Profesyonel lig · Sezon 1 · Seviye {0}", {"1"})},
+        {41, "Büyük Final", pb::player_text_with("Profesyonel lig · Sezon 3 · Seviye {0}", {"6"})},
     };
     for (const auto& l : levels) {
         SCOPED_TRACE(l.name);
@@ -30,7 +31,7 @@ TEST(LevelIntro, ALevelsNameShowsForTwoSecondsAsItStarts) {
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(card->active_self());
         EXPECT_EQ(game->engine->find_any("BolumKartiAd", true)->text()->text, l.name);
-        EXPECT_EQ(game->engine->find_any("BolumKartiLig", true)->text()->args, l.league);
+        EXPECT_EQ(game->engine->find_any("BolumKartiLig", true)->text()->text, l.league);
         for (int f = 0; f < 118; ++f) game->engine->frame(1.0f / 60);
         EXPECT_TRUE(card->active_self()) << "still up just before two seconds";
         for (int f = 0; f < 3; ++f) game->engine->frame(1.0f / 60);

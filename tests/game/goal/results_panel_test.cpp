@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "host/host.h"
 #include "host/make_game.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -95,12 +96,11 @@ TEST(ResultsPanel, ComesUpWithTheCompletionAndTellsTheRun) {
         const auto* countdown = level.obj("zaman").behaviour<zamanlayici>();
         const pb_game::level_entry& entry = *pb_game::level_at(l.scene);
         EXPECT_EQ(level.obj("SonucBolumAdi").text()->text, entry.name);
-        const pb::Text& time = *level.obj("SonucSure").text();
-        EXPECT_EQ(time.text, "Süre: {1} sn");
-        EXPECT_EQ(time.args, std::vector<std::string>{pb_game::seconds_text(countdown->verilen - countdown->zaman)});
-        EXPECT_EQ(level.obj("SonucCan").text()->args, std::vector<std::string>{l.health});
-        EXPECT_EQ(level.obj("SonucPara").text()->args,
-                  std::vector<std::string>{std::to_string(pb_game::goal_rules_of(entry.handler).reward)});
+        EXPECT_EQ(level.obj("SonucSure").text()->text,
+                  pb::player_text_with("Süre: {0} sn", {pb_game::seconds_text(countdown->verilen - countdown->zaman)}));
+        EXPECT_EQ(level.obj("SonucCan").text()->text, pb::player_text_with("Kalan can: {0}", {l.health}));
+        EXPECT_EQ(level.obj("SonucPara").text()->text,
+                  pb::player_text_with("Kazanılan jeton: +{0}", {std::to_string(pb_game::goal_rules_of(entry.handler).reward)}));
         EXPECT_EQ(level.obj("SonucYildizlar").text()->text, "★★★") << "a shipped solution earns every star";
         EXPECT_EQ(level.obj("SonucRekor").text()->text, "Yeni rekor!") << "a first goal is a record";
         EXPECT_TRUE(level.obj("sonraki_bolum_bt").active_self());

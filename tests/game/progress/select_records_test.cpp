@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/progress/menu_support.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -31,32 +32,30 @@ TEST(SelectRecords, TheLevelButtonsTellTheNamesAndTheRecordsOfTheModePlayed) {
         const pb::Text& first = *m.w.obj("rekor_seviye1").text();
         const pb::Text& second = *m.w.obj("rekor_seviye2").text();
         if (!assisted) {
-            EXPECT_EQ(first.text, "{1}  {2} sn");
-            EXPECT_EQ(first.args, (std::vector<std::string>{"★★☆", "13.18"}));
+            EXPECT_EQ(first.text, pb::player_text_with("{0}  {1} sn", {"★★☆", "13.18"}));
             EXPECT_EQ(second.text, "") << "no unassisted run of level 2";
         } else {
             EXPECT_EQ(first.text, "") << "no assisted run of level 1";
-            EXPECT_EQ(second.text, "{1}  {2} sn (yardımla)");
-            EXPECT_EQ(second.args, (std::vector<std::string>{"★☆☆", "20.50"}));
+            EXPECT_EQ(second.text, pb::player_text_with("{0}  {1} sn (yardımla)", {"★☆☆", "20.50"}));
         }
         EXPECT_EQ(m.w.obj("rekor_seviye3").text()->text, "");
     }
 }
 
 TEST(SelectRecords, ALockedButtonSaysWhatOpensItForTwoSecondsEvenWithTimeStopped) {
+    const std::string level = "Önce {0}. seviyeyi bitir; {1}. seviye açılır";
     const struct {
         int scene;
         const char* button;
-        const char* says;
-        std::vector<std::string> args;
+        std::string says;
     } locks[] = {
-        {21, "level3_bt", "Önce {1}. seviyeyi bitir; {2}. seviye açılır", {"2", "3"}},
-        {2, "level2_bt", "Önce {1}. seviyeyi bitir; {2}. seviye açılır", {"1", "2"}},
-        {2, "lig1_btn", "Önce amatör ligi bitir", {}},
-        {10, "tore_bt", "Önce 1. ligi bitir", {}},
-        {1, "pro_lig_btn", "Önce 1. ligi bitir", {}},
-        {20, "sezon2_btn", "Önce 1. sezonu bitir", {}},
-        {20, "champions_btn", "Önce 3. sezonu bitir", {}},
+        {21, "level3_bt", pb::player_text_with(level, {"2", "3"})},
+        {2, "level2_bt", pb::player_text_with(level, {"1", "2"})},
+        {2, "lig1_btn", "Önce amatör ligi bitir"},
+        {10, "tore_bt", "Önce 1. ligi bitir"},
+        {1, "pro_lig_btn", "Önce 1. ligi bitir"},
+        {20, "sezon2_btn", "Önce 1. sezonu bitir"},
+        {20, "champions_btn", "Önce 3. sezonu bitir"},
     };
     for (const auto& lock : locks) {
         SCOPED_TRACE(std::to_string(lock.scene) + " " + lock.button);
@@ -73,7 +72,6 @@ TEST(SelectRecords, ALockedButtonSaysWhatOpensItForTwoSecondsEvenWithTimeStopped
         EXPECT_EQ(m.scene(), lock.scene);
         ASSERT_TRUE(note->active_self());
         EXPECT_EQ(note->text()->text, lock.says);
-        EXPECT_EQ(note->text()->args, lock.args);
         m.w.frames(90, 1.0f / 60);  // 1.5 s more
         EXPECT_TRUE(note->active_self());
         m.w.frames(40, 1.0f / 60);

@@ -113,14 +113,15 @@ TEST(Records, AKillDuringTheWritesLosesNothingThatWasWritten) {
             }
         }
         ::close(ack[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 150));
+        // The kill falls among the writes, however slow the machine is to start the child.
+        std::int32_t last = -1, got = 0;
+        ASSERT_EQ(::read(ack[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        std::int32_t last = -1, got = 0;
         while (::read(ack[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) last = got;
         ::close(ack[0]);
-        ASSERT_GE(last, 0) << "the child wrote nothing before the kill";
         std::string notice;
         auto store = pb_engine::SqlitePrefStore::open(dir.path(), &notice);
         EXPECT_EQ(notice, "") << "the store came back whole";
