@@ -162,6 +162,14 @@ def subjects(build, data_dir):
         index = int(heavy[0].name[:2])
         script = scripts / f"level{index:02d}_complete.txt"
         out["heaviest"] = [game, "--scene", str(index)] + (["--script", str(script)] if script.exists() else []) + common
+        if script.exists():
+            # The same run racing its own best run's ghost: a data directory that holds it.
+            ghost_dir = data_dir.parent / "data_ghost"
+            (ghost_dir / "replays").mkdir(parents=True, exist_ok=True)
+            subprocess.run([str(build / "pitchburst-sim"), "--quiet", "--scene", str(index), "--script", str(script),
+                            "--record", str(ghost_dir / "replays" / f"best_{index:02d}.txt")],
+                           stdout=subprocess.DEVNULL, check=True)
+            out["heaviest_ghost"] = out["heaviest"][:-1] + [str(ghost_dir)]
     for index, n in STRESS.items():
         out[f"stress{n}"] = [game, "--scene", str(index)] + common
     peer = shutil.which("etr") or ("/usr/games/etr" if os.path.exists("/usr/games/etr") else None)
@@ -248,8 +256,8 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--seconds", type=float, default=10, help="measured seconds per run (default 10)")
     ap.add_argument("--warm", type=float, default=2, help="seconds before measuring (default 2)")
-    ap.add_argument("--only", help="comma-separated subjects: floor, sample, scene3, heaviest, stress10, "
-                                   "stress100, stress1000, peer")
+    ap.add_argument("--only", help="comma-separated subjects: floor, sample, scene3, heaviest, heaviest_ghost "
+                                   "(the heaviest racing its own ghost), stress10, stress100, stress1000, peer")
     ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--compare", metavar="BUILD", help="another build of the game (say, of an older commit): its "

@@ -25,6 +25,8 @@ LoadedGame load_game(const pb_host::GameOptions& game_options, const pb_app::Opt
     overrides.fullscreen = options.fullscreen;
     overrides.language = options.language;
     if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
+    // A recorded run plays as it was played, the player's own choice aside.
+    if (replay) overrides.assist = replay->assist;
     out.game->settings->set_overrides(overrides);
     if (options.offline) pb_host::apply_flag(*out.game, "--offline");
     if (replay)

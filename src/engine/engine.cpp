@@ -241,6 +241,7 @@ void Engine::frame(float dt) {
     dt = std::min(dt, max_frame_seconds);
     ++frame_count_;
     real_time_ += dt;
+    real_frame_time_ = dt;
     frame_time_ = dt * time_scale_;
     game_time_ += frame_time_;
 
@@ -362,7 +363,12 @@ static bool accepts_pointer(const pb::GameObject& o) {
 }
 
 bool Engine::press(pb::GameObject& o) {
-    if (!accepts_pointer(o)) return false;
+    if (!accepts_pointer(o)) {
+        pb::Button* b = o.button();
+        if (b && b->enabled() && !b->interactable && !o.destroyed() && o.active_in_hierarchy())
+            for (std::size_t i = 0; i < b->on_refused.size(); ++i) b->on_refused[i]();
+        return false;
+    }
     pb::Button& b = *o.button();
     set_pressed(b, true);
     for (std::size_t i = 0; i < b.on_press.size(); ++i) b.on_press[i]();

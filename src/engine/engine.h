@@ -100,6 +100,8 @@ public:
     void set_services(pb::Services s) { services_ = s; }
     // The player's settings; until set, defaults kept in memory.
     void set_settings(pb::Settings& s) { settings_ = &s; }
+    // Whoever keeps the best runs (not owned); until set, there are none.
+    void set_best_runs(pb::BestRuns* runs) { best_runs_ = runs ? runs : &no_best_runs_; }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
     // For a line its sender has already logged: shown, not logged twice.
@@ -132,12 +134,14 @@ public:
     float time_scale() const override { return time_scale_; }
     void set_time_scale(float scale) override { time_scale_ = scale < 0 ? 0 : scale; }
     double game_time() const override { return game_time_; }
+    float real_frame_time() const override { return real_frame_time_; }
     void load_scene(int build_index) override { requested_scene_ = build_index; }
     int scene_index() const override { return scene_index_; }
     const pb::Input& input() const override { return input_; }
     pb::PrefStore& prefs() override { return prefs_; }
     const pb::Services& services() const override { return services_; }
     pb::Settings& settings() override { return *settings_; }
+    pb::BestRuns& best_runs() override { return *best_runs_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
     pb::Reachability reachability() const override;
@@ -190,6 +194,8 @@ private:
     pb::Services services_{};
     SettingsFile own_settings_;
     pb::Settings* settings_ = &own_settings_;
+    pb::NoBestRuns no_best_runs_;
+    pb::BestRuns* best_runs_ = &no_best_runs_;
     pb::Input input_;
     Scheduler scheduler_;
     PhysicsWorld physics_;
@@ -211,6 +217,7 @@ private:
 
     float time_scale_ = 1;
     float frame_time_ = 0;
+    float real_frame_time_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     double physics_accumulator_ = 0;

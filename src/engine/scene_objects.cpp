@@ -173,7 +173,7 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
             }
         }
         for (auto [key, list] : {std::pair{"on_press", &b.on_press}, std::pair{"on_release", &b.on_release},
-                                 std::pair{"on_click", &b.on_click}}) {
+                                 std::pair{"on_click", &b.on_click}, std::pair{"on_refused", &b.on_refused}}) {
             const json* v = br.get(key);
             if (!v) continue;
             if (!v->is_array()) br.wrong(key, "an array of \"object.component.action\" bindings", *v);

@@ -58,6 +58,8 @@ std::optional<pb::SettingsValues> SettingsFile::parse(const std::string& text, s
         read_bool(*doc, "music", v.music);
         read_percent(*doc, "effects_volume", v.effects_volume);
         read_bool(*doc, "fullscreen", v.fullscreen);
+        read_bool(*doc, "ghost", v.ghost);
+        read_bool(*doc, "assist", v.assist);
         if (doc->contains("language")) {
             const json& l = (*doc)["language"];
             if (!l.is_string() || l.get<std::string>().size() > 16) throw std::runtime_error("language must be a short text");
@@ -102,6 +104,8 @@ std::string SettingsFile::serialise(const pb::SettingsValues& v) {
     for (std::size_t i = 0; i < pb::binding_count; ++i) keys[pb::binding_names[i]] = std::string(pb::key_name(v.keys[i]));
     json doc = {{"master_volume", v.master_volume}, {"music", v.music},       {"effects_volume", v.effects_volume},
                 {"fullscreen", v.fullscreen},       {"language", v.language}, {"keys", keys}};
+    doc["ghost"] = v.ghost;
+    doc["assist"] = v.assist;
     return doc.dump(2) + "\n";
 }
 
@@ -163,6 +167,8 @@ void SettingsFile::recompute() {
     if (overrides_.effects_volume) v.effects_volume = *overrides_.effects_volume;
     if (overrides_.fullscreen) v.fullscreen = *overrides_.fullscreen;
     if (overrides_.language) v.language = *overrides_.language;
+    if (overrides_.ghost) v.ghost = *overrides_.ghost;
+    if (overrides_.assist) v.assist = *overrides_.assist;
     if (v != effective_ || generation_ == 0) ++generation_;
     effective_ = v;
 }
@@ -175,6 +181,8 @@ void SettingsFile::change(const pb::SettingsValues& values) {
     if (values.effects_volume != was.effects_volume) overrides_.effects_volume.reset(), saved_.effects_volume = values.effects_volume;
     if (values.fullscreen != was.fullscreen) overrides_.fullscreen.reset(), saved_.fullscreen = values.fullscreen;
     if (values.language != was.language) overrides_.language.reset(), saved_.language = values.language;
+    if (values.ghost != was.ghost) overrides_.ghost.reset(), saved_.ghost = values.ghost;
+    if (values.assist != was.assist) overrides_.assist.reset(), saved_.assist = values.assist;
     saved_.keys = values.keys;
     recompute();
     write();

@@ -25,6 +25,8 @@ struct SettingsOverrides {
     std::optional<int> effects_volume;
     std::optional<bool> fullscreen;
     std::optional<std::string> language;
+    std::optional<bool> ghost;
+    std::optional<bool> assist;  // a replay runs as it was recorded
 };
 
 class SettingsFile final : public pb::Settings {
@@ -43,6 +45,7 @@ public:
     [[nodiscard]] static std::string serialise(const pb::SettingsValues& values);
 
     void set_overrides(const SettingsOverrides& overrides);
+    [[nodiscard]] const SettingsOverrides& overrides() const { return overrides_; }
     void set_languages(std::vector<pb::Language> languages) { languages_ = std::move(languages); }
     // The language the locale asks for; used while the player has chosen none.
     void set_locale_language(std::string code) { locale_language_ = std::move(code); }

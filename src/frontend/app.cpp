@@ -33,6 +33,7 @@
 #include "host/run_verdict.h"
 #include "platform/log.h"
 #include "engine/catalogue.h"
+#include "engine/shown_text.h"
 #include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
@@ -43,6 +44,7 @@
 #include "frontend/input_map.h"
 #include "frontend/overlay.h"
 #include "frontend/window.h"
+#include "game/run/assist.h"
 #include "services/local_services.h"
 
 namespace pb_frontend {
@@ -183,6 +185,8 @@ private:
     void trim_heap_after_changes();
     void pace(Clock::time_point frame_start);
     void apply_settings();
+    // The ghost, its split and the word that a best run is playing, for the frame about to be drawn.
+    void race_info(HudInfo& hud) const;
 
     AppContext ctx_;
     WindowOptions opt_;
@@ -201,6 +205,7 @@ private:
     std::vector<pb::Key> held_keys_;
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
+    const pb_engine::Catalogue* catalogue_ = nullptr;  // the language in effect
     unsigned applied_settings_ = 0;         // the settings generation in effect
     pb_host::InputDevice device_ = pb_host::InputDevice::keyboard;  // where the last input came from
     std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
@@ -283,6 +288,11 @@ bool App::focus_key(pb::Key key, bool down) {
 }
 
 void App::key_event(pb::Key key, bool down) {
+    // A best run playing back takes no input; Escape (a pad's Start, B) stops it.
+    if (host_->watching() && down) {
+        if (key == pb::Key::escape || key == pb::Key::b) host_->stop_watching();
+        return;
+    }
     const bool is_held = std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
     if (!down) {
         if (focus_key(key, false)) return;
@@ -329,6 +339,7 @@ void App::pointer_down(std::int64_t id, float x, float y) {
         overlay_pointers_[id] = action;
         return;
     }
+    if (host_->watching()) return;
     focus_.hide();
     router_.down(*host_, *engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
 }
@@ -523,7 +534,8 @@ void App::apply_settings() {
     const pb::SettingsValues& v = settings_->values();
     audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
     window_.set_fullscreen(v.fullscreen);
-    renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
+    catalogue_ = ctx_.game->catalogues.find(settings_->language());
+    renderer_->set_catalogue(catalogue_);
     show_prompts();
 }
 
@@ -538,6 +550,24 @@ void App::use_device(pb_host::InputDevice device) {
 void App::show_prompts() {
     renderer_->set_key_prompts(
         pb_host::key_prompts(settings_->values(), device_, ctx_.game->catalogues.find(settings_->language())));
+}
+
+void App::race_info(HudInfo& hud) const {
+    if (host_->watching()) {
+        hud.watching = pb_engine::shown_text(catalogue_, pb::player_text("En iyi koşun oynuyor · durdurmak için Esc"));
+        return;
+    }
+    const pb_host::GhostRace* race = host_->ghost();
+    if (!race) return;
+    const double t = host_->scene_time();
+    if (const auto at = race->ghost().position_at(t)) hud.ghost = GhostFrame{*at, 0.5f};
+    // Each split stays up for three seconds of the run.
+    if (race->splits().empty() || t - race->splits().back().at > 3.0) return;
+    const double delta = race->splits().back().delta;
+    char number[32];
+    std::snprintf(number, sizeof number, "%s%.1f", delta < 0 ? "\u2212" : "+", std::fabs(delta));
+    hud.split = pb_engine::shown_text(catalogue_, pb::player_text_with("{0} sn", {number}));
+    hud.split_ahead = delta < 0;
 }
 
 void App::pace(Clock::time_point frame_start) {
@@ -622,7 +652,10 @@ void App::begin(const AppContext& context) {
     host_.emplace(*ctx_.game, ctx_.step, std::move(hooks));
     if (ctx_.input) host_->play(std::move(*ctx_.input));
     if (ctx_.record) host_->record_to(*ctx_.record);
-    if (ctx_.last_runs_dir) host_->keep_last_runs(*ctx_.last_runs_dir);
+    if (ctx_.last_runs_dir) {
+        host_->keep_last_runs(*ctx_.last_runs_dir);
+        host_->keep_best_runs(*ctx_.last_runs_dir);
+    }
     watched_scene_ = engine_->scene_index();
     last_ = Clock::now();
 }
@@ -672,7 +705,9 @@ bool App::frame() {
     double dt = ctx_.step;
     if (!opt_.fixed_dt) {
         dt = first_frame_ ? ctx_.step : seconds_between(last_, frame_start);
-        owed_ = std::min(owed_ + dt, static_cast<double>(pb_engine::Engine::max_frame_seconds));
+        // The assist slows the pace of the frames, never their length: a run replays alike.
+        const double pace = destek::acik() ? destek::hiz : 1.0;
+        owed_ = std::min(owed_ + dt * pace, static_cast<double>(pb_engine::Engine::max_frame_seconds));
         steps = static_cast<int>(std::floor(owed_ / ctx_.step + 1e-6));
         owed_ = std::max(0.0, owed_ - steps * ctx_.step);
     }
@@ -698,6 +733,7 @@ bool App::frame() {
     const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
     HudInfo hud;
     for (const Notice& n : notices_) hud.notices.push_back(n.text);
+    race_info(hud);
     {
         const std::vector<UiItem> layout = current_layout();
         focus_.refresh(layout);

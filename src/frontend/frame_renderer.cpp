@@ -23,21 +23,37 @@ bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     // Without it the titles are set in the body face: the game still reads.
     if (std::string why; !font_.load_face(display_face, display_font_path, &why)) pb::debug_log(why + "; titles in the body face");
     if (!scene_.init(error)) return false;
+    if (!ghost_.init(error)) return false;
     return canvas_.init(font_, error);
 }
 
 void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud, int width,
                          int height, float dt) {
     scene_.draw(world, width, height, dt);
+    if (hud.ghost && scene_.last_view()) ghost_.draw(*scene_.last_view(), *hud.ghost);
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = ui_scale(w, h);
     layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
     draw_ui(canvas_, layout_, s, catalogue_, &prompts_);
+    draw_race_line(hud, w, h, s);
     if (hud.focus) draw_focus_ring(*hud.focus, s);
     draw_overlay(canvas_, overlay, w, h, catalogue_);
     draw_notes(hud, overlay, w, h);
     canvas_.end();
+}
+
+void FrameRenderer::draw_race_line(const HudInfo& hud, float w, float h, float s) {
+    const std::string& text = hud.watching.empty() ? hud.split : hud.watching;
+    if (text.empty()) return;
+    const float px = 30 * s;
+    const float box_w = canvas_.text_width(text, px) + 36 * s, box_h = 46 * s;
+    const pb::Rect box{(w - box_w) / 2, h - 126 * s, box_w, box_h};
+    const pb::Color ink = !hud.watching.empty() ? pb::Color{1, 0.93f, 0.75f, 1}
+                          : hud.split_ahead     ? pb::Color{0.55f, 1, 0.55f, 1}
+                                                : pb::Color{1, 0.55f, 0.5f, 1};
+    canvas_.rect(box, {0.04f, 0.06f, 0.12f, 0.8f}, box_h * 0.3f);
+    canvas_.text(text, box, {.px = px, .color = ink, .align = TextAlign::center, .wrap = false});
 }
 
 void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
@@ -217,6 +233,10 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     }
     for (const std::string& n : hud.notices) d.add(n);
     d.add(hud.fps);
+    if (hud.ghost) d.add_fine(hud.ghost->position);
+    d.add(hud.split);
+    d.add(hud.split_ahead);
+    d.add(hud.watching);
     if (hud.focus) {
         d.add(hud.focus->x);
         d.add(hud.focus->y);

@@ -13,6 +13,7 @@
 #include "host/key_prompts.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
+#include "frontend/ghost_view.h"
 #include "frontend/overlay.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/ui_layout.h"
@@ -27,6 +28,12 @@ struct HudInfo {
     std::vector<std::string> notices;  // newest last
     std::string fps;                   // empty: hidden
     std::optional<pb::Rect> focus;     // the keyboard and pad focus, drawn as a ring
+    // The best run's ghost: where to draw it, and the split at the last mark passed (empty: none),
+    // ahead of the ghost or behind it.
+    std::optional<GhostFrame> ghost;
+    std::string split;
+    bool split_ahead = false;
+    std::string watching;  // while a best run plays back: what says so (empty: none)
 };
 
 class FrameRenderer {
@@ -52,10 +59,13 @@ private:
     // and the notes.
     void draw_focus_ring(const pb::Rect& focus, float scale);
     void draw_notes(const HudInfo& hud, const OverlayView& overlay, float width, float height);
+    // Under the countdown: the split against the ghost, or the word that a best run is playing.
+    void draw_race_line(const HudInfo& hud, float width, float height, float scale);
 
     Font font_;
     Canvas canvas_;
     SceneRenderer scene_;
+    GhostView ghost_;
     std::vector<UiItem> layout_;
     const pb_engine::Catalogue* catalogue_ = nullptr;
     pb_host::KeyPrompts prompts_ = pb_host::key_prompts({}, pb_host::InputDevice::keyboard, nullptr);

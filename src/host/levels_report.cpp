@@ -12,6 +12,7 @@
 #include "game/failure/run_failures.h"
 #include "game/game.h"
 #include "game/goal/goal_sequence.h"
+#include "game/goal/results_panel.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -109,6 +110,14 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
     run.coins_paid = game->prefs->get_int("Para");
     run.scene_after = engine.scene_index();
     run.time_scale_after = engine.time_scale();
+    if (sonuc_paneli::son.scene == level.build_index && sonuc_paneli::son.shown.shown) {
+        const pb_game::level_result& r = sonuc_paneli::son.shown;
+        run.results_shown = true;
+        run.results_seconds = r.figures.seconds;
+        run.results_health = r.figures.health;
+        run.results_coins = r.coins;
+        run.stars = r.figures.stars;
+    }
     pb_game::reset_statics_for_tests();  // nothing may point into this game once it is gone
     const bool recorded = game->prefs->get_int("leveldone") == level.levelnumber;
     const bool paid = run.coins_paid == rules->reward;
@@ -121,8 +130,8 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
 bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir) {
     bool all = true;
     char line[256];
-    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s  %s\n", "scene", "role", "course", "hazards",
-                  "countdown/left", "health", "hits", "coins", "outcome");
+    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s %7s %5s  %s\n", "scene", "role", "course",
+                  "hazards", "countdown/left", "health", "hits", "coins", "time", "stars", "outcome");
     out << line;
     for (const auto& level : pb_game::level_catalogue()) {
         char file[32];
@@ -133,10 +142,10 @@ bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts
         if (script) run = play_level(level, *script);
         else run.outcome = "no solution: " + error;
         all = all && run.completed;
-        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d  %s%s\n", level.build_index,
-                      level.role.c_str(), run.course_length, run.hazards, run.countdown_given, run.countdown_left,
-                      run.health_left, run.hits, run.coins_paid, run.completed ? "completed: " : "FAILED: ",
-                      run.outcome.c_str());
+        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d %6.2fs %5d  %s%s\n",
+                      level.build_index, level.role.c_str(), run.course_length, run.hazards, run.countdown_given,
+                      run.countdown_left, run.health_left, run.hits, run.coins_paid, run.results_seconds, run.stars,
+                      run.completed ? "completed: " : "FAILED: ", run.outcome.c_str());
         out << line;
     }
     return all;
@@ -180,6 +189,16 @@ bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::pat
         if (handler->levelnumber != level.levelnumber)
             return fail("levelnumber " + std::to_string(level.levelnumber) + " expected, found " +
                         std::to_string(handler->levelnumber));
+        const sonuc_paneli* results = nullptr;
+        for (const auto& o : scene->objects)
+            if (auto* r = o->behaviour<sonuc_paneli>()) results = r;
+        if (!results) return fail("has no results panel (sonuc_paneli)");
+        if (!(results->yildiz3_sure > 0 && results->yildiz2_sure >= results->yildiz3_sure && results->yildiz3_can > 0))
+            return fail("the results panel's star thresholds are not set (yildiz2_sure " +
+                        pb_base::format_fixed(results->yildiz2_sure, 2) + ", yildiz3_sure " +
+                        pb_base::format_fixed(results->yildiz3_sure, 2) + ", yildiz3_can " +
+                        pb_base::format_fixed(results->yildiz3_can, 1) +
+                        "); scripts/star_thresholds.py sets them from the level's solution");
     }
     return true;
 }

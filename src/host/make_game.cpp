@@ -41,8 +41,8 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     game->services->set_keep_history(options.service_history);
     register_games_catalogue(game->services->games());
     if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
-    game->engine = std::make_unique<pb_engine::Engine>(
-        game->registry, game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
+    game->sandbox = std::make_unique<PrefSandbox>(game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
+    game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->sandbox);
     game->engine->set_services(game->services->services());
     game->url_opener = std::make_unique<pb_services::BrowserLauncher>();
     game->reachability = std::make_unique<pb_services::InterfaceReachability>();

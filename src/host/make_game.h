@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/settings_file.h"
 #include "host/pref_journal.h"
+#include "host/pref_sandbox.h"
 #include "engine/pref_store.h"
 #include "platform/reachability.h"
 #include "platform/registry.h"
@@ -34,6 +35,7 @@ struct Game {
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
+    std::unique_ptr<PrefSandbox> sandbox;  // in front of both: what the world reads and writes
     // The desktop's browser launcher and network interfaces: the engine holds them, so they come first.
     std::unique_ptr<pb::UrlOpener> url_opener;
     std::unique_ptr<pb::ReachabilitySource> reachability;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,7 +100,7 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
             continue;
         }
         if (time_text == "scene" || time_text == "dt" || time_text == "pref" || time_text == "time-scale" ||
-            time_text == "phase") {
+            time_text == "phase" || time_text == "assist") {
             if (!script.events.empty()) return bad(time_text + " belongs before the first event");
             std::string a, b, extra;
             ls >> a >> b;
@@ -117,6 +118,9 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
                 if (!phase || *phase <= -0.02 || *phase >= 0.02 || !b.empty())
                     return bad("phase needs seconds within one physics step");
                 script.phase = *phase;
+            } else if (time_text == "assist") {
+                if ((a != "0" && a != "1") || !b.empty()) return bad("assist needs 0 or 1");
+                script.assist = a == "1";
             } else if (time_text == "dt") {
                 // The command line's range: a frame time far below it would take forever to play.
                 const auto dt = pb_base::parse_decimal(a);
@@ -161,6 +165,16 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
             if (!value || *value < -1 || *value > 1) return bad("axis needs a name and a value from -1 to 1");
             if (e.target != "Vertical") return bad("unknown axis " + pb_base::quoted(e.target));
             e.value = static_cast<float>(*value);
+        } else if (command == "track") {
+            e.kind = ScriptEvent::Kind::track;
+            std::string g, x, y, z;
+            ls >> g >> x >> y >> z;
+            const auto gv = pb_base::parse_decimal(g), xv = pb_base::parse_decimal(x), yv = pb_base::parse_decimal(y),
+                       zv = pb_base::parse_decimal(z);
+            if (!gv || !xv || !yv || !zv || *gv < 0 || std::fabs(*xv) > 1e6 || std::fabs(*yv) > 1e6 || std::fabs(*zv) > 1e6)
+                return bad("track needs a game time and a position x y z");
+            e.game_time = *gv;
+            e.position = {static_cast<float>(*xv), static_cast<float>(*yv), static_cast<float>(*zv)};
         } else if (command == "end") {
             e.kind = ScriptEvent::Kind::end;
         } else {
@@ -171,6 +185,7 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
             std::ostringstream event;
             event << command;
             if (e.kind == ScriptEvent::Kind::axis) event << ' ' << e.target << ' ' << e.value;
+            else if (e.kind == ScriptEvent::Kind::track) event << " ...";
             else if (e.kind != ScriptEvent::Kind::end) event << ' ' << pb::key_name(e.key);
             return bad("unexpected " + pb_base::quoted(extra) + " after " + event.str());
         }
@@ -231,6 +246,7 @@ std::string Script::to_text() const {
     for (const auto& [key, value] : prefs) out << "pref " << key << ' ' << value << '\n';
     if (time_scale) out << "time-scale " << pb_base::shortest_text(*time_scale) << '\n';
     if (phase) out << "phase " << pb_base::shortest_text(*phase) << '\n';
+    if (assist) out << "assist 1\n";
     for (const ScriptEvent& e : events) {
         out << time_text(e.time) << ' ';
         switch (e.kind) {
@@ -242,6 +258,16 @@ std::string Script::to_text() const {
             case ScriptEvent::Kind::tap: out << "tap " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::axis: out << "axis " << e.target << ' ' << pb_base::shortest_text(e.value); break;
             case ScriptEvent::Kind::end: out << "end"; break;
+            case ScriptEvent::Kind::track: {
+                // Millimetres and milliseconds: a ghost needs no more, and a minute of them stays small.
+                char buf[96];
+                // Below half a millimetre is 0, not "-0.000".
+                auto mm = [](float v) { return std::fabs(v) < 0.0005f ? 0.0 : static_cast<double>(v); };
+                std::snprintf(buf, sizeof buf, "track %.3f %.3f %.3f %.3f", e.game_time, mm(e.position.x), mm(e.position.y),
+                              mm(e.position.z));
+                out << buf;
+                break;
+            }
         }
         out << '\n';
     }
@@ -283,6 +309,7 @@ bool ScriptPlayer::apply(pb_engine::InputSink& engine, double t) {
                 tapped_.push_back(e.key);
                 break;
             case ScriptEvent::Kind::axis: engine.set_axis(e.target, e.value); break;
+            case ScriptEvent::Kind::track: break;  // for a ghost to follow; the run takes nothing from it
             case ScriptEvent::Kind::end: return false;
         }
     }

@@ -7,6 +7,7 @@
 //   pref Para 120                   a saved value at the start of the run (repeatable)
 //   time-scale 1                    the time scale the run started with
 //   phase 0.0066666                 scaled seconds already gathered towards the next physics step
+//   assist 1                        the run was played with the assist (hits at half cost)
 //   # comment
 //   <seconds> press <object>        pointer down on a button
 //   <seconds> release <object>      pointer up (runs release, then click bindings)
@@ -15,6 +16,8 @@
 //   <seconds> keyup <Key>
 //   <seconds> tap <Key>             down for one frame
 //   <seconds> axis Vertical <-1..1>
+//   <seconds> track <g> <x> <y> <z> where the player's object stood, g scaled seconds into the run
+//                                   (a best run's ghost follows these; they change nothing)
 //   <seconds> end                   stop the run here
 // Times are seconds of real time since the run began and never decrease; an event applies before
 // the first frame that starts at or after its time. The scene, dt and pref lines come before the
@@ -35,6 +38,7 @@
 
 #include "engine/input_sink.h"
 #include "platform/input.h"
+#include "platform/math.h"
 
 namespace pb_engine {
 class Engine;
@@ -43,13 +47,16 @@ class Engine;
 namespace pb_host {
 
 struct ScriptEvent {
-    enum class Kind { press, release, click, key_down, key_up, tap, axis, end };
+    enum class Kind { press, release, click, key_down, key_up, tap, axis, end, track };
     double time = 0;
     Kind kind = Kind::end;
     std::string target;  // object name, or axis name
     pb::Key key = pb::Key::space;
     float value = 0;
     int line = 0;
+    // A track point: the scaled seconds since the run began, and where the player's object stood.
+    double game_time = 0;
+    pb::Vec3 position{};
 };
 
 struct Script {
@@ -66,6 +73,7 @@ struct Script {
     std::map<std::string, std::int32_t> prefs;
     std::optional<float> time_scale;
     std::optional<double> phase;
+    bool assist = false;
     std::vector<ScriptEvent> events;
 
     [[nodiscard]] static std::optional<Script> parse(std::istream& in, std::string* error);

@@ -211,12 +211,13 @@ struct Text : Component {
 
 // A button. A pointer press runs the press bindings, the release runs the release bindings and then,
 // if the press was on this button, the click bindings. A non-interactable or hidden button ignores
-// both. Keys listed as shortcuts drive the same press and release.
+// both. Keys listed as shortcuts drive the same press and release. A press on a shown button that
+// is not interactable runs the refused bindings instead, so a locked button can say what opens it.
 class Button : public Component {
 public:
     bool interactable = true;
     std::vector<Key> shortcuts;
-    std::vector<std::function<void()>> on_press, on_release, on_click;
+    std::vector<std::function<void()>> on_press, on_release, on_click, on_refused;
 
     [[nodiscard]] bool pressed() const { return pressed_; }
 

@@ -31,6 +31,10 @@ struct SettingsValues {
     bool fullscreen = false;
     std::string language;      // empty: from the locale
     std::array<Key, binding_count> keys = game_keys;
+    // A see-through runner replays the best run of the level beside the player.
+    bool ghost = true;
+    // The game at 80% speed and hits at half cost; runs with it keep records of their own.
+    bool assist = false;
 
     bool operator==(const SettingsValues&) const = default;
 };

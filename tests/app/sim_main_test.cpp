@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,67 @@ TEST(SimCommandLine, ABusyDataDirectoryExitsWithFour) {
     const SimRun r = run_sim({"--data-dir", (dir.path() / "data").string(), "--scene", "99", "--quiet"}, dir.path());
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_starting(const std::string& out, const std::vector<std::string>& starts) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        for (const std::string& s : starts)
+            if (line.rfind(s, 0) == 0) found.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return found;
+}
+
+TEST(SimCommandLine, TheSummaryTellsWhatThePanelsAroundARunTold) {
+    pb_test::TempDir dir;
+    const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
+    const std::string data = (dir.path() / "data").string();
+    // Amateur level 1 is written by hand: its figures are its own. Level 6's come from the course
+    // generator, so only what the game fixes is matched there.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // patterns of the results, failure, records and ghost lines, in order
+    } runs[] = {
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 new best: time stars health)",
+          R"(records: time 10\.37 s stars 3 health 100\.0)"}},
+        // The same run again betters nothing, and races the first as its ghost, level at every mark.
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3)",
+          R"(records: time 10\.37 s stars 3 health 100\.0)",
+          R"(ghost: a run of 13\.[0-9]+ s in 1[0-9][0-9] track points; ([0-9]) of \1 marks passed( \+0\.0[0-2][0-9])+)"}},
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--assist"},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 assisted new best: time stars health)",
+          R"(records: assisted: time 10\.37 s stars 3 health 100\.0)"}},
+        {{"--scene", "3", "--script", scripts + "level03_saved.txt"}, {R"(failure: "Saved by the keeper")"}},
+        {{"--scene", "3", "--script", scripts + "level03_fall.txt"}, {R"(failure: "Fell off the course")"}},
+        {{"--scene", "3", "--script", scripts + "level03_timeout.txt"}, {R"(failure: "Time's up")"}},
+        {{"--scene", "3", "--script", scripts + "level03_out_of_health.txt", "--set", "Para=14"},
+         {R"(failure: "Out of health after 5 hits" "Continuing costs 15 coins; you have 14")"}},
+        {{"--scene", "8", "--script", scripts + "level08_complete.txt"},
+         {R"(results: scene 8 "The Windmill Row" time [0-9.]+ s health 100\.0 coins 25 stars 3 new best: time stars health)",
+          R"(records: time [0-9.]+ s stars 3 health 100\.0)"}},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"--quiet", "--language", "en"});
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        const SimRun run = run_sim(args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = lines_starting(run.out, {"results: ", "failure: ", "records: ", "ghost: "});
+        ASSERT_EQ(lines.size(), r.lines.size()) << run.out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex(r.lines[i]))) << lines[i] << "\n  is not\n" << r.lines[i];
+    }
 }
 
 }  // namespace

@@ -18,7 +18,12 @@
 #include "host/make_game.h"
 #include "host/player_settings.h"
 #include "game/progress/settings_panel.h"
+#include "game/failure/run_end.h"
+#include "game/goal/level_catalogue.h"
+#include "game/goal/results_panel.h"
+#include "game/progress/select_records.h"
 #include "game/shop/shop.h"
+#include "platform/text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,6 +58,18 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
                 }
                 if (const auto* shop = dynamic_cast<const shop_sistem*>(b.get()))
                     for (const top_blueprint& top : shop->toplar) add(top.name);
+                if (const auto* results = dynamic_cast<const sonuc_paneli*>(b.get()))
+                    for (const std::string* t : {&results->sure_yazi, &results->can_yazi, &results->para_yazi,
+                                                 &results->rekor_yazi, &results->yeni_rekor_yazi, &results->destek_yazi})
+                        add(*t);
+                if (const auto* reason = dynamic_cast<const bitis_nedeni*>(b.get()))
+                    for (const std::string* t : {&reason->kaleci_yazi, &reason->sure_yazi, &reason->dusme_yazi,
+                                                 &reason->can_yazi, &reason->para_yazi})
+                        add(*t);
+                if (const auto* select = dynamic_cast<const secim_rekorlari*>(b.get())) {
+                    add(select->rekor_yazi);
+                    add(select->destekli_rekor_yazi);
+                }
             }
         }
     }
@@ -92,6 +109,14 @@ TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue
     ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
     ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";
     ASSERT_TRUE(texts.count("Çizgili")) << "the shop's ball names";
+    ASSERT_TRUE(texts.count("Süre: {0} sn")) << "the results panel's lines";
+    ASSERT_TRUE(texts.count("{0} sn")) << "the window's split against a ghost";
+    for (const pb_game::level_entry& level : pb_game::level_catalogue()) {
+        EXPECT_TRUE(texts.count(level.name)) << level.role << ": a level's name is marked where it is written";
+        EXPECT_TRUE(texts.count(std::string(pb::split_player_text(pb_game::league_and_place(level)).msgid))) << level.role;
+        EXPECT_TRUE(texts.count(std::string(pb::split_player_text(pb_game::what_opens(level.levelnumber)).msgid)))
+            << level.role;
+    }
     std::vector<std::string> errors;
     const auto catalogues = pb_engine::Catalogues::load_dir(std::filesystem::path(PB_SOURCE_ASSETS) / "lang", &errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -109,6 +134,7 @@ TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue
     }
     EXPECT_EQ(catalogues.find("en")->translate("Oyna"), "Play");
     EXPECT_EQ(catalogues.find("tr")->translate("Oyna"), "Oyna");
+    EXPECT_EQ(catalogues.find("en")->translate(pb_game::level_at(8)->name), "The Windmill Row");
 }
 
 // The line of `object` in the runner's output for these arguments (and its status).

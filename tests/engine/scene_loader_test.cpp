@@ -204,6 +204,26 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
     EXPECT_EQ(t->pressed, 2);
 }
 
+TEST_F(LoaderTest, ARefusedPressRunsTheRefusedBindingsOfAShownLockedButtonOnly) {
+    w.load_json(R"({"objects": [
+        {"name": "A", "components": [{"type": "Target"}]},
+        {"name": "Locked", "ui": {}, "button": {"interactable": false, "on_click": ["A.Target.press"],
+                                              "on_refused": ["A.Target.press"]}},
+        {"name": "Hidden", "active": false, "ui": {}, "button": {"interactable": false, "on_refused": ["A.Target.press"]}},
+        {"name": "Open", "ui": {}, "button": {"on_click": ["A.Target.press"], "on_refused": ["A.Target.press"]}}]})");
+    Target* t = w.obj("A").behaviour<Target>();
+    w.frames(1);
+    pb::GameObject& locked = w.obj("Locked");
+    EXPECT_FALSE(w.engine->press(locked)) << "still refused";
+    EXPECT_FALSE(w.engine->release(locked));
+    EXPECT_EQ(t->pressed, 1) << "told once, and no click";
+    EXPECT_FALSE(w.engine->press(*w.engine->find_any("Hidden", true)));
+    EXPECT_EQ(t->pressed, 1) << "a hidden button says nothing";
+    EXPECT_TRUE(w.engine->press(w.obj("Open")));
+    w.engine->release(w.obj("Open"));
+    EXPECT_EQ(t->pressed, 2) << "an open button clicks and refuses nothing";
+}
+
 TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
     pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
     std::string error;

@@ -46,6 +46,8 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
         v.effects_volume = 40;
         v.language = "en";
         v.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+        v.ghost = false;
+        v.assist = true;
         s.change(v);
         EXPECT_EQ(s.values().master_volume, 25) << "a field the player left alone keeps this run's override";
         EXPECT_TRUE(s.values().fullscreen);
@@ -63,6 +65,8 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
     expected.effects_volume = 40;
     expected.language = "en";
     expected.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+    expected.ghost = false;
+    expected.assist = true;
     EXPECT_EQ(again.values(), expected) << "the full-screen override of the last run was not kept";
     EXPECT_NE(slurp(dir.path() / SettingsFile::file_name).find("\"jump\": \"X\""), std::string::npos)
         << "keys are kept by name";
@@ -76,7 +80,21 @@ TEST(SettingsFile, APartialFileTakesTheDefaultsForWhatItLacks) {
     expected.music = false;
     expected.keys[static_cast<std::size_t>(pb::Binding::shoot)] = pb::Key::l;
     EXPECT_EQ(*v, expected);
+    EXPECT_TRUE(v->ghost) << "a file from before the ghost races it";
+    EXPECT_FALSE(v->assist) << "and plays without the assist";
     EXPECT_EQ(SettingsFile::parse(SettingsFile::serialise(expected), nullptr), expected);
+}
+
+TEST(SettingsFile, AReplaysAssistOverridesThePlayersForOneRun) {
+    SettingsFile s;
+    pb::SettingsValues v = s.values();
+    v.assist = true;
+    s.change(v);
+    pb_engine::SettingsOverrides replay = s.overrides();
+    replay.assist = false;  // recorded without it
+    s.set_overrides(replay);
+    EXPECT_FALSE(s.values().assist);
+    EXPECT_TRUE(s.saved().assist) << "the player's choice stays theirs";
 }
 
 TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
@@ -88,6 +106,7 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         {"a fraction", R"({"effects_volume": 12.5})"},
         {"no such key", R"({"keys": {"jump": "F13"}})"},
         {"one key twice", R"({"keys": {"jump": "K"}})"},
+        {"an assist that is no switch", R"({"assist": 1})"},
         {"empty", ""},
         {"text after the JSON", R"({"music": true} {"music": false})"},
         {"a NUL after the JSON", std::string("{\"music\": true}\0junk", 20)},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "host/host.h"
@@ -27,6 +28,15 @@ std::string without_phase(const std::string& text) {
     EXPECT_NE(at, std::string::npos) << text;
     if (at == std::string::npos) return text;
     return text.substr(0, at) + text.substr(text.find('\n', at + 1));
+}
+
+// The file without its track points, which a ghost follows and a replay passes over.
+std::string without_track(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" track ") == std::string::npos) out += line + "\n";
+    return out;
 }
 
 std::unique_ptr<pb_host::Game> level(int scene) {
@@ -92,12 +102,13 @@ TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
     const pb_host::FrameResult r = host.frame();
     EXPECT_TRUE(r.scene_changed);
     ASSERT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+    EXPECT_EQ(without_track(slurp(kept)),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
 
     for (int f = 0; f < 12; ++f) host.frame();
     host.key(pb::Key::space, false);
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(without_phase(slurp(kept)),
+    EXPECT_EQ(without_phase(without_track(slurp(kept))),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
 }
 
@@ -113,16 +124,16 @@ TEST(HostTest, TheRunSoFarIsWrittenAndTheRecordingGoesOn) {
     host.key(pb::Key::space, true);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(slurp(kept),
+    EXPECT_EQ(without_track(slurp(kept)),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
     for (int f = 0; f < 11; ++f) host.frame();
     host.key(pb::Key::space, false);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     EXPECT_TRUE(host.write_so_far()) << "nothing is left to write once finished";
 }

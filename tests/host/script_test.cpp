@@ -87,6 +87,15 @@ TEST(ScriptTest, TheHeaderGivesTheStartOfARecordedRun) {
     EXPECT_EQ(s->prefs, (std::map<std::string, std::int32_t>{{"Para", 120}, {"ads", 0}}));
     ASSERT_EQ(s->events.size(), 1u);
 
+    auto assisted = parse("pitchburst-script 1\nscene 22\nassist 1\n0.1 track 0.1 0 0.5 2.25\n0.5 end\n");
+    ASSERT_TRUE(assisted);
+    EXPECT_TRUE(assisted->assist);
+    ASSERT_EQ(assisted->events.size(), 2u);
+    EXPECT_EQ(assisted->events[0].kind, pb_host::ScriptEvent::Kind::track);
+    EXPECT_EQ(assisted->events[0].game_time, 0.1);
+    EXPECT_EQ(assisted->events[0].position.z, 2.25f);
+    EXPECT_FALSE(s->assist) << "a run without the line had no assist";
+
     auto old_style = parse("# no version line: the first format\n0.5 end\n");
     ASSERT_TRUE(old_style);
     EXPECT_FALSE(old_style->scene);
@@ -112,6 +121,10 @@ TEST(ScriptTest, AnotherVersionOrAMisplacedHeaderIsRefusedWithWhy) {
              Case{"pref Para 4294967296\n", "line 1: pref needs a key and a whole 32-bit value"},
              Case{"phase 0.02\n", "line 1: phase needs seconds within one physics step"},
              Case{"time-scale -1\n", "line 1: time-scale needs a value from 0 to 100"},
+             Case{"assist yes\n", "line 1: assist needs 0 or 1"},
+             Case{"1 track 0.5 1 2\n", "line 1: track needs a game time and a position x y z"},
+             Case{"1 track -1 0 0 0\n", "line 1: track needs a game time and a position x y z"},
+             Case{"1 track 0.5 1 2 3 4\n", "line 1: unexpected \"4\" after track ..."},
          }) {
         std::string error;
         EXPECT_FALSE(parse(c.text, &error)) << c.text;
@@ -191,6 +204,13 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     s->prefs = {{"Para", -3}};
     s->time_scale = 0.75f;
     s->phase = -4.5e-10;  // just past a step
+    s->assist = true;
+    pb_host::ScriptEvent point;
+    point.kind = pb_host::ScriptEvent::Kind::track;
+    point.time = 4.5;
+    point.game_time = 4.25;
+    point.position = {-1.25f, 0.5f, 40.125f};
+    s->events.insert(s->events.end() - 1, point);
     auto again = parse(s->to_text());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->scene, 12);
@@ -198,7 +218,11 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     EXPECT_EQ(again->prefs, s->prefs);
     EXPECT_EQ(again->time_scale, s->time_scale);
     EXPECT_EQ(again->phase, s->phase);
+    EXPECT_TRUE(again->assist);
     ASSERT_EQ(again->events.size(), s->events.size());
+    EXPECT_EQ(again->events[7].game_time, 4.25);
+    EXPECT_EQ(again->events[7].position.x, -1.25f);
+    EXPECT_EQ(again->events[7].position.z, 40.125f);
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         EXPECT_EQ(again->events[i].time, s->events[i].time);
         EXPECT_EQ(again->events[i].kind, s->events[i].kind);

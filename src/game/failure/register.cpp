@@ -1,5 +1,6 @@
 #include "game/failure/health_bar.h"
 #include "game/failure/health_gauge.h"
+#include "game/failure/run_end.h"
 #include "game/failure/run_failures.h"
 #include "game/registers.h"
 
@@ -13,6 +14,7 @@ void register_failure(pb::Registry& registry) {
     bitme::register_type(registry);
     zamanlayici::register_type(registry);
     kalec::register_type(registry);
+    bitis_nedeni::register_type(registry);
 }
 
 // Health, countdowns and pending failures all belong to their scene.

@@ -24,6 +24,8 @@ void ayarlar::show_labels() {
     put(efekt_ses, std::to_string(v.effects_volume) + "%");
     put(muzik, v.music ? acik_yazi : kapali_yazi);
     put(tam_ekran, v.fullscreen ? acik_yazi : kapali_yazi);
+    put(hayalet, v.ghost ? acik_yazi : kapali_yazi);
+    put(destek_modu, v.assist ? acik_yazi : kapali_yazi);
     const std::string code = s.language();
     std::string name = code;
     for (const pb::Language& l : s.languages())
@@ -102,6 +104,17 @@ void ayarlar::durdur_tusu() { world().settings().capture_key(pb::Binding::pause)
 void ayarlar::yukari_tusu() { world().settings().capture_key(pb::Binding::move_up), show_labels(); }
 void ayarlar::asagi_tusu() { world().settings().capture_key(pb::Binding::move_down), show_labels(); }
 
+void ayarlar::toggle(bool pb::SettingsValues::*field) {
+    pb::SettingsValues v = world().settings().values();
+    v.*field = !(v.*field);
+    world().settings().change(v);
+    show_labels();
+}
+
+// Both take effect from the next level on: a level keeps what it started with.
+void ayarlar::hayalet_degistir() { toggle(&pb::SettingsValues::ghost); }
+void ayarlar::destek_degistir() { toggle(&pb::SettingsValues::assist); }
+
 void ayarlar::varsayilan() {
     world().settings().restore_defaults();
     show_labels();
@@ -123,6 +136,8 @@ void ayarlar::register_type(pb::Registry& registry) {
         .field("tus_durdur", &ayarlar::tus_durdur)
         .field("tus_yukari", &ayarlar::tus_yukari)
         .field("tus_asagi", &ayarlar::tus_asagi)
+        .field("hayalet", &ayarlar::hayalet)
+        .field("destek_modu", &ayarlar::destek_modu)
         .field("acik_yazi", &ayarlar::acik_yazi)
         .field("kapali_yazi", &ayarlar::kapali_yazi)
         .field("bekle_yazi", &ayarlar::bekle_yazi)
@@ -143,5 +158,7 @@ void ayarlar::register_type(pb::Registry& registry) {
         .action("durdur_tusu", &ayarlar::durdur_tusu)
         .action("yukari_tusu", &ayarlar::yukari_tusu)
         .action("asagi_tusu", &ayarlar::asagi_tusu)
-        .action("varsayilan", &ayarlar::varsayilan);
+        .action("varsayilan", &ayarlar::varsayilan)
+        .action("hayalet_degistir", &ayarlar::hayalet_degistir)
+        .action("destek_degistir", &ayarlar::destek_degistir);
 }
