@@ -184,7 +184,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    if (scene_.has_particles()) d.add(++particle_frames_);  // particles move every frame
+    // Particles, the crowd and the goal moment move every frame.
+    if (scene_.has_particles() || scene_.animating()) d.add(++particle_frames_);
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);
