@@ -158,9 +158,9 @@ AudioClip beeps(int rate, float freq, int count, float length, float gap) {
     return b.done(0.5f);
 }
 
-// A falling "wah-wah": the shot went wide.
+// A falling "wah-wah" over the crowd's groan: the shot was saved.
 AudioClip miss(int rate) {
-    Builder b(rate, 1.1f);
+    Builder b(rate, 1.7f);
     double phase = 0;
     for (std::size_t i = 0; i < b.s.size(); ++i) {
         const float t = b.t(i);
@@ -174,6 +174,56 @@ AudioClip miss(int rate) {
         const float wah = 0.6f + 0.4f * std::sin(two_pi * 6.0f * u);
         const float p = static_cast<float>(phase);
         b.s[i] = env * wah * (std::sin(p) + 0.5f * std::sin(2 * p) + 0.25f * std::sin(3 * p));
+    }
+    // Thousands of voices sinking together: a few detuned, falling tones and a band of breath.
+    Noise noise(0x5eed1234u);
+    float lp1 = 0, lp2 = 0;
+    constexpr float voices[] = {172, 181, 193, 204, 217, 229, 246, 262};
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        const float t = b.t(i);
+        const float env = std::min(1.0f, t / 0.25f) * std::exp(-std::max(0.0f, t - 0.5f) * 2.2f);
+        const float fall = 1.0f - 0.28f * std::min(1.0f, t / 1.4f);
+        float tone = 0;
+        for (float f : voices) tone += sine(f * fall * t) + 0.35f * sine(2 * f * fall * t);
+        const float x = noise.next();
+        lp1 += 0.1f * (x - lp1);
+        lp2 += 0.015f * (x - lp2);
+        b.s[i] += env * (0.09f * tone + 2.2f * (lp1 - lp2));
+    }
+    return b.done(0.55f);
+}
+
+// The crowd's murmur, a loop: a band of breath that rises and falls on periods that divide the
+// loop, a few far shouts, and its last half second laid over its start so that it joins smoothly.
+AudioClip crowd(int rate) {
+    const float len = 8.0f, join = 0.5f;
+    Builder b(rate, len + join);
+    Noise noise(0xc0ffee11u);
+    float lp1 = 0, lp2 = 0, lp3 = 0;
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        const float t = b.t(i);
+        const float x = noise.next();
+        lp1 += 0.09f * (x - lp1);
+        lp2 += 0.012f * (x - lp2);
+        lp3 += 0.3f * (x - lp3);
+        const float swell = 0.75f + 0.15f * sine(t / 4.0f) + 0.1f * sine(t / 2.0f + 0.3f);
+        const float shout_at = std::fmod(t * 0.75f, 1.0f);
+        const float shout = shout_at < 0.1f ? std::sin(shout_at / 0.1f * 3.14159f) : 0;
+        b.s[i] = swell * (lp1 - lp2) * 3.0f + 0.05f * shout * (sine(310.0f * t) + 0.5f * sine(620.0f * t) + (lp3 - lp1) * 4.0f);
+    }
+    const std::size_t n = b.at(len), overlap = b.s.size() - n;
+    for (std::size_t i = 0; i < overlap; ++i) {
+        const float k = static_cast<float>(i) / static_cast<float>(overlap);
+        b.s[i] = b.s[i] * k + b.s[n + i] * (1 - k);
+    }
+    b.s.resize(n);
+    // The murmur draws breath where the loop joins: a 60 ms dip, so the clip ends in silence as
+    // every clip does.
+    const std::size_t dip = static_cast<std::size_t>(rate) * 3 / 100;
+    for (std::size_t i = 0; i < dip && i < n; ++i) {
+        const float k = static_cast<float>(i) / static_cast<float>(dip);
+        b.s[i] *= k;
+        b.s[n - 1 - i] *= k;
     }
     return b.done(0.5f);
 }
@@ -419,6 +469,7 @@ std::vector<std::pair<std::string, AudioClip>> synthesize_clips(int rate) {
     clips.emplace_back("warning", beeps(rate, 880.0f, 2, 0.12f, 0.1f));
     clips.emplace_back("timeup", whistle(rate, {{0.0f, 0.25f}, {0.4f, 0.25f}, {0.8f, 0.9f}}, 1.8f));
     clips.emplace_back("miss", miss(rate));
+    clips.emplace_back("crowd", crowd(rate));
     clips.emplace_back("music", music(rate));
     return clips;
 }
