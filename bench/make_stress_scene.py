@@ -5,6 +5,9 @@ static, the sliders kinematic, so the scene costs what a course full of sliders 
 
     bench/make_stress_scene.py 1000 > /tmp/stress_1000.json
     build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
+
+With --crowd, N spectators instead: blocks of the crowd material (30 seats each) in terraces round
+a pitch, all in view of the camera, and nothing that moves but them.
 """
 import json
 import math
@@ -40,10 +43,34 @@ def scene(n):
     return {"name": f"stress_{n}", "objects": objects}
 
 
+SEATS_PER_BLOCK = 30  # a block 24 units long seats one every 0.8
+
+
+def crowd_scene(n):
+    blocks = max(1, math.ceil(n / SEATS_PER_BLOCK))
+    objects = [
+        {"name": "Camera", "position": [0, 26, -52], "rotation": [22, 0, 0], "camera": {"far": 800}},
+        {"name": "Pitch", "position": [0, -0.5, 12], "render": {"material": "grass", "shape": "box", "size": [20, 1, 30], "color": "#3f9b42"}},
+    ]
+    # Terraces on both sides of the pitch, a block on each step, facing in (their -x).
+    per_side = math.ceil(blocks / 2)
+    for i in range(blocks):
+        side, step = (1, i // 2) if i % 2 == 0 else (-1, i // 2)
+        x = side * (11 + 1.6 * step)
+        objects.append({"name": f"Block{i}", "position": [x, 0.3 + 0.9 * step, 12], "rotation": [0, 0 if side > 0 else 180, 0],
+                        "render": {"material": "crowd", "shape": "box", "size": [1.4, 0.6, 24], "color": "#1e88e5"}})
+    assert per_side >= 1
+    return {"name": f"crowd_{n}", "objects": objects}
+
+
 def main():
-    if len(sys.argv) != 2 or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
-        sys.exit("usage: make_stress_scene.py N  (N sliding hazards, N >= 1)")
-    json.dump(scene(int(sys.argv[1])), sys.stdout, indent=1)
+    args = sys.argv[1:]
+    crowd = args[:1] == ["--crowd"]
+    if crowd:
+        args = args[1:]
+    if len(args) != 1 or not args[0].isdigit() or int(args[0]) < 1:
+        sys.exit("usage: make_stress_scene.py [--crowd] N  (N sliding hazards, or N spectators; N >= 1)")
+    json.dump(crowd_scene(int(args[0])) if crowd else scene(int(args[0])), sys.stdout, indent=1)
     sys.stdout.write("\n")
 
 

@@ -24,8 +24,9 @@ float unit(std::uint32_t& h) {
 constexpr pb::Vec3 neutral[] = {{0.16f, 0.17f, 0.2f}, {0.85f, 0.85f, 0.82f}, {0.35f, 0.3f, 0.28f}, {0.22f, 0.3f, 0.45f}};
 
 // A box of the spectator's mesh, facing +z, from its faces a camera in front can see.
+// `faces`: bit 0 the front, 1 the top, 2 the +x side, 3 the -x side.
 void add_box(std::vector<float>& v, std::vector<std::uint32_t>& idx, pb::Vec3 lo, pb::Vec3 hi, float part, float side,
-             bool sides) {
+             int sides) {
     struct Face {
         pb::Vec3 n, a, b, c, d;
     };
@@ -35,8 +36,8 @@ void add_box(std::vector<float>& v, std::vector<std::uint32_t>& idx, pb::Vec3 lo
         {{1, 0, 0}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}},
         {{-1, 0, 0}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}},
     };
-    const int count = sides ? 4 : 2;
-    for (int f = 0; f < count; ++f) {
+    for (int f = 0; f < 4; ++f) {
+        if (!(sides & (1 << f))) continue;
         const Face& face = faces[f];
         const auto base = static_cast<std::uint32_t>(v.size() / 8);
         for (const pb::Vec3& p : {face.a, face.b, face.c, face.d})
@@ -72,12 +73,15 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
 }
 
 void spectator_mesh(bool near, std::vector<float>& v, std::vector<std::uint32_t>& idx) {
-    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, near);         // body
-    add_box(v, idx, {-0.11f, 0.57f, -0.1f}, {0.11f, 0.8f, 0.11f}, 1, 0, near);     // head
+    // Far off, a body and a head are two fronts and the arms one each: llvmpipe shades every vertex
+    // of every spectator on the game's own thread.
+    const int all = 0b1111, front = 0b0001;
+    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, near ? all : 0b0011);  // body
+    add_box(v, idx, {-0.11f, 0.57f, -0.1f}, {0.11f, 0.8f, 0.11f}, 1, 0, near ? all : front);  // head
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.25f;
         // An arm hangs from its shoulder (the top), at the origin of its own swing.
-        add_box(v, idx, {x - 0.05f, 0.1f, -0.05f}, {x + 0.05f, 0.52f, 0.05f}, 2, side, near);
+        add_box(v, idx, {x - 0.05f, 0.1f, -0.05f}, {x + 0.05f, 0.52f, 0.05f}, 2, side, near ? (side > 0 ? 0b0101 : 0b1001) : front);
     }
 }
 

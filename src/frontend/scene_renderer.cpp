@@ -1193,7 +1193,8 @@ void SceneRenderer::add_item(Frame& frame, const Placement& object, const Mat4& 
     }
     const MaterialLook look = look_of(r.material);
     pb::Color colour = r.color;
-    if (r.material == pb::Material::crowd) colour = {r.color.r * 0.45f, r.color.g * 0.45f, r.color.b * 0.45f, r.color.a};
+    // The seats, darker than the shirts above them; far off, where no one is drawn, they are the crowd.
+    if (r.material == pb::Material::crowd) colour = {r.color.r * 0.6f, r.color.g * 0.6f, r.color.b * 0.6f, r.color.a};
     // A moving part or a thin one between the view and what it keeps in sight is seen through.
     if (frame.sight && object.object && !see_through && radius < 4 && !within(*object.object, frame.sight)) {
         const pb::Vec3 a = frame.sight_from, d = frame.sight_to - frame.sight_from;
@@ -1255,9 +1256,15 @@ void SceneRenderer::add_crowd(Frame& frame, const pb::GameObject& block, const M
     const FloorBox b = box_bounds(model);
     const pb::Vec3 eye = frame.view.position;
     const pb::Vec3 nearest{std::clamp(eye.x, b.lo.x, b.hi.x), std::clamp(eye.y, b.lo.y, b.hi.y), std::clamp(eye.z, b.lo.z, b.hi.z)};
-    std::vector<Spectator>& out = (nearest - eye).length() < 22 ? near_crowd_ : far_crowd_;
-    for (const Spectator& s : seats.spectators)
-        if (frame.frustum.sees(s.position + pb::Vec3{0, 0.4f, 0}, 0.6f)) out.push_back(s);
+    const float block_distance = (nearest - eye).length();
+    if (block_distance > spectator_far) return;
+    const float near2 = spectator_near * spectator_near, far2 = spectator_far * spectator_far;
+    for (const Spectator& s : seats.spectators) {
+        const pb::Vec3 d = s.position - eye;
+        const float d2 = d.dot(d);
+        if (d2 > far2 || !frame.frustum.sees(s.position + pb::Vec3{0, 0.4f, 0}, 0.6f)) continue;
+        (d2 < near2 ? near_crowd_ : far_crowd_).push_back(s);
+    }
 }
 
 void SceneRenderer::draw_crowd(const Frame& frame) {
