@@ -12,52 +12,8 @@
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "app/game_options.h"
+#include "app/load_game.h"
 #include "frontend/window.h"
-
-namespace {
-
-struct Loaded {
-    std::unique_ptr<pb_host::Game> game;
-    std::string error;
-    int status = pb_host::exit_failed;  // when there is no game
-};
-
-Loaded load_game(const pb_host::GameOptions& game_options, const pb_app::Options& options,
-                 const std::optional<pb_host::Script>& replay) {
-    Loaded out;
-    out.game = pb_host::make_game(game_options, &out.error);
-    if (!out.game) return out;
-    if (options.language) {
-        if (std::string why = pb_host::check_language(*out.game, *options.language); !why.empty()) {
-            out.error = std::move(why);
-            out.status = pb_host::exit_bad_input;
-            out.game.reset();
-            return out;
-        }
-    }
-    pb_engine::SettingsOverrides overrides;
-    overrides.fullscreen = options.fullscreen;
-    overrides.language = options.language;
-    if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
-    out.game->settings->set_overrides(overrides);
-    if (options.offline) pb_host::apply_flag(*out.game, "--offline");
-    if (replay)
-        for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
-    const int scene = options.scene.value_or(replay && replay->scene ? *replay->scene
-                                                                     : pb_host::first_scene(*out.game->engine));
-    if (!out.game->engine->catalogue().count(scene)) {
-        out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
-        out.status = pb_host::exit_bad_input;
-        out.game.reset();
-        return out;
-    }
-    out.game->engine->set_records_drawn_poses(true);
-    if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
-    else if (replay) pb_host::start_like(*out.game->engine, *replay);
-    return out;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     pb_app::Options options;
@@ -124,7 +80,7 @@ int main(int argc, char** argv) {
     if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
-    auto loading = std::async(std::launch::async, load_game, game_options, options, replay);
+    auto loading = std::async(std::launch::async, pb_app::load_game, game_options, options, replay);
     pb_frontend::WindowOptions window_options;
     window_options.fullscreen = options.fullscreen;
     window_options.width = options.width;
@@ -137,7 +93,7 @@ int main(int argc, char** argv) {
     int code = 0;
     const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
     if (warming.joinable()) warming.join();
-    Loaded loaded = loading.get();
+    pb_app::LoadedGame loaded = loading.get();
     if (!opened) {
         std::cerr << error << "\n";
         return code;

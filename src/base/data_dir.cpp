@@ -31,7 +31,9 @@ bool make_private_dirs(const fs::path& dir, std::string* why) {
     fs::path partial;
     for (const fs::path& part : dir) {
         partial /= part;
-        if (part.empty() || ::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        // The root is there already (and emscripten's mkdir of it says EINVAL, not EEXIST).
+        if (part.empty() || partial == partial.root_path()) continue;
+        if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
         *why = "cannot create " + partial.string() + ": " + errno_text(errno);
         return false;
     }

@@ -6,6 +6,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -24,11 +27,14 @@
 
 #include "host/exit_status.h"
 #include "host/host.h"
+#include "host/run_verdict.h"
+#include "platform/log.h"
 #include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
 #include "frontend/focus_nav.h"
+#include "frontend/frame_loop.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/input_map.h"
 #include "frontend/overlay.h"
@@ -38,6 +44,9 @@
 namespace pb_frontend {
 
 double process_age_ms() {
+#if defined(__EMSCRIPTEN__)
+    return emscripten_get_now();  // since the page began to load
+#endif
     std::ifstream in("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = stat.rfind(')');
@@ -106,7 +115,12 @@ public:
     }
 
     bool open(std::string* error, int* exit_code);
-    int run(const AppContext& context);
+    void begin(const AppContext& context);
+    bool frame();
+    int finish();
+    void keep_run_so_far() {
+        if (host_) host_->write_so_far();
+    }
 
 private:
     void handle(const SDL_Event& e);
@@ -121,6 +135,7 @@ private:
     void collect_notices();
     bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
+    void watch_outcome(bool scene_changed);
     void trim_heap_after_changes();
     void pace(Clock::time_point frame_start);
     void apply_settings();
@@ -154,6 +169,15 @@ private:
     std::size_t notices_seen_ = 0;
 
     bool running_ = true;
+    int status_ = pb_host::exit_ok;
+    bool first_frame_ = true;
+    Clock::time_point last_{};
+    double owed_ = 0;  // real seconds not yet stepped
+    bool paused_audio_ = false;
+    bool sounds_prepared_ = false;
+    pb_host::RunWatch watch_;
+    int watched_scene_ = -1;
+    std::string told_outcome_;
     bool focused_ = true, minimised_ = false;
     bool want_screenshot_ = false;
     bool late_started_ = false;
@@ -295,6 +319,10 @@ void App::let_go_of_everything() {
 }
 
 void App::handle(const SDL_Event& e) {
+#if defined(__EMSCRIPTEN__)
+    if (!late_started_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN))
+        start_late_subsystems();  // the first touch or key lets the page's sound start
+#endif
     switch (e.type) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
@@ -471,6 +499,9 @@ bool App::open(std::string* error, int* exit_code) {
         return false;
     };
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+#if defined(__EMSCRIPTEN__)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("pitchburst: ") + SDL_GetError(), 3);
+#else
     // Only the displays the environment names: no probing of others (which prints its own
     // complaints) and no silent fallback to a driver that shows nothing.
     if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); !(wanted && *wanted)) {
@@ -486,6 +517,7 @@ bool App::open(std::string* error, int* exit_code) {
     const char* wanted = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(wanted && *wanted))
         return fail(no_display_message(std::string("cannot connect to the display named in the environment")), 3);
+#endif
     GlWindow::Config config;
     config.width = opt_.width;
     config.height = opt_.height;
@@ -497,8 +529,7 @@ bool App::open(std::string* error, int* exit_code) {
     return true;
 }
 
-int App::run(const AppContext& context) {
-    int status = pb_host::exit_ok;
+void App::begin(const AppContext& context) {
     ctx_ = context;
     engine_ = context.game->engine.get();
     services_ = context.game->services.get();
@@ -525,115 +556,162 @@ int App::run(const AppContext& context) {
     if (ctx_.input) host_->play(std::move(*ctx_.input));
     if (ctx_.record) host_->record_to(*ctx_.record);
     if (ctx_.last_runs_dir) host_->keep_last_runs(*ctx_.last_runs_dir);
-    double owed = 0;  // real seconds not yet stepped
+    watched_scene_ = engine_->scene_index();
+    last_ = Clock::now();
+}
 
+// One turn of the frame loop: input, the frames owed to the clock, sound, and the picture when it
+// changed. The desktop calls it in a loop and paces it; the browser calls it once per animation frame.
+bool App::frame() {
+    if (!running_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (!running_) return false;
     const bool interactive = !opt_.screenshot;
-    auto last = Clock::now();
-    bool first_frame = true;
-    while (running_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (interactive && running_ && (minimised_ || !focused_)) {
-            // A phone pauses an app in the background: wait for the window instead of spinning.
-            audio_.pause(true);
-            while (running_ && (minimised_ || !focused_) && SDL_WaitEvent(&e)) handle(e);
-            audio_.pause(false);
-            last = Clock::now();
-            deadline_ = {};
-            continue;
-        }
-        if (!running_) break;
-
-        const auto frame_start = Clock::now();
-        // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
-        // none replayed after a stall.
-        int steps = 1;
-        double dt = ctx_.step;
-        if (!opt_.fixed_dt) {
-            dt = first_frame ? ctx_.step : seconds_between(last, frame_start);
-            owed = std::min(owed + dt, static_cast<double>(pb_engine::Engine::max_frame_seconds));
-            steps = static_cast<int>(std::floor(owed / ctx_.step + 1e-6));
-            owed = std::max(0.0, owed - steps * ctx_.step);
-        }
-        last = frame_start;
-        clock_ += dt;
-
-        float stepped = 0;  // scaled seconds the world moved on
-        bool suspended = false;
-        for (int i = 0; i < steps; ++i) {
-            const pb_host::FrameResult r = host_->frame();
-            if (r.ran) stepped += engine_->frame_time();
-            else if (!r.script_ended) suspended = true;
-            if (r.quit) break;
-        }
-        apply_settings();
-        audio_.submit(engine_->audio_events());
-        collect_notices();
-        if (engine_->quit_requested()) break;
-
-        int w = 0, h = 0;
-        window_.drawable_size(&w, &h);
-        const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
-        HudInfo hud;
-        for (const Notice& n : notices_) hud.notices.push_back(n.text);
-        {
-            const std::vector<UiItem> layout = current_layout();
-            focus_.refresh(layout);
-            hud.focus = focus_.focus_rect(layout);
-        }
-        if (opt_.fps) {
-            if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
-                const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
-                const auto last_n = [n](const std::vector<double>& v) {
-                    return std::accumulate(v.end() - static_cast<std::ptrdiff_t>(n), v.end(), 0.0) / static_cast<double>(n);
-                };
-                const double mean = last_n(frame_ms_), work = last_n(work_ms_);
-                char buf[96];
-                std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  (busy %.1f ms)", mean, mean > 0 ? 1000.0 / mean : 0.0, work);
-                fps_text_ = buf;
-                fps_updated_ = clock_;
-            }
-            hud.fps = fps_text_.empty() ? "-" : fps_text_;
-        }
-        // An unchanged world keeps the frame on screen: idling costs next to nothing.
-        const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
-        const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
-        if (draw) {
-            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : stepped);
-            shown_ = signature;
-            redraw_ = false;
-        }
-
-        if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
-            if (!take_screenshot(*opt_.screenshot, w, h, false)) status = pb_host::exit_failed;
-            break;
-        }
-        if (want_screenshot_) {
-            want_screenshot_ = false;
-            take_screenshot(ctx_.screenshot_dir / timestamp_name(), w, h, true);
-        }
-        if (draw) {
-            window_.swap();
-            ++drawn_;
-        }
-        const auto frame_end = Clock::now();
-        trim_heap_after_changes();
-        if (first_frame) {
-            first_frame = false;
-            if (opt_.fps)
-                std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
-            start_late_subsystems();
-        }
-        // Kept for the readout and the vsync check only, so a long game does not grow them.
-        const bool keep = opt_.fps || frame_ms_.size() < 60;
-        if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
-        pace(frame_start);
-        if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+#if defined(__EMSCRIPTEN__)
+    // The frame after the first: the first screen is up, the player has not touched it yet.
+    if (!first_frame_ && !late_started_ && !sounds_prepared_) {
+        sounds_prepared_ = true;
+        audio_.prepare(48000);  // most devices' rate; another one makes them again when it opens
     }
+    // A hidden page gets no animation frames; one that lost the focus keeps playing, as a page does.
+    if (interactive && minimised_) {
+        audio_.pause(true);
+        paused_audio_ = true;
+        last_ = Clock::now();
+        return true;
+    }
+    if (paused_audio_) {
+        audio_.pause(false);
+        paused_audio_ = false;
+    }
+#else
+    if (interactive && (minimised_ || !focused_)) {
+        // A phone pauses an app in the background: wait for the window instead of spinning.
+        audio_.pause(true);
+        while (running_ && (minimised_ || !focused_) && SDL_WaitEvent(&e)) handle(e);
+        audio_.pause(false);
+        last_ = Clock::now();
+        deadline_ = {};
+        return running_;
+    }
+#endif
+
+    const auto frame_start = Clock::now();
+    // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
+    // none replayed after a stall.
+    int steps = 1;
+    double dt = ctx_.step;
+    if (!opt_.fixed_dt) {
+        dt = first_frame_ ? ctx_.step : seconds_between(last_, frame_start);
+        owed_ = std::min(owed_ + dt, static_cast<double>(pb_engine::Engine::max_frame_seconds));
+        steps = static_cast<int>(std::floor(owed_ / ctx_.step + 1e-6));
+        owed_ = std::max(0.0, owed_ - steps * ctx_.step);
+    }
+    last_ = frame_start;
+    clock_ += dt;
+
+    float stepped = 0;  // scaled seconds the world moved on
+    bool suspended = false;
+    for (int i = 0; i < steps; ++i) {
+        const pb_host::FrameResult r = host_->frame();
+        if (r.ran) stepped += engine_->frame_time();
+        else if (!r.script_ended) suspended = true;
+        if (r.ran) watch_outcome(r.scene_changed);
+        if (r.quit) break;
+    }
+    apply_settings();
+    audio_.submit(engine_->audio_events());
+    collect_notices();
+    if (engine_->quit_requested()) return false;
+
+    int w = 0, h = 0;
+    window_.drawable_size(&w, &h);
+    const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
+    HudInfo hud;
+    for (const Notice& n : notices_) hud.notices.push_back(n.text);
+    {
+        const std::vector<UiItem> layout = current_layout();
+        focus_.refresh(layout);
+        hud.focus = focus_.focus_rect(layout);
+    }
+    if (opt_.fps) {
+        if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
+            const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
+            const auto last_n = [n](const std::vector<double>& v) {
+                return std::accumulate(v.end() - static_cast<std::ptrdiff_t>(n), v.end(), 0.0) / static_cast<double>(n);
+            };
+            const double mean = last_n(frame_ms_), work = last_n(work_ms_);
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  (busy %.1f ms)", mean, mean > 0 ? 1000.0 / mean : 0.0, work);
+            fps_text_ = buf;
+            fps_updated_ = clock_;
+        }
+        hud.fps = fps_text_.empty() ? "-" : fps_text_;
+    }
+    // An unchanged world keeps the frame on screen: idling costs next to nothing.
+    const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
+    const bool draw = first_frame_ || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
+    if (draw) {
+        renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : stepped);
+        shown_ = signature;
+        redraw_ = false;
+    }
+
+    if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
+        if (!take_screenshot(*opt_.screenshot, w, h, false)) status_ = pb_host::exit_failed;
+        return false;
+    }
+    if (want_screenshot_) {
+        want_screenshot_ = false;
+        take_screenshot(ctx_.screenshot_dir / timestamp_name(), w, h, true);
+    }
+    if (draw) {
+        window_.swap();
+        ++drawn_;
+    }
+    const auto frame_end = Clock::now();
+    trim_heap_after_changes();
+    if (first_frame_) {
+        first_frame_ = false;
+        if (opt_.fps)
+            std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
+#if defined(__EMSCRIPTEN__)
+        // The browser lets sound start only after a touch or a key: the audio waits for the first.
+        if (!opt_.screenshot) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+#else
+        start_late_subsystems();
+#endif
+    }
+    // Kept for the readout and the vsync check only, so a long game does not grow them.
+    const bool keep = opt_.fps || frame_ms_.size() < 60;
+    if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
+    pace(frame_start);
+    if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+    return running_;
+}
+
+// The window's log says how each level ended, in the runner's words, once it is decided.
+void App::watch_outcome(bool scene_changed) {
+    if (scene_changed) {  // the new scene's objects have not started yet: watched from its first frame
+        watch_ = pb_host::RunWatch();
+        watched_scene_ = engine_->scene_index();
+        told_outcome_.clear();
+        return;
+    }
+    watch_.after_frame(*engine_);
+    std::string verdict = watch_.verdict(*engine_, watched_scene_);
+    if (verdict.rfind("still running", 0) == 0 || verdict.rfind("stopped", 0) == 0 || verdict.rfind("left", 0) == 0) return;
+    if (verdict == told_outcome_) return;
+    pb::debug_log("run: " + verdict + " in scene " + std::to_string(watched_scene_) + " (" + engine_->scene_name() + ")");
+    told_outcome_ = std::move(verdict);
+}
+
+int App::finish() {
     std::vector<std::string> unwritten;
     if (!host_->finish(&unwritten)) {
         for (const std::string& line : unwritten) std::cerr << "pitchburst: " << line << "\n";
-        if (ctx_.record) status = pb_host::exit_failed;
+        if (ctx_.record) status_ = pb_host::exit_failed;
     }
     engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {
@@ -641,12 +719,25 @@ int App::run(const AppContext& context) {
                      frame_ms_.size(), drawn_, percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
                      percentile(work_ms_, 0.99));
     }
-    return status;
+    return status_;
 }
 
 GameWindow::GameWindow(const WindowOptions& options) : app_(std::make_unique<App>(options)) {}
 GameWindow::~GameWindow() = default;
 bool GameWindow::open(std::string* error, int* exit_code) { return app_->open(error, exit_code); }
-int GameWindow::run(const AppContext& context) { return app_->run(context); }
+void GameWindow::begin(const AppContext& context) { app_->begin(context); }
+bool GameWindow::frame() { return app_->frame(); }
+int GameWindow::finish() { return app_->finish(); }
+void GameWindow::keep_run_so_far() { app_->keep_run_so_far(); }
+int GameWindow::run(const AppContext& context) {
+    int status = pb_host::exit_ok;
+    start(context, [&status](int code) { status = code; });
+    return status;
+}
+void GameWindow::start(const AppContext& context, std::function<void(int)> done) {
+    app_->begin(context);
+    App* app = app_.get();
+    run_frame_loop([app] { return app->frame(); }, [app, done = std::move(done)] { done(app->finish()); });
+}
 
 }  // namespace pb_frontend

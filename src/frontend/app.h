@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +50,18 @@ public:
     // False with one line to print and the exit code (3: no display or no GL context, 2: a bad
     // input script).
     bool open(std::string* error, int* exit_code);
-    // Runs until the game quits or the window closes; returns the process exit code.
+    // Runs until the game quits or the window closes; returns the process exit code. The desktop's.
     int run(const AppContext& context);
+    // Plays the game through the frame loop (frontend/frame_loop.h); `done` gets the exit code.
+    // In the browser this returns at once and the page drives the frames.
+    void start(const AppContext& context, std::function<void(int)> done);
+    // The loop by hand, for a page whose test steps the frames itself: begin, then frame() until
+    // it returns false, then finish() for the exit code.
+    void begin(const AppContext& context);
+    bool frame();
+    int finish();
+    // Writes the run of the scene so far (the page's tab may close without finish()).
+    void keep_run_so_far();
 
 private:
     std::unique_ptr<App> app_;

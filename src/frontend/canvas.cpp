@@ -14,7 +14,7 @@ namespace {
 
 constexpr int floats_per_vertex = 13;  // pos 2, uv 2, colour 4, shape 4, radius 1
 
-const char* vertex_source = R"(#version 330 core
+const char* vertex_source = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -37,7 +37,7 @@ void main() {
 // The shape is the point's offset from the rectangle's centre and the half size: a rounded box's
 // signed distance gives the corners a smooth one-pixel edge. A negative radius marks a glyph, the
 // only quads that read the atlas: a software rasteriser pays for every texture read.
-const char* fragment_source = R"(#version 330 core
+const char* fragment_source = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
@@ -69,7 +69,7 @@ Canvas::~Canvas() {
 
 bool Canvas::init(Font& font, std::string* error) {
     font_ = &font;
-    program_ = build_program(vertex_source, fragment_source, error);
+    program_ = build_program((std::string(shader_head) + vertex_source).c_str(), (std::string(shader_head) + fragment_source).c_str(), error);
     if (!program_) return false;
     u_screen_ = glGetUniformLocation(program_, "u_screen");
     u_atlas_ = glGetUniformLocation(program_, "u_atlas");

@@ -240,7 +240,7 @@ void main() { o_color = vec4(v_color, 1.0); }
 )";
 
 unsigned build_variant(const char* define, const char* vertex, const char* fragment, std::string* error) {
-    const std::string head = std::string("#version 330 core\n") + (*define ? "#define " + std::string(define) + "\n" : "");
+    const std::string head = std::string(gl::shader_head) + (*define ? "#define " + std::string(define) + "\n" : "");
     return build_program((head + vertex).c_str(), (head + fragment).c_str(), error);
 }
 

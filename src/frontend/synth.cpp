@@ -248,7 +248,7 @@ public:
     };
     void note(const Note& n) {
         const float length = std::min(n.length, static_cast<float>(frames_) / static_cast<float>(rate_) - n.start);
-        Sound sound{Sound::tone, at(n.start), at(n.start + length), n.start, length, n.gain};
+        Sound sound{Sound::Kind::tone, at(n.start), at(n.start + length), n.start, length, n.gain};
         sound.per_attack = 1.0f / n.attack;
         sound.per_release = 1.0f / n.release;
         sound.fall = std::exp(-static_cast<double>(n.decay) / rate_);
@@ -260,9 +260,9 @@ public:
         }
         add(sound);
     }
-    void kick(float start, float gain) { add({Sound::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
+    void kick(float start, float gain) { add({Sound::Kind::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
     void hat(float start, float gain) {
-        Sound h{Sound::hat, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 40)), start, 0, gain};
+        Sound h{Sound::Kind::hat, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 40)), start, 0, gain};
         h.seed = 0x9e3779b9u ^ (static_cast<std::uint32_t>(sounds_.size()) * 0x85ebca6bu);
         add(h);
     }
@@ -297,14 +297,14 @@ public:
             const std::size_t i0 = std::max(from, s.from), i1 = std::min(to, s.to);
             float* o = out + (i0 - from);
             switch (s.kind) {
-                case Sound::tone: tone(s, i0, i1, o); break;
-                case Sound::kick:
+                case Sound::Kind::tone: tone(s, i0, i1, o); break;
+                case Sound::Kind::kick:
                     for (std::size_t i = i0; i < i1; ++i) {
                         const float u = seconds(i - s.from);
                         *o++ += s.gain * sine((48.0f + 80.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
                     }
                     break;
-                case Sound::hat: {
+                case Sound::Kind::hat: {
                     Noise noise(s.seed);
                     for (std::size_t i = s.from; i < i0; ++i) noise.next();
                     for (std::size_t i = i0; i < i1; ++i) *o++ += s.gain * noise.next() * std::exp(-seconds(i - s.from) * 110.0f);
@@ -324,7 +324,7 @@ public:
 private:
     static constexpr int most_harmonics = 4;
     struct Sound {
-        enum Kind { tone, kick, hat } kind;
+        enum class Kind { tone, kick, hat } kind;
         std::size_t from, to;  // samples
         float start, length;   // seconds
         float gain;

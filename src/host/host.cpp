@@ -130,6 +130,19 @@ bool Host::finish(std::vector<std::string>* errors) {
     return ok;
 }
 
+bool Host::write_so_far(std::vector<std::string>* errors) {
+    std::vector<std::string> all;
+    for (const std::optional<Recording>* r : {&whole_, &scene_run_}) {
+        if (!*r || finished_) continue;
+        Recording copy = **r;  // writing ends a recording with its end event; this one goes on
+        if (std::string why; !write(copy, &why)) all.push_back(why);
+    }
+    for (const std::string& line : all) pb::debug_log(line);
+    const bool ok = all.empty();
+    if (errors) *errors = std::move(all);
+    return ok;
+}
+
 std::vector<std::string> Host::take_notices() {
     const auto& all = game_.engine->notices();
     std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(notices_seen_, all.size())), all.end());

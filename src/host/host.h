@@ -54,6 +54,9 @@ public:
     // Writes the recordings; false with the reasons (one line each) when one could not be written.
     // Runs once; the destructor runs it too.
     bool finish(std::vector<std::string>* errors = nullptr);
+    // Writes the recordings as they are so far and goes on recording: for a program that may be
+    // stopped without finish() (a page whose tab is closed). False with the reasons.
+    bool write_so_far(std::vector<std::string>* errors = nullptr);
 
     [[nodiscard]] double dt() const { return dt_; }
     [[nodiscard]] std::uint64_t frames() const { return frames_; }

@@ -164,20 +164,10 @@ std::string Script::to_text() const {
     std::ostringstream out;
     out << version_word << ' ' << format_version << '\n';
     if (scene) out << "scene " << *scene << '\n';
-    if (dt) {
-        char buf[32];
-        const auto end = std::to_chars(buf, buf + sizeof buf, *dt).ptr;  // the shortest that reads back the same
-        out << "dt " << std::string(buf, end) << '\n';
-    }
+    if (dt) out << "dt " << pb_base::shortest_text(*dt) << '\n';
     for (const auto& [key, value] : prefs) out << "pref " << key << ' ' << value << '\n';
-    if (time_scale) {
-        char buf[32];
-        out << "time-scale " << std::string(buf, std::to_chars(buf, buf + sizeof buf, *time_scale).ptr) << '\n';
-    }
-    if (phase) {
-        char buf[32];
-        out << "phase " << std::string(buf, std::to_chars(buf, buf + sizeof buf, *phase).ptr) << '\n';
-    }
+    if (time_scale) out << "time-scale " << pb_base::shortest_text(*time_scale) << '\n';
+    if (phase) out << "phase " << pb_base::shortest_text(*phase) << '\n';
     for (const ScriptEvent& e : events) {
         out << time_text(e.time) << ' ';
         switch (e.kind) {
@@ -187,12 +177,7 @@ std::string Script::to_text() const {
             case ScriptEvent::Kind::key_down: out << "keydown " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::key_up: out << "keyup " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::tap: out << "tap " << pb::key_name(e.key); break;
-            case ScriptEvent::Kind::axis: {
-                char buf[32];
-                const auto end = std::to_chars(buf, buf + sizeof buf, e.value).ptr;
-                out << "axis " << e.target << ' ' << std::string(buf, end);
-                break;
-            }
+            case ScriptEvent::Kind::axis: out << "axis " << e.target << ' ' << pb_base::shortest_text(e.value); break;
             case ScriptEvent::Kind::end: out << "end"; break;
         }
         out << '\n';

@@ -101,6 +101,32 @@ TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
 }
 
+// A page may be closed without finish(): what it writes on the way out is the run so far, and the
+// run goes on being recorded whole.
+TEST(HostTest, TheRunSoFarIsWrittenAndTheRecordingGoesOn) {
+    pb_test::TempDir dir;
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path());
+    const auto kept = dir.path() / "scene_03.txt";
+    for (int f = 0; f < 30; ++f) host.frame();
+    host.key(pb::Key::space, true);
+    host.frame();
+    ASSERT_TRUE(host.write_so_far());
+    EXPECT_EQ(slurp(kept),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+    for (int f = 0; f < 11; ++f) host.frame();
+    host.key(pb::Key::space, false);
+    host.frame();
+    ASSERT_TRUE(host.write_so_far());
+    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+                                          "0.700 keyup Space\n0.716666 end\n");
+    ASSERT_TRUE(host.finish());
+    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+                                          "0.700 keyup Space\n0.716666 end\n");
+    EXPECT_TRUE(host.write_so_far()) << "nothing is left to write once finished";
+}
+
 // The last run of a scene begins wherever the session was: between two physics steps, at another
 // time scale, with the axis held. Its replay starts from there too.
 TEST(HostTest, TheLastRunOfASceneReachedMidSessionReplaysToTheSameState) {
