@@ -73,15 +73,16 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
 }
 
 void spectator_mesh(bool near, std::vector<float>& v, std::vector<std::uint32_t>& idx) {
-    // Far off, a body and a head are two fronts and the arms one each: llvmpipe shades every vertex
-    // of every spectator on the game's own thread.
+    // Far off, a body and a head are two fronts: llvmpipe shades every vertex of every spectator on
+    // the game's own thread, and bins every triangle.
     const int all = 0b1111, front = 0b0001;
-    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, near ? all : 0b0011);  // body
+    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, near ? all : front);  // body
     add_box(v, idx, {-0.11f, 0.57f, -0.1f}, {0.11f, 0.8f, 0.11f}, 1, 0, near ? all : front);  // head
+    if (!near) return;  // far off, arms are a pixel wide: their cheer shows in the jump
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.25f;
         // An arm hangs from its shoulder (the top), at the origin of its own swing.
-        add_box(v, idx, {x - 0.05f, 0.1f, -0.05f}, {x + 0.05f, 0.52f, 0.05f}, 2, side, near ? (side > 0 ? 0b0101 : 0b1001) : front);
+        add_box(v, idx, {x - 0.05f, 0.1f, -0.05f}, {x + 0.05f, 0.52f, 0.05f}, 2, side, side > 0 ? 0b0101 : 0b1001);
     }
 }
 

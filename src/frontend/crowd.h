@@ -22,7 +22,7 @@ struct Spectator {
 inline constexpr float spectator_spacing = 0.8f;  // along the row, in world units
 // Nearer than this a spectator is drawn with all its faces, farther with its fronts alone; beyond
 // the last, not at all: the block's seats in its colour stand for the crowd there.
-inline constexpr float spectator_near = 16, spectator_far = 62;
+inline constexpr float spectator_near = 16, spectator_far = 48;
 
 // The row on a block of the given placement (a box of unit size under `model`), in the block's
 // colour and the two home colours. Appends to `out`.
@@ -30,7 +30,8 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
 
 // The mesh of one spectator in its own space (facing +z, seat at the origin): position 3, normal 3,
 // and two values the vertex program moves by: the part (0 body, 1 head, 2 arm) and the arm's side.
-// `near` holds every face a camera on the pitch can see; the far one only the fronts.
+// `near` holds every face a camera on the pitch can see; the far one only the fronts of the body
+// and the head.
 void spectator_mesh(bool near, std::vector<float>& vertices, std::vector<std::uint32_t>& indices);
 
 }  // namespace pb_frontend

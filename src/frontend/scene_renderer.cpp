@@ -755,7 +755,7 @@ bool SceneRenderer::init(std::string* error) {
         box_ = make_mesh(v, i);
         v.clear();
         i.clear();
-        sheet_mesh(v, i, 18, 8);
+        sheet_mesh(v, i, 12, 6);
         wind_outwards(v, i);
         sheet_ = make_mesh(v, i);
     }
@@ -948,10 +948,12 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         stage(world, frame, dt);
         if (const pb::Camera* camera = pick_camera(world.objects()); camera && camera->sight) keep_clear(world, *camera, frame, dt);
         gather_shapes(world, frame);
-        draw_sky(frame);
+        glClearColor(frame.sky.deep.x, frame.sky.deep.y, frame.sky.deep.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         light_world(frame);
         draw_opaque(frame);
         draw_crowd(frame);
+        draw_sky(frame);
         // The passes after the opaque shapes blend over them and test depth without writing it.
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
@@ -1205,7 +1207,17 @@ void SceneRenderer::add_item(Frame& frame, const Placement& object, const Mat4& 
             see_through = true;
         }
     }
-    Item item{mesh, {}, colour, look.mode, world_size, object.distance};
+    // Near first means by the nearest point of a long shape, not its middle: a stand or a roof
+    // that runs the length of the course hides what lies behind it, and drawn early it saves
+    // their pixels.
+    float distance = object.distance;
+    if (radius > 8) {
+        const FloorBox b = box_bounds(model);
+        const pb::Vec3 eye = frame.view.position;
+        const pb::Vec3 nearest{std::clamp(eye.x, b.lo.x, b.hi.x), std::clamp(eye.y, b.lo.y, b.hi.y), std::clamp(eye.z, b.lo.z, b.hi.z)};
+        distance = (nearest - eye).length();
+    }
+    Item item{mesh, {}, colour, look.mode, world_size, distance};
     item.shine = look.shine;
     item.self_lit = look.self_lit;
     for (int row = 0; row < 3; ++row)
@@ -1309,11 +1321,12 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
 
 // The clear colour is the deep haze below the horizon; the sky above it and a band of haze just
 // under it are drawn as a coarse strip coloured on the CPU. A software rasteriser pays for every
-// pixel of a pass, so the pass covers no more than the gradients do.
+// pixel of a pass, so the pass covers no more than the gradients do, and only where no shape is.
 void SceneRenderer::draw_sky(const Frame& frame) {
-    glClearColor(frame.sky.deep.x, frame.sky.deep.y, frame.sky.deep.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    // After the opaque shapes, on the far plane: only the pixels nothing covers are shaded, and in
+    // a stadium the stands and roofs cover most of them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

@@ -49,7 +49,8 @@ struct ClearView {
     [[nodiscard]] pb::Vec3 place(pb::Vec3 subject, pb::Vec3 camera, const std::vector<FloorBox>& solids, float dt);
 };
 
-// A frame is drawn in passes, in this order: the sky, the opaque shapes, the crowd, the blob
+// A frame is drawn in passes, in this order: the opaque shapes, the crowd, the sky (where they
+// left the far plane bare), the blob
 // shadows, the see-through shapes, the particles. Each pass is a function of the frame description
 // that the draw gathers first (camera, light and sky colours, the goal moment, the shapes sorted
 // into lists); other pieces of the front end may add shapes of their own to it (add_extra) before

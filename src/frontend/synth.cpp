@@ -193,40 +193,54 @@ AudioClip miss(int rate) {
     return b.done(0.55f);
 }
 
-// The crowd's murmur, a loop: a band of breath that rises and falls on periods that divide the
-// loop, a few far shouts, and its last half second laid over its start so that it joins smoothly.
-AudioClip crowd(int rate) {
-    const float len = 8.0f, join = 0.5f;
-    Builder b(rate, len + join);
-    Noise noise(0xc0ffee11u);
-    float lp1 = 0, lp2 = 0, lp3 = 0;
-    for (std::size_t i = 0; i < b.s.size(); ++i) {
-        const float t = b.t(i);
-        const float x = noise.next();
-        lp1 += 0.09f * (x - lp1);
-        lp2 += 0.012f * (x - lp2);
-        lp3 += 0.3f * (x - lp3);
-        const float swell = 0.75f + 0.15f * sine(t / 4.0f) + 0.1f * sine(t / 2.0f + 0.3f);
-        const float shout_at = std::fmod(t * 0.75f, 1.0f);
-        const float shout = shout_at < 0.1f ? std::sin(shout_at / 0.1f * 3.14159f) : 0;
-        b.s[i] = swell * (lp1 - lp2) * 3.0f + 0.05f * shout * (sine(310.0f * t) + 0.5f * sine(620.0f * t) + (lp3 - lp1) * 4.0f);
+// The crowd's murmur, made as it plays like the music: a stored loop long enough not to be heard
+// repeating would keep megabytes. Noise from a hash of the sample's place (so any stretch can be
+// made on request), smoothed at two rates whose difference is a band of breath, swelling and
+// fading on slow sines, with now and then a far shout. About a dozen operations a sample.
+class CrowdMurmur final : public ClipSource {
+public:
+    // The smoothing steps keep the same band at any rate (at 48 kHz: 24 and 160 samples).
+    explicit CrowdMurmur(int rate)
+        : rate_(rate), frames_(static_cast<std::size_t>(rate) * 64),
+          fine_(std::max<std::size_t>(2, static_cast<std::size_t>(rate) / 2000)),
+          coarse_(std::max<std::size_t>(8, static_cast<std::size_t>(rate) / 300)) {}
+    [[nodiscard]] std::size_t frames() const override { return frames_; }
+    void render(std::size_t from, float* out, std::size_t n) const override {
+        const float per = 1.0f / static_cast<float>(rate_);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = from + k;
+            const float t = static_cast<float>(i) * per;
+            const float band = smooth(i, fine_) - 0.8f * smooth(i, coarse_);
+            const float swell = 0.72f + 0.16f * sine(t / 7.0f) + 0.12f * sine(t / 3.0f + 0.3f);
+            const float shout_at = std::fmod(t * 0.45f, 1.0f);
+            const float shout = shout_at < 0.06f ? std::sin(shout_at / 0.06f * 3.14159f) * sine(290.0f * t) : 0.0f;
+            // Both ends fall silent over 30 ms, as every clip's do: the loop draws breath there.
+            const float edge = std::min({1.0f, t / 0.03f, (static_cast<float>(frames_ - i) * per) / 0.03f});
+            out[k] = edge * (0.25f * swell * band + 0.05f * shout);  // |band| < 1.8: within 0.5
+        }
     }
-    const std::size_t n = b.at(len), overlap = b.s.size() - n;
-    for (std::size_t i = 0; i < overlap; ++i) {
-        const float k = static_cast<float>(i) / static_cast<float>(overlap);
-        b.s[i] = b.s[i] * k + b.s[n + i] * (1 - k);
+
+private:
+    // Noise at one point every `step` samples, eased between them: a low-pass of that rate.
+    [[nodiscard]] static float smooth(std::size_t i, std::size_t step) {
+        const std::size_t cell = i / step;
+        const float f = static_cast<float>(i - cell * step) / static_cast<float>(step);
+        const float e = f * f * (3 - 2 * f);
+        return value(cell) * (1 - e) + value(cell + 1) * e;
     }
-    b.s.resize(n);
-    // The murmur draws breath where the loop joins: a 60 ms dip, so the clip ends in silence as
-    // every clip does.
-    const std::size_t dip = static_cast<std::size_t>(rate) * 3 / 100;
-    for (std::size_t i = 0; i < dip && i < n; ++i) {
-        const float k = static_cast<float>(i) / static_cast<float>(dip);
-        b.s[i] *= k;
-        b.s[n - 1 - i] *= k;
+    [[nodiscard]] static float value(std::size_t cell) {
+        auto h = static_cast<std::uint32_t>(cell * 2654435761u) ^ 0x5bd1e995u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xffff) / 32767.5f - 1.0f;
     }
-    return b.done(0.5f);
-}
+    int rate_;
+    std::size_t frames_;
+    std::size_t fine_, coarse_;
+};
+
+AudioClip crowd(int rate) { return AudioClip::streamed(std::make_shared<CrowdMurmur>(rate)); }
 
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
