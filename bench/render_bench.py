@@ -176,10 +176,7 @@ def subjects(build, data_dir):
         out[f"crowd{n}"] = [game, "--scene", str(index)] + common
     peer = shutil.which("etr") or ("/usr/games/etr" if os.path.exists("/usr/games/etr") else None)
     if peer:
-        # A home of its own: it starts from its first player screen on every run.
-        home = Path(data_dir).parent / "peer_home"
-        home.mkdir(parents=True, exist_ok=True)
-        out["peer"] = ["env", f"HOME={home}", peer]  # env execs: the pid stays the peer's
+        out["peer"] = [peer]
     return out, heavy
 
 
@@ -210,6 +207,11 @@ def drive_peer(env, started, hud, proc):
 def run_one(cmd, env, seconds, warm, pin, peer=False):
     hud = tempfile.mkdtemp(prefix="pb_hud_")
     env = dict(env, GALLIUM_HUD="fps,frametime", GALLIUM_HUD_DUMP_DIR=hud, GALLIUM_HUD_PERIOD=str(HUD_PERIOD))
+    if peer:
+        # A fresh home each run: it starts from its first player screen, with no settings of a
+        # run before (the home goes with the HUD's folder).
+        env["HOME"] = str(Path(hud) / "home")
+        os.makedirs(env["HOME"])
     preexec = (lambda: os.sched_setaffinity(0, pin)) if pin else None
     # Into a file, not a pipe: a program that writes much to stderr must not block on it.
     log = open(Path(hud) / "stderr.txt", "w+", errors="replace")

@@ -56,7 +56,8 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
     const pb::Vec3 half_row = along_z.length() >= along_x.length() ? along_z : along_x;
     const pb::Vec3 facing_to = along_z.length() >= along_x.length() ? along_x * -1.0f : along_z;
     const float length = half_row.length() * 2;
-    const int seats = std::max(1, static_cast<int>(length / spectator_spacing));
+    // A hair over, so that a block of a whole number of seats gets them all.
+    const int seats = std::max(1, static_cast<int>(length / spectator_spacing + 1e-3f));
     const pb::Vec3 step = half_row * (2.0f / static_cast<float>(seats));
     const float yaw = std::atan2(facing_to.x, facing_to.z);
     std::uint32_t h = mix(static_cast<std::uint32_t>(std::lround(origin.x * 16)) * 73856093u ^

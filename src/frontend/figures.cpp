@@ -77,8 +77,10 @@ void FigureMotion::move_keeper(State& s, const pb::GameObject& figure, pb::Vec3 
     if (ball) {
         const pb::Vec3 d = rot.conjugate().rotate(world.drawn_position(*ball) - at);
         const pb::Vec3 v = rot.conjugate().rotate(ball->rigidbody()->velocity());
-        // He faces the ball, whichever side of him it is.
-        if (std::hypot(d.x, d.z) > 0.5f) s.yaw = turn_towards(s.yaw, std::atan2(d.x, d.z), dt * 6);
+        // He faces the ball, whichever side of him it is, from the moment he sees it; in a dive
+        // he keeps the turn he went down with.
+        if (std::hypot(d.x, d.z) > 0.5f && s.dive_side == 0)
+            s.yaw = s.clock <= dt ? std::atan2(d.x, d.z) : turn_towards(s.yaw, std::atan2(d.x, d.z), dt * 6);
         const float flat = std::hypot(d.x, d.z);
         const float closing = flat > 1e-3f ? -(d.x * v.x + d.z * v.z) / flat : 0;
         if (closing > 3 && flat < 16) {
