@@ -473,6 +473,34 @@ std::optional<float> enters(const FloorBox& box, pb::Vec3 a, pb::Vec3 b) {
     return t0;
 }
 
+// Whether the segment from `a` to `b` passes through the unit box placed by `model` (its columns
+// are the box's edges in the world), leaving out its ends, which lie on the runner and the view.
+bool crosses(const Mat4& model, pb::Vec3 a, pb::Vec3 b) {
+    const pb::Vec3 c{model.m[12], model.m[13], model.m[14]};
+    FloorBox unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    pb::Vec3 la, lb;
+    float* pa[3] = {&la.x, &la.y, &la.z};
+    float* pl[3] = {&lb.x, &lb.y, &lb.z};
+    for (int k = 0; k < 3; ++k) {
+        const pb::Vec3 axis{model.at(0, k), model.at(1, k), model.at(2, k)};
+        const float len2 = std::max(axis.dot(axis), 1e-12f);
+        *pa[k] = (a - c).dot(axis) / len2;
+        *pl[k] = (b - c).dot(axis) / len2;
+    }
+    const pb::Vec3 d = lb - la;
+    const pb::Vec3 from = la + d * 0.04f, to = la + d * 0.98f;
+    if (enters(unit, from, to)) return true;
+    // Or it starts inside (a blade the runner's end sits in), or the view is close to it: a
+    // frame just in front would fill the screen.
+    if (std::fabs(from.x) <= 0.5f && std::fabs(from.y) <= 0.5f && std::fabs(from.z) <= 0.5f) return true;
+    constexpr float close = 2.0f;
+    for (int k = 0; k < 3; ++k) {
+        const pb::Vec3 axis{model.at(0, k), model.at(1, k), model.at(2, k)};
+        if (std::fabs(*pl[k]) > 0.5f + close / std::max(axis.length(), 1e-6f)) return false;
+    }
+    return true;
+}
+
 // The sky under a camera's background colour: the top, the haze at the horizon (which the fog
 // fades to) and the deep haze below it.
 struct SkyColours {
@@ -1197,15 +1225,11 @@ void SceneRenderer::add_item(Frame& frame, const Placement& object, const Mat4& 
     pb::Color colour = r.color;
     // The seats, darker than the shirts above them; far off, where no one is drawn, they are the crowd.
     if (r.material == pb::Material::crowd) colour = {r.color.r * 0.6f, r.color.g * 0.6f, r.color.b * 0.6f, r.color.a};
-    // A moving part or a thin one between the view and what it keeps in sight is seen through.
-    if (frame.sight && object.object && !see_through && radius < 4 && !within(*object.object, frame.sight)) {
-        const pb::Vec3 a = frame.sight_from, d = frame.sight_to - frame.sight_from;
-        const float len2 = d.dot(d);
-        const float t = len2 > 1e-6f ? std::clamp((centre - a).dot(d) / len2, 0.0f, 1.0f) : 0;
-        if (t > 0.04f && t < 0.98f && (a + d * t - centre).length() < radius * 0.85f) {
-            colour.a = 0.28f;
-            see_through = true;
-        }
+    // A moving part or a thin one that the line of sight passes through is seen through.
+    if (frame.sight && object.object && !see_through && radius < 6 && !within(*object.object, frame.sight) &&
+        crosses(model, frame.sight_from, frame.sight_to)) {
+        colour.a = 0.28f;
+        see_through = true;
     }
     // Near first means by the nearest point of a long shape, not its middle: a stand or a roof
     // that runs the length of the course hides what lies behind it, and drawn early it saves
