@@ -6,8 +6,8 @@ static, the sliders kinematic, so the scene costs what a course full of sliders 
     bench/make_stress_scene.py 1000 > /tmp/stress_1000.json
     build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
 
-With --crowd, N spectators instead: blocks of the crowd material (30 seats each) in terraces round
-a pitch, all in view of the camera, and nothing that moves but them.
+With --crowd, N spectators instead: blocks of the crowd material (30 seats each) in a grandstand
+in front of the camera, all in view and near enough to be drawn, and nothing that moves but them.
 """
 import json
 import math
@@ -47,19 +47,19 @@ SEATS_PER_BLOCK = 30  # a block 24 units long seats one every 0.8
 
 
 def crowd_scene(n):
+    """A grandstand of N spectators facing the camera, every one of them in view and near enough to
+    be drawn (within 48 units): rows of 30 climbing away from the pitch."""
     blocks = max(1, math.ceil(n / SEATS_PER_BLOCK))
     objects = [
-        {"name": "Camera", "position": [0, 26, -52], "rotation": [22, 0, 0], "camera": {"far": 800}},
-        {"name": "Pitch", "position": [0, -0.5, 12], "render": {"material": "grass", "shape": "box", "size": [20, 1, 30], "color": "#3f9b42"}},
+        {"name": "Camera", "position": [0, 8, 0], "rotation": [5, 0, 0], "camera": {"far": 800}},
+        # A stadium's light: its crowd moves, so every frame is drawn as in a level.
+        {"name": "Stadium", "scenery": True, "light": {"fog": 0.004}},
+        {"name": "Pitch", "position": [0, -0.5, 10], "render": {"material": "grass", "shape": "box", "size": [30, 1, 20], "color": "#3f9b42"}},
     ]
-    # Terraces on both sides of the pitch, a block on each step, facing in (their -x).
-    per_side = math.ceil(blocks / 2)
     for i in range(blocks):
-        side, step = (1, i // 2) if i % 2 == 0 else (-1, i // 2)
-        x = side * (11 + 1.6 * step)
-        objects.append({"name": f"Block{i}", "position": [x, 0.3 + 0.9 * step, 12], "rotation": [0, 0 if side > 0 else 180, 0],
-                        "render": {"material": "crowd", "shape": "box", "size": [1.4, 0.6, 24], "color": "#1e88e5"}})
-    assert per_side >= 1
+        # Turned so that the row runs across the view and the spectators face the camera (-z).
+        objects.append({"name": f"Block{i}", "position": [0, 0.3 + 0.45 * i, 20 + 0.6 * i], "rotation": [0, -90, 0],
+                        "render": {"material": "crowd", "shape": "box", "size": [0.6, 0.6, 24], "color": "#1e88e5"}})
     return {"name": f"crowd_{n}", "objects": objects}
 
 
