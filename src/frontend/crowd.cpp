@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace pb_frontend {
 
@@ -74,12 +75,20 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
 }
 
 void spectator_mesh(bool near, std::vector<float>& v, std::vector<std::uint32_t>& idx) {
-    // Far off, a body and a head are two fronts: llvmpipe shades every vertex of every spectator on
-    // the game's own thread, and bins every triangle.
-    const int all = 0b1111, front = 0b0001;
-    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, near ? all : front);  // body
-    add_box(v, idx, {-0.11f, 0.57f, -0.1f}, {0.11f, 0.8f, 0.11f}, 1, 0, near ? all : front);  // head
-    if (!near) return;  // far off, arms are a pixel wide: their cheer shows in the jump
+    // llvmpipe shades every vertex of every spectator on the game's own thread and bins every
+    // triangle, and a small triangle costs it about as much as a large one.
+    if (!near) {
+        // Far off, one quad narrowing from the shoulders, its top in skin: a body and a head a few
+        // pixels high. Its cheer shows in the jump.
+        const auto base = static_cast<std::uint32_t>(v.size() / 8);
+        for (const auto& [x, y, part] : {std::tuple{-0.2f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}, {0.11f, 0.8f, 1.0f}, {-0.11f, 0.8f, 1.0f}})
+            v.insert(v.end(), {x, y, 0.13f, 0, 0, 1, part, 0});
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        return;
+    }
+    const int all = 0b1111;
+    add_box(v, idx, {-0.2f, 0, -0.13f}, {0.2f, 0.55f, 0.13f}, 0, 0, all);     // body
+    add_box(v, idx, {-0.11f, 0.57f, -0.1f}, {0.11f, 0.8f, 0.11f}, 1, 0, all);  // head
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.25f;
         // An arm hangs from its shoulder (the top), at the origin of its own swing.

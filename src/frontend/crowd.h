@@ -30,8 +30,7 @@ void seat_spectators(const Mat4& model, pb::Vec3 block_colour, const pb::Vec3 (&
 
 // The mesh of one spectator in its own space (facing +z, seat at the origin): position 3, normal 3,
 // and two values the vertex program moves by: the part (0 body, 1 head, 2 arm) and the arm's side.
-// `near` holds every face a camera on the pitch can see; the far one only the fronts of the body
-// and the head.
+// `near` holds every face a camera on the pitch can see; the far one is a single front quad.
 void spectator_mesh(bool near, std::vector<float>& vertices, std::vector<std::uint32_t>& indices);
 
 }  // namespace pb_frontend

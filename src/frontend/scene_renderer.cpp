@@ -385,6 +385,12 @@ public:
             if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
         return true;
     }
+    // Wholly inside.
+    [[nodiscard]] bool holds(pb::Vec3 centre, float radius) const {
+        for (const auto& p : planes_)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < radius) return false;
+        return true;
+    }
 
 private:
     std::array<std::array<float, 4>, 6> planes_{};
@@ -1295,6 +1301,18 @@ void SceneRenderer::add_crowd(Frame& frame, const pb::GameObject& block, const M
     const float block_distance = (nearest - eye).length();
     if (block_distance > spectator_far) return;
     const float near2 = spectator_near * spectator_near, far2 = spectator_far * spectator_far;
+    // A block wholly in view and wholly between the two distances goes in whole.
+    float farthest = 0;
+    for (int i = 0; i < 8; ++i) {
+        const pb::Vec3 c{(i & 1) ? b.hi.x : b.lo.x, (i & 2) ? b.hi.y : b.lo.y, (i & 4) ? b.hi.z : b.lo.z};
+        farthest = std::max(farthest, (c - eye).length());
+    }
+    const pb::Vec3 centre = (b.lo + b.hi) / 2;
+    if (block_distance >= spectator_near && farthest + 1 < spectator_far &&
+        frame.frustum.holds(centre, (b.hi - b.lo).length() / 2 + 1)) {
+        far_crowd_.insert(far_crowd_.end(), seats.spectators.begin(), seats.spectators.end());
+        return;
+    }
     for (const Spectator& s : seats.spectators) {
         const pb::Vec3 d = s.position - eye;
         const float d2 = d.dot(d);

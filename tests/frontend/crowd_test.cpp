@@ -58,7 +58,7 @@ TEST(Crowd, AFarSpectatorHasFewerFacesThanANearOne) {
     std::vector<std::uint32_t> near_i, far_i;
     pb_frontend::spectator_mesh(true, near_v, near_i);
     pb_frontend::spectator_mesh(false, far_v, far_i);
-    EXPECT_EQ(far_i.size(), 12u) << "the fronts of a body and a head";
+    EXPECT_EQ(far_i.size(), 6u) << "one quad";
     EXPECT_GT(near_i.size(), 3 * far_i.size());
     // The head is skin (part 1) and the arms hang from the shoulders (part 2, both sides).
     bool head = false, left = false, right = false;
