@@ -22,7 +22,7 @@ struct Spectator {
 inline constexpr float spectator_spacing = 0.8f;  // along the row, in world units
 // Nearer than this a spectator is drawn with all its faces, farther with its fronts alone; beyond
 // the last, not at all: the block's seats in its colour stand for the crowd there.
-inline constexpr float spectator_near = 16, spectator_far = 48;
+inline constexpr float spectator_near = 16, spectator_far = 36;
 
 // The row on a block of the given placement (a box of unit size under `model`), in the block's
 // colour and the two home colours. Appends to `out`.
