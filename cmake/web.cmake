@@ -63,6 +63,7 @@ function(pb_web_programs)
     set(web ${PROJECT_SOURCE_DIR}/web)
     set(assets ${PROJECT_SOURCE_DIR}/assets)
     set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+    set(display_font /usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf)
     # SDL's Web Audio and the page's saved game (web/pre.js) use these; a file, since a '$' on a
     # command line is the shell's.
     set(library_funcs ${CMAKE_BINARY_DIR}/web_library_funcs.json)
@@ -72,7 +73,7 @@ function(pb_web_programs)
     set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)
 
     set_target_properties(pitchburst PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PB_WEB_OUT})
-    # The assets package holds what the window reads: scenes, catalogues and the font. The
+    # The assets package holds what the window reads: scenes, catalogues and the fonts. The
     # shipped scripts are the tests' and the runner's.
     target_link_options(pitchburst PRIVATE ${common}
         -sENVIRONMENT=web -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -81,6 +82,7 @@ function(pb_web_programs)
         "SHELL:--preload-file ${assets}/lang@/assets/lang"
         "SHELL:--exclude-file *.pot"
         "SHELL:--preload-file ${font}@${font}"
+        "SHELL:--preload-file ${display_font}@${display_font}"
         "SHELL:--pre-js ${web}/pre.js"
         -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
         -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString

@@ -40,7 +40,7 @@ as_root() {
 # the header-only libraries and the font come from the same packages the desktop build uses;
 # chromium and node run the browser test.
 packages=(emscripten dpkg-dev xz-utils cmake ninja-build python3 nlohmann-json3-dev libcli11-dev libstb-dev
-          fonts-dejavu-core chromium)
+          fonts-dejavu-core fonts-bebas-neue chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

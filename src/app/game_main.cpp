@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "base/log.h"
 #include "host/make_game.h"
 #include "host/desktop_paths.h"
 #include "host/log_file.h"
@@ -76,7 +77,9 @@ int main(int argc, char** argv) {
     // Opened once the data directory is known to be free, so a refused second game keeps the
     // running one's log.
     std::string log_error;
-    const auto log = pb_host::LogFile::open(pb_host::log_file(pb_host::process_env()), &log_error);
+    pb_base::set_log_details(options.verbose);
+    const auto log = pb_host::LogFile::open(pb_host::log_file(pb_host::process_env(), data_dir, replay.has_value()),
+                                            &log_error);
     if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.

@@ -41,6 +41,7 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
     cli.number("--after", o.after, {0, 3600}, "SECONDS", "when --screenshot takes its picture (default 0: the first frame)");
     cli.number("--dt", o.fixed_dt, {1e-4, 1}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
     cli.flag("--fps", o.fps, "show the frame time; print start-up and frame figures to stderr");
+    cli.flag("--verbose", o.verbose, "write the log's detail lines too (what the services are doing)");
     cli.flag("--reminders", o.reminders, "list the scheduled training reminders (of --data-dir) and exit");
     cli.version_flag();
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/scene_loader.h"
+#include "engine/shown_text.h"
 #include "platform/log.h"
 
 namespace pb_engine {
@@ -406,7 +407,7 @@ void Engine::shut_down() {
 }
 
 void Engine::post_notice(const std::string& text) {
-    pb::debug_log(text);
+    pb::debug_log(shown_text(nullptr, text));
     notices_.push_back(text);
 }
 

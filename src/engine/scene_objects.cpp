@@ -105,6 +105,13 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
             if (!sight->is_string()) cr.wrong("sight", "an object name", *sight);
             build.sights.push_back({&cam, &o, sight->get<std::string>(), cr.where() + ".sight"});
         }
+        if (const json* g = cr.get("glide")) {
+            Reader gr(*g, cr.where() + ".glide");
+            cam.glide_from = gr.vec3("from", cam.glide_from);
+            cam.glide_seconds = gr.number("seconds", 6);
+            if (!(cam.glide_seconds > 0)) fail(gr.where(), "\"seconds\" must be above 0");
+            gr.finish();
+        }
         cr.finish();
     }
     if (const json* c = r.get("audio")) {
@@ -194,6 +201,8 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         t.align = tr.choice<pb::Text::Align>("align", pb::Text::Align::center,
                                              {{"left", pb::Text::Align::left}, {"center", pb::Text::Align::center},
                                               {"right", pb::Text::Align::right}});
+        t.face = tr.choice<pb::Text::Face>("font", pb::Text::Face::body,
+                                           {{"body", pb::Text::Face::body}, {"display", pb::Text::Face::display}});
         tr.finish();
     }
     if (const json* c = r.get("button")) {

@@ -1,5 +1,8 @@
 #include "engine/settings_file.h"
 
+#include "engine/shown_text.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -59,12 +62,23 @@ std::optional<pb::SettingsValues> SettingsFile::parse(const std::string& text, s
         if (doc->contains("keys")) {
             const json& keys = (*doc)["keys"];
             if (!keys.is_object()) throw std::runtime_error("keys must be an object");
+            std::array<bool, pb::binding_count> given{};
             for (std::size_t i = 0; i < pb::binding_count; ++i) {
                 if (!keys.contains(pb::binding_names[i])) continue;
                 const json& k = keys[pb::binding_names[i]];
                 const auto key = k.is_string() ? pb::key_from_name(k.get<std::string>()) : std::nullopt;
                 if (!key) throw std::runtime_error(std::string("keys.") + pb::binding_names[i] + " names no key");
                 v.keys[i] = *key;
+                given[i] = true;
+            }
+            // Up and Down came after the first files were written: one that does not name them
+            // keeps their defaults unless a named binding took that key; then it takes the key that
+            // binding had by default, as a rebind in the panel would have swapped them.
+            for (const pb::Binding added : {pb::Binding::move_up, pb::Binding::move_down}) {
+                const auto i = static_cast<std::size_t>(added);
+                if (given[i]) continue;
+                for (std::size_t j = 0; j < pb::binding_count; ++j)
+                    if (j != i && given[j] && v.keys[j] == v.keys[i]) v.keys[i] = pb::game_keys[j];
             }
             for (std::size_t i = 0; i < pb::binding_count; ++i)
                 for (std::size_t j = i + 1; j < pb::binding_count; ++j)
@@ -104,9 +118,11 @@ SettingsFile SettingsFile::open(const fs::path& dir, std::string* notice) {
             fs::path aside = s.file_;
             aside += damaged_suffix;
             fs::rename(s.file_, aside, ec);
-            const std::string line = "Settings were damaged (" + why + "); back to the defaults" +
-                                     (ec ? std::string() : ", the old file kept as " + aside.filename().string());
-            pb::debug_log(line);
+            const std::string line =
+                ec ? pb::player_text_with("Settings were damaged ({0}); back to the defaults", {why})
+                   : pb::player_text_with("Settings were damaged ({0}); back to the defaults, the old file kept as {1}",
+                                          {why, aside.filename().string()});
+            pb::debug_log(shown_text(nullptr, line));
             if (notice) *notice = line;
             s.write();
         }

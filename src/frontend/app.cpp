@@ -30,6 +30,7 @@
 #include "host/run_verdict.h"
 #include "platform/log.h"
 #include "engine/catalogue.h"
+#include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
@@ -133,6 +134,8 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
+    void use_device(pb_host::InputDevice device);
+    void show_prompts();
     bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
     void start_late_subsystems();
     void watch_outcome(bool scene_changed);
@@ -158,6 +161,7 @@ private:
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
     unsigned applied_settings_ = 0;         // the settings generation in effect
+    pb_host::InputDevice device_ = pb_host::InputDevice::keyboard;  // where the last input came from
     std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
     bool trimmed_sounds_ = false;
 
@@ -364,7 +368,10 @@ void App::handle(const SDL_Event& e) {
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
                 break;
             }
-            if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
+            if (auto key = key_for_keycode(e.key.keysym.sym)) {
+                if (down) use_device(pb_host::InputDevice::keyboard);
+                key_event(*key, down);
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -400,6 +407,7 @@ void App::handle(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERAXISMOTION: {
             const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            if (std::fabs(v) > GamepadMapper::dead_zone) use_device(pb_host::InputDevice::pad);
             const auto axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? GamepadMapper::Axis::left_x
                               : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? GamepadMapper::Axis::left_y
                                                                           : GamepadMapper::Axis::other;
@@ -408,6 +416,7 @@ void App::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) use_device(pb_host::InputDevice::pad);
             apply_pad(mapper_.button(pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         default: break;
@@ -426,9 +435,9 @@ bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
-        if (tell) engine_->post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
         else std::cerr << "pitchburst: " << error << "\n";
         return false;
     }
@@ -471,6 +480,20 @@ void App::apply_settings() {
     audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
     window_.set_fullscreen(v.fullscreen);
     renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
+    show_prompts();
+}
+
+// The keys the texts name follow the device the player last used: the pad's buttons once it is
+// moved, the keyboard's keys again at the next key.
+void App::use_device(pb_host::InputDevice device) {
+    if (device == device_) return;
+    device_ = device;
+    show_prompts();
+}
+
+void App::show_prompts() {
+    renderer_->set_key_prompts(
+        pb_host::key_prompts(settings_->values(), device_, ctx_.game->catalogues.find(settings_->language())));
 }
 
 void App::pace(Clock::time_point frame_start) {

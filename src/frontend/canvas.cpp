@@ -146,21 +146,14 @@ float Canvas::text_width(std::string_view text, float px) {
 
 void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& style) {
     if (text.empty() || style.color.a <= 0 || style.px < 1) return;
-    const int size = std::max(1, static_cast<int>(std::lround(style.px)));
-    const std::vector<TextLine> lines = layout_text(*font_, text, size, style.wrap ? box.w : 0);
-    const float line_h = font_->line_height(size);
-    const float ascent = font_->ascent(size), descent = font_->descent(size);
-    const float block = line_h * static_cast<float>(lines.size() - 1) + (ascent - descent);
-    // Baseline of the first line, so the block of lines sits centred in the box.
-    float baseline = std::round(box.y + box.h / 2 + block / 2 - ascent);
+    const TextBlock set = set_text(*font_, text, box, style.px, style.align, style.wrap, style.face);
+    float baseline = set.first_baseline;
     const float inv = 1.0f / Font::atlas_size;
-    for (const TextLine& line : lines) {
-        float x = box.x;
-        if (style.align == TextAlign::center) x = box.x + (box.w - line.width) / 2;
-        else if (style.align == TextAlign::right) x = box.x + box.w - line.width;
-        x = std::round(x);
+    for (std::size_t l = 0; l < set.lines.size(); ++l) {
+        const TextLine& line = set.lines[l];
+        const float x = set.line_x[l];
         for (const PlacedGlyph& pg : line.glyphs) {
-            const Font::Glyph& g = font_->glyph(pg.cp, pg.px);
+            const Font::Glyph& g = font_->glyph(pg.cp, pg.px, pg.face);
             if (!g.in_atlas) continue;
             const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
             quad({.x0 = gx, .y0 = gy - static_cast<float>(g.h), .x1 = gx + static_cast<float>(g.w), .y1 = gy,
@@ -168,7 +161,7 @@ void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& s
                   .u1 = static_cast<float>(g.x + g.w) * inv, .v1 = static_cast<float>(g.y + g.h) * inv,
                   .color = style.color, .shape = box, .radius = -1});
         }
-        baseline -= line_h;
+        baseline -= set.line_height;
     }
 }
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "frontend/font.h"
+#include "frontend/text_block.h"
 #include "platform/components.h"
 
 namespace pb_frontend {
-
-enum class TextAlign { left, center, right };
 
 // How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
 // wraps to the box's width.
@@ -20,6 +19,7 @@ struct TextStyle {
     pb::Color color{};
     TextAlign align = TextAlign::center;
     bool wrap = true;
+    std::size_t face = 0;  // the font's face: 0 body text, 1 the display face of titles
 };
 
 class Canvas {

@@ -1,5 +1,8 @@
 #include "frontend/frame_renderer.h"
 
+#include "engine/shown_text.h"
+#include "platform/log.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -17,6 +20,8 @@ namespace pb_frontend {
 
 bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     if (!font_.load(font_path, error)) return false;
+    // Without it the titles are set in the body face: the game still reads.
+    if (std::string why; !font_.load_face(display_face, display_font_path, &why)) pb::debug_log(why + "; titles in the body face");
     if (!scene_.init(error)) return false;
     return canvas_.init(font_, error);
 }
@@ -28,9 +33,9 @@ void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& o
     const float s = ui_scale(w, h);
     layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
-    draw_ui(canvas_, layout_, s, catalogue_);
+    draw_ui(canvas_, layout_, s, catalogue_, &prompts_);
     if (hud.focus) draw_focus_ring(*hud.focus, s);
-    draw_overlay(canvas_, overlay, w, h);
+    draw_overlay(canvas_, overlay, w, h, catalogue_);
     draw_notes(hud, overlay, w, h);
     canvas_.end();
 }
@@ -48,7 +53,9 @@ void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
 void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, float w, float h) {
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
     const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, screen, measure)) {
+    std::vector<std::string> notices;
+    for (const std::string& n : hud.notices) notices.push_back(pb_engine::shown_text(catalogue_, n));
+    for (const NoteBox& note : place_notes(hud.fps, notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
@@ -121,6 +128,7 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     d.add(width);
     d.add(height);
     d.add(reinterpret_cast<std::uintptr_t>(catalogue_));
+    for (const std::string& name : prompts_.names) d.add(name);
     for (const auto& op : objects) {
         const pb::GameObject& o = *op;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;
@@ -184,8 +192,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    // Particles, the crowd and the goal moment move every frame.
-    if (scene_.has_particles() || scene_.animating()) d.add(++particle_frames_);
+    // Particles, the crowd, the goal moment and a camera's glide move every frame.
+    if (scene_.has_particles() || scene_.animating() || scene_.gliding()) d.add(++particle_frames_);
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "host/key_prompts.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
 #include "frontend/overlay.h"
@@ -19,6 +20,8 @@
 namespace pb_frontend {
 
 inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The titles' display face, from Debian's fonts-bebas-neue.
+inline constexpr const char* display_font_path = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
 
 struct HudInfo {
     std::vector<std::string> notices;  // newest last
@@ -41,6 +44,8 @@ public:
     [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
     // The catalogue the scene's texts are shown through; none: as the scenes have them.
     void set_catalogue(const pb_engine::Catalogue* catalogue) { catalogue_ = catalogue; }
+    // What the keys that texts name are called now.
+    void set_key_prompts(pb_host::KeyPrompts prompts) { prompts_ = std::move(prompts); }
 
 private:
     // After the 3D view and the scene's UI, in this order: the focus ring, the services' overlay
@@ -53,6 +58,7 @@ private:
     SceneRenderer scene_;
     std::vector<UiItem> layout_;
     const pb_engine::Catalogue* catalogue_ = nullptr;
+    pb_host::KeyPrompts prompts_ = pb_host::key_prompts({}, pb_host::InputDevice::keyboard, nullptr);
     mutable std::uint64_t particle_frames_ = 0;
 };
 

@@ -621,10 +621,16 @@ const pb::Camera* pick_camera(const std::vector<std::unique_ptr<pb::GameObject>>
     return best;
 }
 
-CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect) {
+pb::Vec3 glide_offset(const pb::Camera& camera, float age) {
+    if (!(camera.glide_seconds > 0) || age >= camera.glide_seconds) return {};
+    const float left = 1 - std::clamp(age / camera.glide_seconds, 0.0f, 1.0f);
+    return camera.glide_from * (left * left * left);  // ease out: quick at first, settling slowly
+}
+
+CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect, pb::Vec3 offset) {
     CameraView v;
     const pb::Transform& t = camera.object().transform();
-    v.position = world.drawn_position(camera.object());
+    v.position = world.drawn_position(camera.object()) + offset;
     v.rotation = t.rotation();
     v.background = camera.background;
     v.fov = camera.field_of_view;
@@ -976,6 +982,7 @@ void SceneRenderer::update_particles(const std::vector<std::unique_ptr<pb::GameO
 void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int height, float dt) {
     update_particles(world.objects(), dt);  // they fly on whether a camera sees them or not
     figures_.update(world, dt);
+    frame_dt_ = dt;
     Frame& frame = *frame_;
     const bool drawn = begin_frame(world, width, height, frame);
     if (drawn) {
@@ -1019,7 +1026,15 @@ bool SceneRenderer::begin_frame(const pb_engine::WorldView& world, int width, in
     }
     frame.objects = &objects;
     frame.aspect = static_cast<float>(width) / static_cast<float>(height);
-    frame.view = camera_view(world, *camera, frame.aspect);
+    // A new camera (a scene loaded) starts its glide afresh.
+    if (camera->object().id() != glide_camera_) {
+        glide_camera_ = camera->object().id();
+        glide_age_ = 0;
+    } else {
+        glide_age_ += frame_dt_;
+    }
+    gliding_ = glide_age_ < camera->glide_seconds;
+    frame.view = camera_view(world, *camera, frame.aspect, glide_offset(*camera, glide_age_));
     frame.height = static_cast<float>(height);
     frame.light = pb::Vec3{-0.35f, 0.82f, -0.45f} / pb::Vec3{-0.35f, 0.82f, -0.45f}.length();
     frame.sight = nullptr;

@@ -35,7 +35,11 @@ struct CameraView {
     float fov = 60;
 };
 // Seen from where the world draws the camera object (see WorldView::drawn_position).
-[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect);
+// `offset` moves the eye off the camera's object (a glide).
+[[nodiscard]] CameraView camera_view(const pb_engine::WorldView& world, const pb::Camera& camera, float aspect,
+                                     pb::Vec3 offset = {});
+// How far a glide of `camera` still is from its place after `age` seconds: eased out, none at the end.
+[[nodiscard]] pb::Vec3 glide_offset(const pb::Camera& camera, float age);
 
 // Screen pixel (origin bottom-left) of a world point, or nothing when it lies behind the camera.
 [[nodiscard]] std::optional<std::pair<float, float>> project(const CameraView& view, pb::Vec3 world, float width,
@@ -85,6 +89,8 @@ public:
     [[nodiscard]] const FigureMotion& figures() const { return figures_; }
     // Spectators drawn by the last draw.
     [[nodiscard]] std::size_t spectators_drawn() const { return spectators_drawn_; }
+    // Whether the camera is still gliding into place (it moves with every frame drawn).
+    [[nodiscard]] bool gliding() const { return gliding_; }
 
 private:
     struct Mesh {
@@ -196,6 +202,10 @@ private:
     pb::Vec3 bulge_at_{};     // where the ball met the net
     bool bulge_known_ = false;
     bool animating_ = false;
+    std::uint32_t glide_camera_ = 0;  // the object id of the camera whose glide is counted
+    float glide_age_ = 0;
+    float frame_dt_ = 0;
+    bool gliding_ = false;
 };
 
 }  // namespace pb_frontend

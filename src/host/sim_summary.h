@@ -12,7 +12,8 @@ namespace pb_host {
 
 // Lines of the form:
 //   object NAME active=0|1 position=(X, Y, Z)[ camera=on|off][ interactable=0|1][ label="TEXT"]
-// Labels are shown through `catalogue` when there is one, else as the scene has them.
-void print_objects(const pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue = nullptr);
+// Labels are shown through `catalogue` when there is one, else as the scene has them; the keys they
+// name are the bound keys.
+void print_objects(pb_engine::Engine& engine, std::ostream& out, const pb_engine::Catalogue* catalogue = nullptr);
 
 }  // namespace pb_host

@@ -136,6 +136,11 @@ struct Camera : Component {
     float near_plane = 0.1f;
     float far_plane = 500;
     Color background{0.45f, 0.68f, 0.92f, 1};
+    // A decoration of the window's alone: the view starts `glide_from` away from the camera (in
+    // world axes) and eases into place over `glide_seconds` of drawn time. The camera's object
+    // never moves, so nothing the game keeps or replays sees it.
+    Vec3 glide_from{};
+    float glide_seconds = 0;
 };
 
 struct AudioEvent {
@@ -243,6 +248,7 @@ struct Text : Component {
     float font_size = 28;
     Color color{1, 1, 1, 1};
     enum class Align { left, center, right } align = Align::center;
+    enum class Face { body, display } face = Face::body;  // display: the face of the game's titles
 };
 
 // A button. A pointer press runs the press bindings, the release runs the release bindings and then,

@@ -90,7 +90,7 @@ struct AdCore {
         const double since = queue.now() - *interstitial_closed_at;
         if (since + EventQueue::epsilon >= interstitial_cap) return false;
         declined.push_back(DeclinedAd{unit, queue.now(), since});
-        pb_base::log_line("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
+        pb_base::log_detail("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
                       " s ago");
         return true;
     }

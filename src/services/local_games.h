@@ -100,9 +100,11 @@ public:
     // The names the game was registered with, for the service's own screens. A hidden achievement
     // is listed only once progress has been reported for it.
     void register_leaderboard(const std::string& id, const std::string& title);
-    void register_achievement(const std::string& id, const std::string& title, bool hidden = false);
-    // The registered title, else the id itself.
+    void register_achievement(const std::string& id, const std::string& title, const std::string& description,
+                              bool hidden = false);
+    // The registered title, else the id itself; the registered one-line description, else nothing.
     [[nodiscard]] std::string title_of(const std::string& id) const;
+    [[nodiscard]] std::string description_of(const std::string& id) const;
     // The leaderboard screen: each leaderboard's best `per_board` scores, highest first (ties in the
     // order reported); registered leaderboards first, in registration order, then the others by id.
     [[nodiscard]] std::vector<ScoreEntry> top_scores(std::size_t per_board) const;
@@ -125,6 +127,7 @@ private:
     struct Registered {
         std::string id, title;
         bool hidden = false;
+        std::string description;
     };
 
     pb_base::sqlite::Database db_;

@@ -1,11 +1,15 @@
-// Every text a scene shows is in every catalogue, translated; and the runner speaks a language
-// only when asked.
+// Every text a scene or the code shows is in every catalogue, translated; and the runner speaks a
+// language only when asked.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -52,10 +56,35 @@ std::map<std::string, std::set<std::string>> shown_texts(pb_host::Game& game) {
     return out;
 }
 
-TEST(Translations, EveryTextOfEverySceneIsTranslatedInEveryCatalogue) {
+// Text -> the source files that mark it with player_text or player_text_with (platform/text.h).
+void add_code_texts(std::map<std::string, std::set<std::string>>& out) {
+    const std::filesystem::path src = std::filesystem::path(PB_SOURCE_ASSETS) / ".." / "src";
+    const std::regex mark(R"re(player_text(?:_with)?\(\s*"((?:[^"\\\n]|\\.)*)")re");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        for (std::sregex_iterator m(text.begin(), text.end(), mark), end; m != end; ++m) {
+            std::string literal = (*m)[1].str(), unescaped;
+            for (std::size_t i = 0; i < literal.size(); ++i)
+                unescaped += literal[i] == '\\' && i + 1 < literal.size() ? literal[++i] : literal[i];
+            if (needs_translation(unescaped)) out[unescaped].insert(e.path().filename().string());
+        }
+    }
+}
+
+TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue) {
     auto game = pb_host::make_game({});
     ASSERT_TRUE(game);
-    const auto texts = shown_texts(*game);
+    auto texts = shown_texts(*game);
+    add_code_texts(texts);
+    ASSERT_TRUE(texts.count("Yeni toplar mağazada!")) << "the house banner's line, from the code";
+    ASSERT_TRUE(texts.count("Top ustası")) << "an achievement's name, from the code";
+    ASSERT_TRUE(texts.count("Top mağazasından bir top satın al")) << "its one-line description";
+    ASSERT_TRUE(texts.count("Screenshot saved: {0}")) << "a notice, from the code";
     ASSERT_GT(texts.size(), 50u);
     ASSERT_TRUE(texts.count("Oyna")) << "the main menu's play button";
     ASSERT_TRUE(texts.count("Bir tuşa bas")) << "the settings panel's words";

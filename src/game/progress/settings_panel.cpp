@@ -1,6 +1,7 @@
 #include "game/progress/settings_panel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/world.h"
 
@@ -28,7 +29,8 @@ void ayarlar::show_labels() {
     for (const pb::Language& l : s.languages())
         if (l.code == code) name = l.name;
     put(dil, name);
-    pb::Text* const keys[] = {tus_sol, tus_sag, tus_zipla, tus_sut, tus_durdur};
+    pb::Text* const keys[] = {tus_sol, tus_sag, tus_zipla, tus_sut, tus_durdur, tus_yukari, tus_asagi};
+    static_assert(std::size(keys) == pb::binding_count);
     for (std::size_t i = 0; i < pb::binding_count; ++i) {
         const bool waiting = s.capturing() && static_cast<std::size_t>(*s.capturing()) == i;
         put(keys[i], waiting ? bekle_yazi : std::string(pb::key_name(v.keys[i])));
@@ -97,6 +99,8 @@ void ayarlar::sag_tusu() { world().settings().capture_key(pb::Binding::steer_rig
 void ayarlar::zipla_tusu() { world().settings().capture_key(pb::Binding::jump), show_labels(); }
 void ayarlar::sut_tusu() { world().settings().capture_key(pb::Binding::shoot), show_labels(); }
 void ayarlar::durdur_tusu() { world().settings().capture_key(pb::Binding::pause), show_labels(); }
+void ayarlar::yukari_tusu() { world().settings().capture_key(pb::Binding::move_up), show_labels(); }
+void ayarlar::asagi_tusu() { world().settings().capture_key(pb::Binding::move_down), show_labels(); }
 
 void ayarlar::varsayilan() {
     world().settings().restore_defaults();
@@ -117,6 +121,8 @@ void ayarlar::register_type(pb::Registry& registry) {
         .field("tus_zipla", &ayarlar::tus_zipla)
         .field("tus_sut", &ayarlar::tus_sut)
         .field("tus_durdur", &ayarlar::tus_durdur)
+        .field("tus_yukari", &ayarlar::tus_yukari)
+        .field("tus_asagi", &ayarlar::tus_asagi)
         .field("acik_yazi", &ayarlar::acik_yazi)
         .field("kapali_yazi", &ayarlar::kapali_yazi)
         .field("bekle_yazi", &ayarlar::bekle_yazi)
@@ -135,5 +141,7 @@ void ayarlar::register_type(pb::Registry& registry) {
         .action("zipla_tusu", &ayarlar::zipla_tusu)
         .action("sut_tusu", &ayarlar::sut_tusu)
         .action("durdur_tusu", &ayarlar::durdur_tusu)
+        .action("yukari_tusu", &ayarlar::yukari_tusu)
+        .action("asagi_tusu", &ayarlar::asagi_tusu)
         .action("varsayilan", &ayarlar::varsayilan);
 }

@@ -24,6 +24,8 @@ public:
     pb::Text* tus_zipla = nullptr;
     pb::Text* tus_sut = nullptr;
     pb::Text* tus_durdur = nullptr;
+    pb::Text* tus_yukari = nullptr;
+    pb::Text* tus_asagi = nullptr;
     std::string acik_yazi = "Açık";
     std::string kapali_yazi = "Kapalı";
     std::string bekle_yazi = "Bir tuşa bas";
@@ -45,6 +47,8 @@ public:
     void zipla_tusu();
     void sut_tusu();
     void durdur_tusu();
+    void yukari_tusu();
+    void asagi_tusu();
     void varsayilan();
 
     static void register_type(pb::Registry& registry);
