@@ -123,6 +123,9 @@ private:
 
 std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud,
                                        int width, int height) const {
+    // A stadium's crowd moves in every frame: the next one differs whatever the world does, so its
+    // thousands of shapes need no hashing.
+    if (scene_.animating()) return ++particle_frames_;
     const auto& objects = world.objects();
     Digest d;
     d.add(width);
