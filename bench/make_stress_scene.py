@@ -8,7 +8,11 @@ touches at once, the pathological case the physics step bounds.
 
     bench/make_stress_scene.py 1000 > /tmp/stress_1000.json
     bench/make_stress_scene.py --pile 2000 > /tmp/pile_2000.json
+    bench/make_stress_scene.py --crowd 1200 > /tmp/crowd_1200.json
     build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
+
+With --crowd, N spectators instead: blocks of the crowd material (30 seats each) in a grandstand
+in front of the camera, all in view and near enough to be drawn, and nothing that moves but them.
 """
 import json
 import math
@@ -63,14 +67,36 @@ def pile(n):
     return {"name": f"pile_{n}", "objects": objects}
 
 
+SEATS_PER_BLOCK = 30  # a block 24 units long seats one every 0.8
+
+
+def crowd_scene(n):
+    """A grandstand of N spectators facing the camera, every one of them in view and near enough to
+    be drawn (within 48 units): rows of 30 climbing away from the pitch."""
+    blocks = max(1, math.ceil(n / SEATS_PER_BLOCK))
+    objects = [
+        {"name": "Camera", "position": [0, 8, 0], "rotation": [5, 0, 0], "camera": {"far": 800}},
+        # A stadium's light: its crowd moves, so every frame is drawn as in a level.
+        {"name": "Stadium", "scenery": True, "light": {"fog": 0.004}},
+        {"name": "Pitch", "position": [0, -0.5, 10], "render": {"material": "grass", "shape": "box", "size": [30, 1, 20], "color": "#3f9b42"}},
+    ]
+    for i in range(blocks):
+        # Turned so that the row runs across the view and the spectators face the camera (-z).
+        objects.append({"name": f"Block{i}", "position": [0, 0.3 + 0.45 * i, 20 + 0.6 * i], "rotation": [0, -90, 0],
+                        "render": {"material": "crowd", "shape": "box", "size": [0.6, 0.6, 24], "color": "#1e88e5"}})
+    return {"name": f"crowd_{n}", "objects": objects}
+
+
 def main():
     args = sys.argv[1:]
-    piled = bool(args) and args[0] == "--pile"
-    if piled:
+    mode = args[0] if args[:1] in (["--pile"], ["--crowd"]) else None
+    if mode:
         args = args[1:]
     if len(args) != 1 or not args[0].isdigit() or int(args[0]) < 1:
-        sys.exit("usage: make_stress_scene.py [--pile] N  (N sliding hazards, or N bodies in one pile; N >= 1)")
-    json.dump(pile(int(args[0])) if piled else scene(int(args[0])), sys.stdout, indent=1)
+        sys.exit("usage: make_stress_scene.py [--pile | --crowd] N  (N sliding hazards, N bodies in one pile, "
+                 "or N spectators; N >= 1)")
+    n = int(args[0])
+    json.dump(pile(n) if mode == "--pile" else crowd_scene(n) if mode == "--crowd" else scene(n), sys.stdout, indent=1)
     sys.stdout.write("\n")
 
 

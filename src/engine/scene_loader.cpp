@@ -39,6 +39,7 @@ std::unique_ptr<LoadedScene> build_scene(Engine& engine, Prefabs& prefabs, json&
             }
         }
         for (const PendingBinding& b : build.bindings) bind(b, build, engine);
+        for (const PendingSight& s : build.sights) s.camera->sight = resolve(build, engine, s.name, {"sight", s.where, s.owner});
     } catch (const LoadError& e) {
         if (error) *error = label + ": " + pb_base::escape_controls(e.where + ": " + e.message);
         return nullptr;

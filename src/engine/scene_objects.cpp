@@ -14,6 +14,19 @@ pb::ShapeKind shape_of(Reader& r, pb::ShapeKind fallback) {
                                     {"plane", pb::ShapeKind::plane}});
 }
 
+template <class E, std::size_t N>
+E named(Reader& r, const std::string& key, E fallback, const std::pair<const char*, E> (&names)[N], const char* what) {
+    const json* v = r.get(key);
+    if (!v) return fallback;
+    if (v->is_string())
+        for (const auto& [n, e] : names)
+            if (v->get<std::string>() == n) return e;
+    std::string list;
+    for (const auto& [n, e] : names) list += (list.empty() ? "" : ", ") + quoted(n);
+    fail(r.where(), std::string("unknown ") + what + " " + (v->is_string() ? quoted(v->get<std::string>()) : v->dump()) +
+                        ", expected one of " + list);
+}
+
 bool pattern_known(const std::string& name) {
     for (const char* n : pb::render_patterns)
         if (name == n) return true;
@@ -72,6 +85,10 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
             fail(rr.where(), "unknown pattern \"" + ren.pattern + "\", expected one of " + names);
         }
         ren.accent = rr.color("accent", ren.accent);
+        ren.material = named(rr, "material", pb::Material::plain, pb::render_materials, "material");
+        ren.limb = named(rr, "limb", pb::Limb::none, pb::render_limbs, "limb");
+        // A limb swings from its top unless the scene says where.
+        ren.pivot = rr.vec3("pivot", o.transform().local_position() + pb::Vec3{0, ren.size.y / 2, 0});
         ren.set_enabled(rr.boolean("enabled", true));
         rr.finish();
     }
@@ -84,6 +101,10 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         cam.near_plane = cr.number("near", cam.near_plane);
         cam.far_plane = cr.number("far", cam.far_plane);
         cam.background = cr.color("background", cam.background);
+        if (const json* sight = cr.get("sight")) {
+            if (!sight->is_string()) cr.wrong("sight", "an object name", *sight);
+            build.sights.push_back({&cam, &o, sight->get<std::string>(), cr.where() + ".sight"});
+        }
         if (const json* g = cr.get("glide")) {
             Reader gr(*g, cr.where() + ".glide");
             cam.glide_from = gr.vec3("from", cam.glide_from);
@@ -125,8 +146,33 @@ void read_builtins(Reader& r, pb::GameObject& o, Build& build) {
         auto& e = o.add<pb::Effect>();
         e.color = er.color("color", e.color);
         e.play_on_start = er.boolean("play_on_start", true);
+        e.confetti = er.boolean("confetti", false);
         e.set_enabled(er.boolean("enabled", true));
         er.finish();
+    }
+    if (const json* c = r.get("figure")) {
+        Reader fr(*c, r.where() + ".figure");
+        o.add<pb::Figure>().role = fr.choice<pb::Figure::Role>(
+            "role", pb::Figure::Role::outfield, {{"outfield", pb::Figure::Role::outfield}, {"keeper", pb::Figure::Role::keeper}});
+        fr.finish();
+    }
+    if (const json* c = r.get("light")) {
+        Reader lr(*c, r.where() + ".light");
+        auto& l = o.add<pb::Lighting>();
+        l.towards_sun = lr.vec3("towards_sun", l.towards_sun);
+        if (l.towards_sun.length() < 1e-4f) fail(lr.where(), "\"towards_sun\" must not be zero");
+        l.sun = lr.color("sun", l.sun);
+        l.ambient = lr.color("ambient", l.ambient);
+        l.sky_top = lr.color("sky_top", l.sky_top);
+        l.sky_horizon = lr.color("sky_horizon", l.sky_horizon);
+        l.sky_deep = lr.color("sky_deep", l.sky_deep);
+        l.fog = lr.number("fog", l.fog);
+        if (l.fog < 0) fail(lr.where(), "\"fog\" must not be below 0");
+        if (const json* team = lr.get("team")) {
+            if (!team->is_array() || team->size() != 2) lr.wrong("team", "two colours", *team);
+            for (std::size_t i = 0; i < 2; ++i) l.team[i] = lr.to_color((*team)[i], "team");
+        }
+        lr.finish();
     }
     if (const json* c = r.get("ui")) {
         Reader ur(*c, r.where() + ".ui");
@@ -209,6 +255,7 @@ void build_object(const json& node, const std::string& path, pb::GameObject* par
     o.transform().set_local_position(r.vec3("position", {}));
     o.transform().set_local_euler(r.vec3("rotation", {}));
     o.transform().set_local_scale(r.vec3("scale", {1, 1, 1}));
+    o.set_scenery(r.boolean("scenery", parent && parent->scenery()));
     read_builtins(r, o, build);
 
     if (const json* comps = r.get("components")) {

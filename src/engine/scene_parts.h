@@ -138,6 +138,14 @@ struct PendingBinding {
     std::string where;
 };
 
+// An object a camera keeps in sight, named in the scene.
+struct PendingSight {
+    pb::Camera* camera;
+    const pb::GameObject* owner;
+    std::string name;
+    std::string where;
+};
+
 // One scene while it is built.
 struct Build {
     std::vector<std::unique_ptr<json>> documents;  // the expanded trees that pending fields point into
@@ -145,6 +153,7 @@ struct Build {
     std::unordered_map<std::string, std::vector<pb::GameObject*>> by_name;
     std::vector<PendingBehaviour> behaviours;
     std::vector<PendingBinding> bindings;
+    std::vector<PendingSight> sights;
     std::set<const pb::GameObject*> instance_roots;  // the root object of every prefab use
 };
 

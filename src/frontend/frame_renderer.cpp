@@ -139,6 +139,9 @@ private:
 
 std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud,
                                        int width, int height) const {
+    // A stadium's crowd moves in every frame: the next one differs whatever the world does, so its
+    // thousands of shapes need no hashing.
+    if (scene_.animating()) return ++particle_frames_;
     const auto& objects = world.objects();
     Digest d;
     d.add(width);
@@ -208,7 +211,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    if (scene_.has_particles() || scene_.gliding()) d.add(++particle_frames_);  // they move every frame
+    // Particles, the crowd, the goal moment and a camera's glide move every frame.
+    if (scene_.has_particles() || scene_.animating() || scene_.gliding()) d.add(++particle_frames_);
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);

@@ -39,6 +39,7 @@
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                         \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                               \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                               \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                             \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                         \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                     \

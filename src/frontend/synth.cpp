@@ -158,9 +158,9 @@ AudioClip beeps(int rate, float freq, int count, float length, float gap) {
     return b.done(0.5f);
 }
 
-// A falling "wah-wah": the shot went wide.
+// A falling "wah-wah" over the crowd's groan: the shot was saved.
 AudioClip miss(int rate) {
-    Builder b(rate, 1.1f);
+    Builder b(rate, 1.7f);
     double phase = 0;
     for (std::size_t i = 0; i < b.s.size(); ++i) {
         const float t = b.t(i);
@@ -175,8 +175,72 @@ AudioClip miss(int rate) {
         const float p = static_cast<float>(phase);
         b.s[i] = env * wah * (std::sin(p) + 0.5f * std::sin(2 * p) + 0.25f * std::sin(3 * p));
     }
-    return b.done(0.5f);
+    // Thousands of voices sinking together: a few detuned, falling tones and a band of breath.
+    Noise noise(0x5eed1234u);
+    float lp1 = 0, lp2 = 0;
+    constexpr float voices[] = {172, 181, 193, 204, 217, 229, 246, 262};
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        const float t = b.t(i);
+        const float env = std::min(1.0f, t / 0.25f) * std::exp(-std::max(0.0f, t - 0.5f) * 2.2f);
+        const float fall = 1.0f - 0.28f * std::min(1.0f, t / 1.4f);
+        float tone = 0;
+        for (float f : voices) tone += sine(f * fall * t) + 0.35f * sine(2 * f * fall * t);
+        const float x = noise.next();
+        lp1 += 0.1f * (x - lp1);
+        lp2 += 0.015f * (x - lp2);
+        b.s[i] += env * (0.09f * tone + 2.2f * (lp1 - lp2));
+    }
+    return b.done(0.55f);
 }
+
+// The crowd's murmur, made as it plays like the music: a stored loop long enough not to be heard
+// repeating would keep megabytes. Noise from a hash of the sample's place (so any stretch can be
+// made on request), smoothed at two rates whose difference is a band of breath, swelling and
+// fading on slow sines, with now and then a far shout. About a dozen operations a sample.
+class CrowdMurmur final : public ClipSource {
+public:
+    // The smoothing steps keep the same band at any rate (at 48 kHz: 24 and 160 samples).
+    explicit CrowdMurmur(int rate)
+        : rate_(rate), frames_(static_cast<std::size_t>(rate) * 64),
+          fine_(std::max<std::size_t>(2, static_cast<std::size_t>(rate) / 2000)),
+          coarse_(std::max<std::size_t>(8, static_cast<std::size_t>(rate) / 300)) {}
+    [[nodiscard]] std::size_t frames() const override { return frames_; }
+    void render(std::size_t from, float* out, std::size_t n) const override {
+        const float per = 1.0f / static_cast<float>(rate_);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = from + k;
+            const float t = static_cast<float>(i) * per;
+            const float band = smooth(i, fine_) - 0.8f * smooth(i, coarse_);
+            const float swell = 0.72f + 0.16f * sine(t / 7.0f) + 0.12f * sine(t / 3.0f + 0.3f);
+            const float shout_at = std::fmod(t * 0.45f, 1.0f);
+            const float shout = shout_at < 0.06f ? std::sin(shout_at / 0.06f * 3.14159f) * sine(290.0f * t) : 0.0f;
+            // Both ends fall silent over 30 ms, as every clip's do: the loop draws breath there.
+            const float edge = std::min({1.0f, t / 0.03f, (static_cast<float>(frames_ - i) * per) / 0.03f});
+            out[k] = edge * (0.25f * swell * band + 0.05f * shout);  // |band| < 1.8: within 0.5
+        }
+    }
+
+private:
+    // Noise at one point every `step` samples, eased between them: a low-pass of that rate.
+    [[nodiscard]] static float smooth(std::size_t i, std::size_t step) {
+        const std::size_t cell = i / step;
+        const float f = static_cast<float>(i - cell * step) / static_cast<float>(step);
+        const float e = f * f * (3 - 2 * f);
+        return value(cell) * (1 - e) + value(cell + 1) * e;
+    }
+    [[nodiscard]] static float value(std::size_t cell) {
+        auto h = static_cast<std::uint32_t>(cell * 2654435761u) ^ 0x5bd1e995u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xffff) / 32767.5f - 1.0f;
+    }
+    int rate_;
+    std::size_t frames_;
+    std::size_t fine_, coarse_;
+};
+
+AudioClip crowd(int rate) { return AudioClip::streamed(std::make_shared<CrowdMurmur>(rate)); }
 
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
@@ -419,6 +483,7 @@ std::vector<std::pair<std::string, AudioClip>> synthesize_clips(int rate) {
     clips.emplace_back("warning", beeps(rate, 880.0f, 2, 0.12f, 0.1f));
     clips.emplace_back("timeup", whistle(rate, {{0.0f, 0.25f}, {0.4f, 0.25f}, {0.8f, 0.9f}}, 1.8f));
     clips.emplace_back("miss", miss(rate));
+    clips.emplace_back("crowd", crowd(rate));
     clips.emplace_back("music", music(rate));
     return clips;
 }

@@ -117,6 +117,21 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
         {R"({"objects": [{"name": "A\q"}]})",
          R"(22_level.json: not valid JSON: objects[0].name: line 1, column 26: an escape in a string that JSON does not have)"},
         {R"({"objects": [{"name": "A)", R"(22_level.json: not valid JSON: objects[0].name: line 1, column 25: the text ends before the document does)"},
+        {R"({"objects": [{"name": "A", "render": {"material": "Grass"}}]})",
+         R"(22_level.json: objects[0].render: unknown material "Grass", expected one of "plain", "grass", "line", "net", "metal", "cloth", "skin", "stand", "sky", "crowd", "board", "lamp")"},
+        {R"({"objects": [{"name": "A", "render": {"material": 2}}]})",
+         R"(22_level.json: objects[0].render: unknown material 2, expected one of "plain", "grass", "line", "net", "metal", "cloth", "skin", "stand", "sky", "crowd", "board", "lamp")"},
+        {R"({"objects": [{"name": "A", "render": {"limb": "tail"}}]})",
+         R"(22_level.json: objects[0].render: unknown limb "tail", expected one of "leg_left", "leg_right", "arm_left", "arm_right")"},
+        {R"({"objects": [{"name": "A", "figure": {"role": "striker"}}]})",
+         R"(22_level.json: objects[0].figure: "role" expects one of "outfield", "keeper", found a string)"},
+        {R"({"objects": [{"name": "A", "light": {"towards_sun": [0, 0, 0]}}]})",
+         R"(22_level.json: objects[0].light: "towards_sun" must not be zero)"},
+        {R"({"objects": [{"name": "A", "light": {"team": ["#ffffff"]}}]})",
+         R"(22_level.json: objects[0].light: "team" expects two colours, found an array)"},
+        {R"({"objects": [{"name": "A", "light": {"fog": -1}}]})", R"(22_level.json: objects[0].light: "fog" must not be below 0)"},
+        {R"({"objects": [{"name": "A", "camera": {"sight": 3}}]})",
+         R"(22_level.json: objects[0].camera: "sight" expects an object name, found a number)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
     const std::pair<std::string, std::string> nul_cases[] = {
@@ -125,6 +140,55 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
         {std::string(R"({"objects": [)") + '\0' + "]}", "22_level.json: not valid JSON: objects[0]: line 1, column 14: a NUL byte, which no JSON text holds"},
     };
     for (const auto& [scene, message] : nul_cases) EXPECT_EQ(error_of(scene), message) << scene;
+}
+
+// A surface is what its scene says it is: a render block without a material is a plain one, whatever
+// its colour; a stadium's parts are scenery down to its last child.
+TEST_F(LoaderTest, RenderBlocksSayWhatTheSurfaceIsAndScenerySpreadsToChildren) {
+    w.load_json(R"({"objects": [
+        {"name": "Green", "render": {"color": "#43a047"}},
+        {"name": "Pitch", "render": {"material": "grass", "color": "#3f9b42"}},
+        {"name": "Arm", "position": [0.3, 0.2, 0], "render": {"material": "cloth", "limb": "arm_left", "size": [0.1, 0.6, 0.1]}},
+        {"name": "Boot", "render": {"limb": "leg_right", "pivot": [0.1, -0.1, 0]}},
+        {"name": "Stadium", "scenery": true, "light": {"fog": 0.01, "team": ["#ff0000", "#0000ff"]},
+         "children": [{"name": "Roof", "children": [{"name": "Lamp", "render": {"material": "lamp"}}]},
+                      {"name": "Played", "scenery": false}]},
+        {"name": "Runner"},
+        {"name": "Eye", "camera": {"sight": "Runner"}}]})");
+    EXPECT_EQ(w.obj("Green").renderer()->material, pb::Material::plain);
+    EXPECT_EQ(w.obj("Pitch").renderer()->material, pb::Material::grass);
+    EXPECT_EQ(w.obj("Arm").renderer()->material, pb::Material::cloth);
+    EXPECT_EQ(w.obj("Arm").renderer()->limb, pb::Limb::arm_left);
+    EXPECT_EQ(w.obj("Arm").renderer()->pivot, (pb::Vec3{0.3f, 0.5f, 0}));  // its top, in its parent's space
+    EXPECT_EQ(w.obj("Boot").renderer()->pivot, (pb::Vec3{0.1f, -0.1f, 0}));
+    EXPECT_FALSE(w.obj("Green").scenery());
+    EXPECT_TRUE(w.obj("Stadium").scenery());
+    EXPECT_TRUE(w.obj("Lamp").scenery());
+    EXPECT_FALSE(w.obj("Played").scenery());
+    ASSERT_NE(w.obj("Stadium").lighting(), nullptr);
+    EXPECT_FLOAT_EQ(w.obj("Stadium").lighting()->fog, 0.01f);
+    EXPECT_FLOAT_EQ(w.obj("Stadium").lighting()->team[1].b, 1.0f);
+    EXPECT_EQ(w.obj("Eye").camera()->sight, &w.obj("Runner"));
+}
+
+// The league-1 keeper wears green, the colour of grass: his shirt is cloth all the same.
+TEST(ShippedScenes, TheLeague1KeepersShirtIsClothAndEveryLevelHasItsStadium) {
+    pb_test::TestWorld w;
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(11, &error)) << error;
+    const pb::Renderer* shirt = w.obj("KaleciFigurShirt").renderer();
+    ASSERT_NE(shirt, nullptr);
+    EXPECT_EQ(shirt->color.g > shirt->color.r * 1.25f && shirt->color.g > shirt->color.b * 1.25f, true) << "green";
+    EXPECT_EQ(shirt->material, pb::Material::cloth);
+    EXPECT_EQ(w.obj("KaleciFigur").figure()->role, pb::Figure::Role::keeper);
+    for (int level : {3, 11, 22, 29, 36, 41}) {
+        ASSERT_TRUE(w.engine->load_now(level, &error)) << error;
+        const pb::GameObject* stadium = w.engine->find("Stadium");
+        ASSERT_NE(stadium, nullptr) << level;
+        EXPECT_TRUE(stadium->scenery());
+        EXPECT_NE(stadium->lighting(), nullptr) << level;
+    }
+    EXPECT_EQ(std::system("python3 " PB_SOURCE_ASSETS "/../scripts/place_stadiums.py --check"), 0);
 }
 
 TEST_F(LoaderTest, AFailedLoadLeavesTheCurrentSceneInPlace) {
@@ -268,6 +332,8 @@ TEST(CheckScenes, AButtonBoundToAMissingActionOrComponentFailsTheCheck) {
         {"wired", 0, "1 scenes valid"},
         {"unknown_action", 1, "\"menu\" has no action \"oyna\""},
         {"unknown_component", 1, "unknown component \"ana_menu\""},
+        {"unknown_material", 1, "objects[1].render: unknown material \"velvet\", expected one of \"plain\", \"grass\""},
+        {"unknown_sight", 1, "objects[1].camera.sight: sight: no object named \"Runer\""},
     };
     for (const Case& c : cases) {
         const std::string command = std::string(PB_SIM_BINARY) + " --check-scenes " PB_TEST_FIXTURES "/check_scenes/" + c.dir + " 2>&1";

@@ -107,3 +107,22 @@ TEST(StateHashTest, ChangesWithEveryTransformAndSavedValueAndOnlyWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stadium is scenery: objects marked so (and their children) are seen, not played, and no run's
+// state depends on them, so placing or moving one changes no hash.
+TEST(StateHashTest, LeavesSceneryOut) {
+    auto game = pb_host::make_game({});
+    game->engine->create("Runner");
+    const std::uint64_t bare = pb_host::state_hash(*game);
+    pb::GameObject& stadium = game->engine->create("Stadium");
+    stadium.set_scenery(true);
+    EXPECT_EQ(pb_host::state_hash(*game), bare);
+    stadium.transform().set_local_position({0, 3, 190});
+    EXPECT_EQ(pb_host::state_hash(*game), bare);
+    stadium.set_scenery(false);
+    EXPECT_NE(pb_host::state_hash(*game), bare) << "the same object, played, counts";
+}
+
+}  // namespace
