@@ -39,6 +39,10 @@ BENCHMARK(BM_SampleCourseFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrame(benchmark::State& state) { frame_of(state, 3); }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
+// The grand final: the longest course with the most hazards.
+void BM_HeaviestLevelFrame(benchmark::State& state) { frame_of(state, 41); }
+BENCHMARK(BM_HeaviestLevelFrame)->Unit(benchmark::kMicrosecond);
+
 void load_of(benchmark::State& state, int scene) {
     auto game = pb_host::make_game({});
     std::string error;

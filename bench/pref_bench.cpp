@@ -1,4 +1,5 @@
-// Preference reads happen every frame, writes at checkpoints and menu changes.
+// Preference reads happen every frame, writes at checkpoints and menu changes; a level's records are
+// written after its goal.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "engine/pref_store.h"
+#include "game/saved/records.h"
 #include "platform/log.h"
 
 namespace {
@@ -76,6 +78,37 @@ void BM_PrefOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrefOpen)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// A level's records after a goal: a first goal (or a run better in all three) writes three keys, a
+// run that betters nothing reads them and writes none. Written right after the completion, when the
+// game stands frozen on its results panel.
+void BM_RecordsNewBest(benchmark::State& state) {
+    BenchDir dir;
+    auto owned = filled_store(dir.path());
+    pb::PrefStore& store = *owned;
+    double seconds = 1e6;
+    int run = 0;
+    for (auto _ : state) {
+        seconds -= 0.01;
+        const auto better = pb_game::records::note_run(store, 22, false, {seconds, static_cast<float>(++run % 1000), 1 + run % 3});
+        benchmark::DoNotOptimize(better);
+        state.PauseTiming();
+        store.set_int(pb_game::records::stars_key(22, false), 0);  // so the next run betters all three again
+        store.set_int(pb_game::records::health_key(22, false), 0);
+        state.ResumeTiming();
+    }
+    if (!owned->all_saved()) state.SkipWithError("a write did not reach the disk");
+}
+BENCHMARK(BM_RecordsNewBest)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_RecordsNoBetter(benchmark::State& state) {
+    BenchDir dir;
+    auto owned = filled_store(dir.path());
+    pb::PrefStore& store = *owned;
+    pb_game::records::note_run(store, 22, false, {10.0, 100, 3});
+    for (auto _ : state) benchmark::DoNotOptimize(pb_game::records::note_run(store, 22, false, {12.0, 50, 2}));
+}
+BENCHMARK(BM_RecordsNoBetter)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,7 +9,9 @@ For each program it reports, as medians over the rounds:
   fps        frames presented per second in that window
   median/p99 frame time: the programs' own per-frame figures where they print them (the game and
              the floor, `--fps`), else Mesa's frame-time graph sampled each HUD period
-  rss        resident memory 10 s after start
+  work       the game's own median of a frame's work, from its input to the swap, without the wait
+             for the next frame (`--fps`; the whole run)
+  rss        resident memory 10 s after start (the peer: 10 s into its race)
   first      first frame after start: the program's own figure, else the first HUD sample
 with LP_NUM_THREADS unset ("default": the game then takes one raster thread per CPU up to three, the
 other programs llvmpipe's own one per CPU) and with LP_NUM_THREADS=2 on 2 pinned CPUs.
@@ -17,7 +19,10 @@ other programs llvmpipe's own one per CPU) and with LP_NUM_THREADS=2 on 2 pinned
     bench/render_bench.py                          # everything, 5 rounds
     bench/render_bench.py --rounds 1 --only scene3,floor --configs default
 Needs Xvfb and a release build (cmake --build --preset release); the peer is Debian's
-extremetuxracer (`etr`), skipped when absent.
+extremetuxracer (`etr`), skipped when absent. It is driven into a race: Return through its player,
+main and event menus, then it races down its first course on its own while it is measured.
+`bench/render_bench.py --setup` installs it and xdotool, which types those keys (as root, with
+apt-get; the game's own set-up never needs them).
 """
 import argparse
 import json
@@ -36,6 +41,7 @@ ROOT = Path(__file__).resolve().parent.parent
 TICK = os.sysconf("SC_CLK_TCK")
 HUD_PERIOD = 0.1
 STRESS = {90: 10, 91: 100, 92: 1000}
+CROWD = {93: 60, 94: 1200}  # spectators
 
 
 def cpu_seconds(pid):
@@ -145,6 +151,10 @@ def assets_with_stress(tmp):
         out = scenes / f"{index}_stress_{n}.json"
         with open(out, "w") as f:
             subprocess.run([sys.executable, str(ROOT / "bench" / "make_stress_scene.py"), str(n)], stdout=f, check=True)
+    for index, n in CROWD.items():
+        out = scenes / f"{index}_crowd_{n}.json"
+        with open(out, "w") as f:
+            subprocess.run([sys.executable, str(ROOT / "bench" / "make_stress_scene.py"), "--crowd", str(n)], stdout=f, check=True)
     return assets
 
 
@@ -160,17 +170,56 @@ def subjects(build, data_dir):
         index = int(heavy[0].name[:2])
         script = scripts / f"level{index:02d}_complete.txt"
         out["heaviest"] = [game, "--scene", str(index)] + (["--script", str(script)] if script.exists() else []) + common
+        if script.exists():
+            # The same run racing its own best run's ghost: a data directory that holds it.
+            ghost_dir = data_dir.parent / "data_ghost"
+            (ghost_dir / "replays").mkdir(parents=True, exist_ok=True)
+            subprocess.run([str(build / "pitchburst-sim"), "--quiet", "--scene", str(index), "--script", str(script),
+                            "--record", str(ghost_dir / "replays" / f"best_{index:02d}.txt")],
+                           stdout=subprocess.DEVNULL, check=True)
+            out["heaviest_ghost"] = out["heaviest"][:-1] + [str(ghost_dir)]
     for index, n in STRESS.items():
         out[f"stress{n}"] = [game, "--scene", str(index)] + common
+    for index, n in CROWD.items():
+        out[f"crowd{n}"] = [game, "--scene", str(index)] + common
     peer = shutil.which("etr") or ("/usr/games/etr" if os.path.exists("/usr/games/etr") else None)
     if peer:
         out["peer"] = [peer]
     return out, heavy
 
 
-def run_one(cmd, env, seconds, warm, pin):
+# The peer's way into a race: once its first frame is out and its menu has settled, Return through
+# its player, main and event menus; its race starts a little after the last key and it is
+# measured from then on.
+PEER_SETTLE, PEER_KEY_GAP, PEER_RACE_AFTER = 1.5, 0.8, 4.0
+PEER_KEYS = ["Return", "Return", "Return", "Return"]
+
+
+def drive_peer(env, started, hud, proc):
+    """Returns the seconds after start at which the race is under way."""
+    while not hud_samples(hud, "fps"):
+        if proc.poll() is not None or time.monotonic() - started > 60:
+            raise RuntimeError("the peer showed no frame")
+        time.sleep(0.05)
+    time.sleep(PEER_SETTLE)
+    for key in PEER_KEYS:
+        subprocess.run(["xdotool", "key", key], env=env, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(PEER_KEY_GAP)
+    time.sleep(PEER_RACE_AFTER)
+    shot = os.environ.get("PB_BENCH_PEER_SHOT")  # to see that it races: a screenshot of its first measured frame
+    if shot:
+        subprocess.run(f"xwd -root -silent | convert xwd:- {shot}", shell=True, env=env, check=False)
+    return time.monotonic() - started
+
+
+def run_one(cmd, env, seconds, warm, pin, peer=False):
     hud = tempfile.mkdtemp(prefix="pb_hud_")
     env = dict(env, GALLIUM_HUD="fps,frametime", GALLIUM_HUD_DUMP_DIR=hud, GALLIUM_HUD_PERIOD=str(HUD_PERIOD))
+    if peer:
+        # A fresh home each run: it starts from its first player screen, with no settings of a
+        # run before (the home goes with the HUD's folder).
+        env["HOME"] = str(Path(hud) / "home")
+        os.makedirs(env["HOME"])
     preexec = (lambda: os.sched_setaffinity(0, pin)) if pin else None
     # Into a file, not a pipe: a program that writes much to stderr must not block on it.
     log = open(Path(hud) / "stderr.txt", "w+", errors="replace")
@@ -188,13 +237,19 @@ def run_one(cmd, env, seconds, warm, pin):
                     first_hud = (time.monotonic() - started - HUD_PERIOD) * 1000
                 time.sleep(0.01)
 
+        rss_at = 10
+        if peer:
+            # Measured in its race: the warm-up and the 10 s of memory count from the race's start.
+            racing = drive_peer(env, started, hud, proc)
+            warm += racing
+            rss_at += racing
         wait_until(warm)
         cpu0, n0, t0 = cpu_seconds(proc.pid), len(hud_samples(hud, "fps")), time.monotonic()
         raster0 = raster_seconds(proc.pid)
         rss = None
         end = warm + seconds
-        if end > 10:
-            wait_until(10)
+        if end > rss_at:
+            wait_until(rss_at)
             rss = rss_mib(proc.pid)
         wait_until(end)
         cpu1, samples, t1 = cpu_seconds(proc.pid), hud_samples(hud, "fps"), time.monotonic()
@@ -229,6 +284,9 @@ def run_one(cmd, env, seconds, warm, pin):
     own = re.search(r"frame time median ([\d.]+) ms, p99 ([\d.]+) ms", err or "")
     if own:
         result["median"], result["p99"] = float(own.group(1)), float(own.group(2))
+    work = re.search(r"work median ([\d.]+) ms", err or "")
+    if work:
+        result["work"] = float(work.group(1))
     elif times:
         times.sort()
         result["median"] = statistics.median(times)
@@ -243,14 +301,20 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--seconds", type=float, default=10, help="measured seconds per run (default 10)")
     ap.add_argument("--warm", type=float, default=2, help="seconds before measuring (default 2)")
-    ap.add_argument("--only", help="comma-separated subjects: floor, sample, scene3, heaviest, stress10, "
-                                   "stress100, stress1000, peer")
+    ap.add_argument("--only", help="comma-separated subjects: floor, sample, scene3, heaviest, heaviest_ghost "
+                                   "(the heaviest racing its own ghost), stress10, stress100, stress1000, crowd60, "
+                                   "crowd1200, peer")
     ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--compare", metavar="BUILD", help="another build of the game (say, of an older commit): its "
-                                                       "scene3 and stress runs join the rounds as NAME@before")
+                                                       "scene3, heaviest and stress runs join the rounds as "
+                                                       "NAME@before")
     ap.add_argument("--json", help="also write the raw results here")
+    ap.add_argument("--setup", action="store_true", help="install the peer (extremetuxracer) and xdotool, then exit")
     args = ap.parse_args()
+    if args.setup:
+        sys.exit(subprocess.run(["apt-get", "install", "-y", "extremetuxracer", "xdotool"],
+                                env=dict(os.environ, DEBIAN_FRONTEND="noninteractive")).returncode)
 
     tmp = tempfile.mkdtemp(prefix="pb_render_bench_")
     xvfb, display = start_display()
@@ -265,10 +329,10 @@ def main():
             own_data = str(Path(tmp) / "data_before")  # another build may keep its saved state differently
             # Its own levels, where its source tree is beside it (build/release inside the tree).
             own_assets = Path(args.compare).resolve().parents[1] / "assets"
-            for name in [n for n in table if n == "scene3" or n.startswith("stress")]:
+            for name in [n for n in table if n in ("scene3", "heaviest") or n.startswith("stress")]:
                 cmd = [other] + table[name][1:]
                 cmd[cmd.index("--data-dir") + 1] = own_data
-                if name == "scene3" and own_assets.is_dir():
+                if name in ("scene3", "heaviest") and own_assets.is_dir():
                     cmd = ["env", f"PITCHBURST_ASSETS={own_assets}"] + cmd  # env execs: the pid stays the game's
                 table[name + "@before"] = cmd
         if heavy:
@@ -285,7 +349,7 @@ def main():
                 env, pin = configs[c]
                 for name, cmd in table.items():
                     try:
-                        results[(c, name)].append(run_one(cmd, env, args.seconds, args.warm, pin))
+                        results[(c, name)].append(run_one(cmd, env, args.seconds, args.warm, pin, peer=name == "peer"))
                     except RuntimeError as e:
                         print(f"round {r + 1} {c} {name}: {e}", file=sys.stderr)
             print(f"round {r + 1} of {args.rounds} done", file=sys.stderr)
@@ -297,18 +361,20 @@ def main():
             values = [row[key] for row in rows if key in row and row[key] == row[key]]
             return statistics.median(values) if values else float("nan")
 
-        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'raster':>9} {'fps':>6} {'median':>8} {'p99':>8} {'rss':>9}"
-              f" {'first':>8}")
+        print(f"{'config':8} {'program':17} {'cpu/frame':>10} {'raster':>9} {'fps':>6} {'median':>8} {'p99':>8} {'work':>8}"
+              f" {'rss':>9} {'first':>8}")
         for c in chosen:
             for name in table:
                 rows = results[(c, name)]
                 print(f"{c:8} {name:17} {med(rows, 'cpu_ms'):7.2f} ms {med(rows, 'raster_ms'):6.2f} ms {med(rows, 'fps'):6.1f}"
                       f" {med(rows, 'median'):5.2f} ms"
-                      f" {med(rows, 'p99'):5.2f} ms {med(rows, 'rss'):5.1f} MiB {med(rows, 'first'):5.0f} ms")
-            if "peer" in table and "scene3" in table:
-                cpu = ratio(med(results[(c, "scene3")], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))
-                mem = ratio(med(results[(c, "scene3")], "rss"), med(results[(c, "peer")], "rss"))
-                print(f"{c:8} scene3/peer: cpu per frame x{cpu:.2f}, memory x{mem:.2f}")
+                      f" {med(rows, 'p99'):5.2f} ms {med(rows, 'work'):5.2f} ms {med(rows, 'rss'):5.1f} MiB"
+                      f" {med(rows, 'first'):5.0f} ms")
+            for own in ("scene3", "heaviest"):
+                if "peer" in table and own in table:
+                    cpu = ratio(med(results[(c, own)], "cpu_ms"), med(results[(c, "peer")], "cpu_ms"))
+                    mem = ratio(med(results[(c, own)], "rss"), med(results[(c, "peer")], "rss"))
+                    print(f"{c:8} {own}/peer in a race: cpu per frame x{cpu:.2f}, memory x{mem:.2f}")
             if "floor" in table and "scene3" in table:
                 extra = med(results[(c, "scene3")], "rss") - med(results[(c, "floor")], "rss")
                 print(f"{c:8} scene3 above the floor: {extra:+.1f} MiB")
@@ -319,6 +385,13 @@ def main():
                 each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
                 print(f"{c:8} cost per moving hazard: {each:.2f} us per frame ({n0} to {n1} hazards, drawing and "
                       f"physics): {each - raster:.2f} us on the game's threads, {raster:.2f} us in the raster threads")
+            crowd = [(n, med(results[(c, f"crowd{n}")], "cpu_ms"), med(results[(c, f"crowd{n}")], "raster_ms"))
+                     for n in CROWD.values() if f"crowd{n}" in table]
+            if len(crowd) >= 2:
+                (n0, c0, r0), (n1, c1, r1) = crowd[0], crowd[-1]
+                each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
+                print(f"{c:8} cost per spectator: {each:.2f} us per frame ({n0} to {n1}): {each - raster:.2f} us on the "
+                      f"game's threads, {raster:.2f} us in the raster threads")
         if args.json:
             Path(args.json).write_text(json.dumps({f"{c}/{s}": v for (c, s), v in results.items()}, indent=1))
     finally:

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "host/make_game.h"
-#include "base/json_file.h"
 #include "engine/scene_loader.h"
 #include "platform/log.h"
 
@@ -16,7 +15,12 @@ namespace {
 struct Loader {
     std::unique_ptr<pb_host::Game> game = pb_host::make_game({});
     pb_engine::SceneLoader loader{*game->engine, pb_host::scenes_dir()};  // prefabs of the shipped scenes
-    Loader() { pb::set_log_sink([](const std::string&) {}); }
+    // The loader logs only when a case has no words of its own: that is a finding.
+    Loader() {
+        pb::set_log_sink([](const std::string& line) {
+            if (line.rfind("Scene loader: ", 0) == 0) std::abort();
+        });
+    }
 };
 
 }  // namespace
@@ -24,13 +28,11 @@ struct Loader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Loader fixture;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    constexpr std::string_view label = "fuzz.json: ";
     std::string error;
-    auto doc = pb_base::parse_json(text, pb_base::JsonLimits{}, &error);
-    if (!doc) {
-        if (error.empty() || error.find('\n') != std::string::npos) std::abort();
-        return 0;
-    }
-    auto scene = fixture.loader.load_json(std::move(*doc), "fuzz.json", &error);
-    if (!scene && (error.rfind("fuzz.json: ", 0) != 0 || error.find('\n') != std::string::npos)) std::abort();
+    auto scene = fixture.loader.load_text(text, "fuzz.json", &error);
+    // Refused: one line that names the input and says why.
+    if (!scene && (error.rfind(label, 0) != 0 || error.size() == label.size() || error.find('\n') != std::string::npos))
+        std::abort();
     return 0;
 }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 game_packages=(build-essential cmake ninja-build pkg-config
                libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev
-               fonts-dejavu-core libgl-dev libegl-dev libgl1-mesa-dri)
+               fonts-dejavu-core fonts-bebas-neue libgl-dev libegl-dev libgl1-mesa-dri)
 # Tests, benchmarks, the virtual display for the window's tests, and the icon, package and
 # metadata tools that the install tests use.
 dev_packages=(git xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev

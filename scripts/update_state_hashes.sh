@@ -1,15 +1,52 @@
 #!/usr/bin/env bash
 # Writes the state hash that each shipped script ends in beside it (assets/scripts/NAME.hash), after a
 # change that is meant to move objects or saved values. Review the diff before committing it.
-# usage: scripts/update_state_hashes.sh [PITCHBURST_SIM]   (default: build/release/pitchburst-sim)
+# usage: scripts/update_state_hashes.sh [PITCHBURST_SIM [WEB_SIM_JS]]
+#   PITCHBURST_SIM  the desktop runner (default: build/release/pitchburst-sim)
+#   WEB_SIM_JS      the browser build's runner for node (default: build/web-node/pitchburst-sim.js,
+#                   from scripts/web.sh); without it the kept state-hash-wasm lines stay as they are
+# Each file has the desktop's hash and verdict, and the hash the browser build's runner ends in: its
+# C library rounds some sines and cosines to the other side of the last bit (docs/web.md), so its
+# runs end a hair apart, with the same outcome.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sim=${1:-build/release/pitchburst-sim}
+web_sim=${2:-build/web-node/pitchburst-sim.js}
+[ -x "$sim" ] || { echo "update_state_hashes: no runner at $sim" >&2; exit 1; }
+have_web=0
+if [ -f "$web_sim" ]; then
+    have_web=1
+elif [ -n "${2:-}" ]; then
+    echo "update_state_hashes: no browser runner at $web_sim" >&2
+    exit 1
+else
+    echo "update_state_hashes: no $web_sim (scripts/web.sh builds it); the state-hash-wasm lines stay as they are" >&2
+fi
 for kept in assets/scripts/*.hash; do
     script=${kept%.hash}.txt
     scene=$(awk '$1 == "scene" {print $2}' "$kept")
-    hash=$("$sim" --quiet --state-hash --scene "$scene" --script "$script" 2>/dev/null | awk '$1 == "state-hash:" {print $2}')
+    out=$("$sim" --quiet --state-hash --scene "$scene" --script "$script" 2>/dev/null)
+    hash=$(awk '$1 == "state-hash:" {print $2}' <<<"$out")
+    verdict=$(sed -n 's/^verdict: //p' <<<"$out")
     [ -n "$hash" ] || { echo "update_state_hashes: $script printed no state hash" >&2; exit 1; }
-    { echo "# pitchburst-sim --scene $scene --script $(basename "$script") --state-hash"; echo "scene $scene"; echo "state-hash $hash"; } > "$kept.new"
+    if ((have_web)); then
+        web_out=$(node --no-experimental-fetch "$web_sim" --quiet --state-hash --scene "$scene" --script "$script" 2>/dev/null)
+        web_hash=$(awk '$1 == "state-hash:" {print $2}' <<<"$web_out")
+        web_verdict=$(sed -n 's/^verdict: //p' <<<"$web_out")
+        [ -n "$web_hash" ] || { echo "update_state_hashes: $script printed no state hash in the browser runner" >&2; exit 1; }
+        if [ "$web_verdict" != "$verdict" ]; then
+            echo "update_state_hashes: $script ends differently in the browser runner: \"$web_verdict\", not \"$verdict\"" >&2
+            exit 1
+        fi
+    else
+        web_hash=$(awk '$1 == "state-hash-wasm" {print $2}' "$kept")
+    fi
+    {
+        echo "# pitchburst-sim --scene $scene --script $(basename "$script") --state-hash"
+        echo "scene $scene"
+        echo "state-hash $hash"
+        echo "verdict $verdict"
+        [ -z "$web_hash" ] || echo "state-hash-wasm $web_hash"
+    } > "$kept.new"
     if cmp -s "$kept" "$kept.new"; then rm "$kept.new"; else mv "$kept.new" "$kept"; echo "updated $kept"; fi
 done

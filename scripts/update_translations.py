@@ -4,13 +4,15 @@
 Collects every text a player can see in the scenes and prefabs of assets/scenes:
   - the text of every text component ("text": {"text": ...}), overrides included;
   - every string field of a behaviour whose name ends in "_yazi" (words a behaviour shows);
-  - the names of the balls the shop lists (the "name" of each record of a "toplar" field).
+  - the names of the balls the shop lists (the "name" of each record of a "toplar" field);
+and every text that the code under src/ marks as one the player reads: the literal in
+pb::player_text("...") or pb::player_text_with("...", ...), as gettext's xgettext finds its marks.
 Texts without a letter ("15", "▶") are left out. The texts are written to assets/lang/pitchburst.pot,
 and each LANG.po of assets/lang gets the texts it lacks, with an empty msgstr for its translator.
 Nothing else in a .po changes. With --check nothing is written: the script lists each text that a
 .po lacks or leaves empty and exits 1 if there is one.
 
-Usage: scripts/update_translations.py [--check] [ASSETS_DIR]
+Usage: scripts/update_translations.py [--check] [ASSETS_DIR [SOURCE_DIR]]
 """
 
 import json
@@ -59,6 +61,24 @@ def scene_texts(assets):
     for name in files:
         with open(os.path.join(scenes, name), encoding="utf-8") as f:
             collect(json.load(f), name, out)
+    return out
+
+
+# The mark and its first argument, a plain literal (no concatenation, no macro).
+CODE_MARK = re.compile(r'player_text(?:_with)?\(\s*"((?:[^"\\\n]|\\.)*)"')
+
+
+def code_texts(src, out):
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for m in CODE_MARK.finditer(text):
+                add(unquote('"' + m.group(1) + '"'), os.path.relpath(path, os.path.dirname(src)), out)
     return out
 
 
@@ -118,13 +138,14 @@ def main(argv):
     check = "--check" in argv
     rest = [a for a in argv if a != "--check"]
     assets = rest[0] if rest else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    src = rest[1] if len(rest) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
     lang = os.path.join(assets, "lang")
-    texts = scene_texts(assets)
+    texts = code_texts(src, scene_texts(assets))
     pos = sorted(f for f in os.listdir(lang) if f.endswith(".po"))
     faults = 0
     if not check:
         with open(os.path.join(lang, "pitchburst.pot"), "w", encoding="utf-8") as f:
-            f.write('# The texts of the scenes; scripts/update_translations.py writes this file.\n')
+            f.write('# The texts of the scenes and the code; scripts/update_translations.py writes this file.\n')
             f.write('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n')
             f.write("\n".join(entry(t, texts[t]) for t in sorted(texts)))
     for po in pos:

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "base/log.h"
 #include "host/make_game.h"
 #include "host/desktop_paths.h"
 #include "host/log_file.h"
@@ -12,52 +13,8 @@
 #include "engine/pref_store.h"
 #include "frontend/app.h"
 #include "app/game_options.h"
+#include "app/load_game.h"
 #include "frontend/window.h"
-
-namespace {
-
-struct Loaded {
-    std::unique_ptr<pb_host::Game> game;
-    std::string error;
-    int status = pb_host::exit_failed;  // when there is no game
-};
-
-Loaded load_game(const pb_host::GameOptions& game_options, const pb_app::Options& options,
-                 const std::optional<pb_host::Script>& replay) {
-    Loaded out;
-    out.game = pb_host::make_game(game_options, &out.error);
-    if (!out.game) return out;
-    if (options.language) {
-        if (std::string why = pb_host::check_language(*out.game, *options.language); !why.empty()) {
-            out.error = std::move(why);
-            out.status = pb_host::exit_bad_input;
-            out.game.reset();
-            return out;
-        }
-    }
-    pb_engine::SettingsOverrides overrides;
-    overrides.fullscreen = options.fullscreen;
-    overrides.language = options.language;
-    if (options.volume) overrides.master_volume = static_cast<int>(*options.volume * 100.0f + 0.5f);
-    out.game->settings->set_overrides(overrides);
-    if (options.offline) pb_host::apply_flag(*out.game, "--offline");
-    if (replay)
-        for (const auto& [key, value] : replay->prefs) out.game->prefs->set_int(key, value);
-    const int scene = options.scene.value_or(replay && replay->scene ? *replay->scene
-                                                                     : pb_host::first_scene(*out.game->engine));
-    if (!out.game->engine->catalogue().count(scene)) {
-        out.error = pb_cli::no_such_scene(scene, out.game->engine->catalogue());
-        out.status = pb_host::exit_bad_input;
-        out.game.reset();
-        return out;
-    }
-    out.game->engine->set_records_drawn_poses(true);
-    if (!out.game->engine->load_now(scene, &out.error)) out.game.reset();
-    else if (replay) pb_host::start_like(*out.game->engine, *replay);
-    return out;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     pb_app::Options options;
@@ -108,6 +65,7 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path data_dir = options.data_dir.value_or(pb_base::default_data_dir());
     pb_host::GameOptions game_options;
+    game_options.service_history = false;  // nothing prints it, and a session may last hours
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.
@@ -120,11 +78,13 @@ int main(int argc, char** argv) {
     // Opened once the data directory is known to be free, so a refused second game keeps the
     // running one's log.
     std::string log_error;
-    const auto log = pb_host::LogFile::open(pb_host::log_file(pb_host::process_env()), &log_error);
+    pb_base::set_log_details(options.verbose);
+    const auto log = pb_host::LogFile::open(pb_host::log_file(pb_host::process_env(), data_dir, replay.has_value()),
+                                            &log_error);
     if (!log) std::cerr << "pitchburst: " << log_error << "\n";
     // The game (saved state, services, first scene) loads while the window and its GL context
     // come up: both take tens of milliseconds and need nothing from each other.
-    auto loading = std::async(std::launch::async, load_game, game_options, options, replay);
+    auto loading = std::async(std::launch::async, pb_app::load_game, game_options, options, replay);
     pb_frontend::WindowOptions window_options;
     window_options.fullscreen = options.fullscreen;
     window_options.width = options.width;
@@ -137,7 +97,7 @@ int main(int argc, char** argv) {
     int code = 0;
     const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
     if (warming.joinable()) warming.join();
-    Loaded loaded = loading.get();
+    pb_app::LoadedGame loaded = loading.get();
     if (!opened) {
         std::cerr << error << "\n";
         return code;

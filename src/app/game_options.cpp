@@ -1,6 +1,7 @@
 #include "app/game_options.h"
 
 #include "app/cli.h"
+#include "host/script.h"
 #include "base/numbers.h"
 
 namespace pb_app {
@@ -21,7 +22,7 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
         o.width = static_cast<int>(*w);
         o.height = static_cast<int>(*h);
     }, "WxH", "window size (default 1280x720)");
-    cli.integer("--scene", o.scene, 0, 9999, "N", "open the scene of build index N (default: scene 0, else the sample course)");
+    cli.integer("--scene", o.scene, 0, pb_host::Script::max_scene, "N", "open the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--data-dir", o.data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: the player's data directory)");
     cli.flag("--offline", o.offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.text("--volume", [&o](const std::string& v) {
@@ -39,8 +40,9 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
              "write this run's input to FILE (the last run of each scene is kept in DIR/replays anyway)");
     cli.path("--screenshot", o.screenshot, PathKind::output_file, "FILE", "save the frame shown at --after seconds as a PNG, then exit");
     cli.number("--after", o.after, {0, 3600}, "SECONDS", "when --screenshot takes its picture (default 0: the first frame)");
-    cli.number("--dt", o.fixed_dt, {1e-4, 1}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
+    cli.number("--dt", o.fixed_dt, {pb_host::Script::min_dt, pb_host::Script::max_dt}, "SECONDS", "fixed frame time instead of the measured one (a screenshot run uses 1/60)");
     cli.flag("--fps", o.fps, "show the frame time; print start-up and frame figures to stderr");
+    cli.flag("--verbose", o.verbose, "write the log's detail lines too (what the services are doing)");
     cli.flag("--reminders", o.reminders, "list the scheduled training reminders (of --data-dir) and exit");
     cli.version_flag();
 }

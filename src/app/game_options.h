@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::filesystem::path> record;  // where this run's input is written
     std::optional<double> fixed_dt;  // set by --dt; a screenshot run uses 1/60 unless told otherwise
     bool fps = false;
+    bool verbose = false;  // the log's detail lines too (the services' own notes)
     bool reminders = false;  // list the scheduled training reminders and exit
 };
 

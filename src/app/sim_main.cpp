@@ -40,7 +40,8 @@ std::string fmt(float v) {
     return s.str();
 }
 
-void print_summary(pb_host::Game& game, const std::string& outcome, const pb_engine::Catalogue* catalogue) {
+void print_summary(pb_host::Game& game, const std::string& outcome, const pb_engine::Catalogue* catalogue,
+                   const pb_host::RunPanels& panels) {
     pb_engine::Engine& e = *game.engine;
     std::cout << "scene: " << e.scene_index() << " " << e.scene_name() << "\n";
     std::cout << "time_scale: " << e.time_scale() << "\n";
@@ -50,6 +51,7 @@ void print_summary(pb_host::Game& game, const std::string& outcome, const pb_eng
     for (const char* key : {"Para", "leveldone", "ads", "top_secimi"}) {
         if (game.prefs->has_key(key)) std::cout << "pref " << key << "=" << game.prefs->get_int(key) << "\n";
     }
+    panels.print(*game.prefs, std::cout, catalogue);
     std::cout << "outcome: " << outcome << "\n";
 }
 
@@ -67,12 +69,12 @@ int main(int argc, char** argv) {
                             "The game without a window: loads a scene, feeds a timed input script at a fixed frame\n"
                             "time, prints the log and where everything ended up.");
     using pb_cli::PathKind;
-    cli.integer("--scene", scene, 0, 9999, "N", "load the scene of build index N (default: scene 0, else the sample course)");
+    cli.integer("--scene", scene, 0, pb_host::Script::max_scene, "N", "load the scene of build index N (default: scene 0, else the sample course)");
     cli.path("--file", file, PathKind::file, "PATH", "load a scene file instead");
     cli.path("--script", script_path, PathKind::file, "PATH", "feed this input script (format in README.md)");
-    cli.number("--dt", given_dt, {1e-4, 1}, "SECONDS", "fixed frame time (default: the script's, else 1/60)");
+    cli.number("--dt", given_dt, {pb_host::Script::min_dt, pb_host::Script::max_dt}, "SECONDS", "fixed frame time (default: the script's, else 1/60)");
     cli.path("--record", record, PathKind::output_file, "FILE", "write the run's input to FILE, as a script to replay");
-    cli.number("--duration", duration, {0, 86400}, "SECONDS", "stop after this much real time (default 60)");
+    cli.number("--duration", duration, {0, pb_host::Script::max_time}, "SECONDS", "stop after this much real time (default 60)");
     cli.flag("--until-outcome", until_outcome, "stop as soon as the run freezes (time scale 0) or the scene changes");
     cli.text("--set", [&](const std::string& kv) {
         const auto eq = kv.find('=');
@@ -136,6 +138,12 @@ int main(int argc, char** argv) {
         std::string why;
         if (!service_options.set_local_time(v, &why)) throw pb_cli::BadValue(why);
     }, "TIME", "the local time at the start, \"YYYY-MM-DD HH:MM[:SS]\" (default: the clock)");
+    bool assist = false;
+    cli.flag("--assist", assist, "play with the assist: hits cost half, records apart, no leaderboard report (the\n"
+                                 "script's own \"assist 1\" line does the same)");
+    std::optional<std::filesystem::path> ghost_file;
+    cli.path("--ghost", ghost_file, PathKind::file, "FILE",
+             "race the ghost of this recorded run (its track points) in the scene it starts in");
     std::optional<std::string> language;
     cli.text("--language", [&](const std::string& code) { language = code; }, "CODE",
              "print the labels in this language (en, tr, or any catalogue of assets/lang); default: as the scenes have them");
@@ -203,12 +211,20 @@ int main(int argc, char** argv) {
     bool busy = false;
     auto game = pb_host::make_game(options, &error, &busy);
     if (!game) return fail(error, busy ? pb_host::exit_busy : pb_host::exit_bad_input);
+    std::optional<pb_host::Script> ghost;
+    if (ghost_file) {
+        ghost = pb_host::Script::parse_file(ghost_file->string(), &error);
+        if (!ghost) return fail(error);
+    }
+    pb_engine::SettingsOverrides one_run;
     if (language) {
         if (const std::string why = pb_host::check_language(*game, *language); !why.empty()) return fail(why);
-        pb_engine::SettingsOverrides one_run;
         one_run.language = *language;
-        game->settings->set_overrides(one_run);
     }
+    // A recorded run replays as it was played.
+    if (assist || (script && script->assist)) one_run.assist = true;
+    else if (script) one_run.assist = false;
+    game->settings->set_overrides(one_run);
     if (offline) pb_host::apply_flag(*game, "--offline");
     if (script)
         for (const auto& [k, v] : script->prefs) game->prefs->set_int(k, v);
@@ -228,6 +244,7 @@ int main(int argc, char** argv) {
     pb_engine::Engine& engine = *game->engine;
     const int start_scene = engine.scene_index();
     pb_host::RunWatch watch;
+    pb_host::RunPanels panels;
     pb_host::Host host(*game, dt, {[&](double d) { return sim_services.waiting(d); }, [&] { sim_services.pump(); },
                                   [&] {
                                       watch.after_frame(engine);
@@ -235,6 +252,9 @@ int main(int argc, char** argv) {
                                   }});
     if (script) host.play(std::move(*script));
     if (record) host.record_to(*record);
+    // On a data directory the runner keeps best runs and races them as the window does.
+    if (data_dir) host.keep_best_runs(*data_dir / "replays");
+    if (ghost) host.race(*ghost);
     std::string outcome = "none (duration reached)";
     const auto frames = static_cast<std::uint64_t>(std::llround(duration / dt));
     for (std::uint64_t f = 0; f < frames; ++f) {
@@ -245,6 +265,7 @@ int main(int argc, char** argv) {
         }
         if (!r.ran) continue;
         watch.after_frame(engine);
+        panels.after_frame(engine);
         if (r.quit) {
             outcome = "quit";
             break;
@@ -264,8 +285,15 @@ int main(int argc, char** argv) {
     engine.shut_down();
     if (quiet) pb::reset_log_sink();
     for (const std::string& line : unwritten) std::cerr << "pitchburst-sim: " << line << "\n";
-    print_summary(*game, outcome, language ? pb_host::current_catalogue(*game) : nullptr);
+    print_summary(*game, outcome, language ? pb_host::current_catalogue(*game) : nullptr, panels);
     std::cout << "verdict: " << watch.verdict(engine, start_scene) << "\n";
+    if (const pb_host::GhostRace* race = host.ghost()) {
+        const pb_host::Ghost& g = race->ghost();
+        std::cout << "ghost: a run of " << fmt(static_cast<float>(g.length())) << " s in " << g.points() << " track points; "
+                  << race->splits().size() << " of " << g.mark_times().size() << " marks passed";
+        for (const auto& split : race->splits()) std::cout << " " << (split.delta >= 0 ? "+" : "") << fmt(static_cast<float>(split.delta));
+        std::cout << "\n";
+    }
     sim_services.print(std::cout);
     if (print_hash) std::cout << "state-hash: " << pb_host::state_hash_text(pb_host::state_hash(*game)) << "\n";
     return recorded ? pb_host::exit_ok : pb_host::exit_failed;

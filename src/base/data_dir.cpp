@@ -1,5 +1,8 @@
 #include "base/data_dir.h"
 
+#include "base/log.h"
+#include "base/safe_files.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -16,12 +19,6 @@ namespace pb_base {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-}  // namespace
-
 // Creates missing components with mode 0700: the data directory holds the player's own files.
 bool make_private_dirs(const fs::path& dir, std::string* why) {
     if (dir.empty()) {
@@ -31,7 +28,9 @@ bool make_private_dirs(const fs::path& dir, std::string* why) {
     fs::path partial;
     for (const fs::path& part : dir) {
         partial /= part;
-        if (part.empty() || ::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        // The root is there already (and emscripten's mkdir of it says EINVAL, not EEXIST).
+        if (part.empty() || partial == partial.root_path()) continue;
+        if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
         *why = "cannot create " + partial.string() + ": " + errno_text(errno);
         return false;
     }
@@ -74,6 +73,10 @@ std::optional<DataDirLock> DataDirLock::acquire(const fs::path& data_dir, std::s
     std::string reason;
     if (!make_private_dirs(data_dir, &reason)) return refuse("Cannot use data directory " + data_dir.string() + ": " + reason);
     const fs::path path = data_dir / "pitchburst.lock";
+    // A link in the lock's place would keep every game out: the link is moved aside, never followed.
+    std::string failed;
+    if (const auto moved = move_link_aside(path, &failed))
+        log_line("Data directory: " + links_moved_text({*moved}) + "; a new lock file takes its place");
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     // flock needs no write access: a read-only lock file will do, and in a read-only directory that
     // has none, so will the directory itself (every game there falls back the same way).

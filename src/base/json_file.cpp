@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <vector>
 
+#include "base/escape.h"
 #include "base/log.h"
 
 namespace pb_base {
@@ -38,15 +40,21 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(json::array()); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
         if (e.id == 406) return refuse("a number outside the range of a double");
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." -> from "line".
-        if (const auto at = what.find("at line "); at != std::string::npos) what = what.substr(at + 3);
-        else if (const auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
         syntax_ = true;
-        return refuse(what);
+        at_end_ = position >= length_;
+        return refuse(where_in_text(e.what()) + syntax_words(e.what(), token, position));
     }
+    [[nodiscard]] bool at_end() const { return at_end_; }
+    // The text ended at a NUL byte at `position` (the parser reads no further).
+    void nul_at(std::string_view text, std::size_t position) {
+        syntax_ = true;
+        error_.clear();
+        refuse(line_and_column(text, position) +
+               (done() ? "more after the end of the document (a NUL byte)" : "a NUL byte, which no JSON text holds"));
+    }
+    void set_length(std::size_t n) { length_ = n; }
 
     [[nodiscard]] json take() { return std::move(root_); }
     [[nodiscard]] const std::string& error() const { return error_; }
@@ -57,6 +65,43 @@ private:
         json* value;
         std::string key;  // of the member being read, in an object
     };
+
+    // The whole document has been read: nothing may follow it.
+    [[nodiscard]] bool done() const { return frames_.empty() && started_; }
+
+    // "line 3, column 7: " as the parser counts them (its numbers, not its words).
+    static std::string where_in_text(const std::string& what) {
+        const auto at = what.find("at line ");
+        if (at == std::string::npos) return {};
+        const auto colon = what.find(':', at);
+        return what.substr(at + 3, colon == std::string::npos ? std::string::npos : colon - at - 3) + ": ";
+    }
+    static std::string line_and_column(std::string_view text, std::size_t position) {
+        const std::string_view before = text.substr(0, position);
+        const auto lines = std::count(before.begin(), before.end(), '\n');
+        const auto last = before.rfind('\n');
+        const std::size_t column = last == std::string_view::npos ? position + 1 : position - last;
+        return "line " + std::to_string(lines + 1) + ", column " + std::to_string(column) + ": ";
+    }
+
+    // What is wrong, in the game's words; the parser's own text only tells the cases apart.
+    std::string syntax_words(const std::string& what, const std::string& token, std::size_t position) const {
+        if (done()) return "more after the end of the document";
+        if (position >= length_ || what.find("end of input") != std::string::npos)
+            return "the text ends before the document does";
+        if (what.find("control character") != std::string::npos)
+            return "a control character in a string (write it as an escape, such as \\n)";
+        if (what.find("UTF-8") != std::string::npos) return "bytes in a string that are not UTF-8";
+        if (what.find("surrogate") != std::string::npos || what.find("\\u") != std::string::npos)
+            return "a \\u escape in a string that names no character";
+        if (what.find("backslash") != std::string::npos) return "an escape in a string that JSON does not have";
+        // The word that went wrong (after the last space or bracket before it), at most a few bytes:
+        // enough to find the place, and never a whole line of the file.
+        const auto cut = token.size() > 1 ? token.find_last_of(" \t\r\n,:[{", token.size() - 2) : std::string::npos;
+        std::string word = cut == std::string::npos ? token : token.substr(cut + 1);
+        if (word.size() > 24) word = "…" + word.substr(word.size() - 24);
+        return "unexpected " + pb_base::quoted(word);
+    }
 
     std::string path() const {
         std::string out;
@@ -84,6 +129,7 @@ private:
 
     json* place(json&& v) {
         if (frames_.empty()) {
+            started_ = true;
             root_ = std::move(v);
             return &root_;
         }
@@ -117,6 +163,9 @@ private:
     std::vector<Frame> frames_;
     std::string error_;
     bool syntax_ = false;
+    bool started_ = false;
+    bool at_end_ = false;  // the error came at the end of the text read
+    std::size_t length_ = 0;
 };
 
 }  // namespace
@@ -126,7 +175,16 @@ std::string escape_controls(std::string_view text) { return pb_base::escape_line
 
 std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, std::string* error) {
     Builder builder(limits.max_depth);
-    const bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
+    // The parser takes a NUL byte for the end of the text, so what follows one would go unread: the
+    // text is read up to it, and the NUL itself is refused.
+    const std::size_t nul = text.find('\0');
+    const std::string_view read = text.substr(0, nul);
+    builder.set_length(read.size());
+    bool ok = json::sax_parse(read.begin(), read.end(), &builder, json::input_format_t::json, true);
+    if (nul != std::string_view::npos && (builder.error().empty() || builder.at_end())) {
+        builder.nul_at(text, nul);
+        ok = false;
+    }
     if (!ok || !builder.error().empty()) {
         // Keys in the path are the file's own text: a newline in one must not split the line.
         const std::string what = escape_controls(builder.error());

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,8 @@ SinkSlot& sink_slot() {
     return slot;
 }
 
+std::atomic<bool> details_on{true};
+
 }  // namespace
 
 void log_line(std::string_view text) {
@@ -52,6 +55,14 @@ void log_line(std::string_view text) {
         // Logging happens in destructors and error paths; it must never throw.
     }
 }
+
+void log_detail(std::string_view text) {
+    if (details_on.load(std::memory_order_relaxed)) log_line(text);
+}
+
+void set_log_details(bool on) { details_on.store(on, std::memory_order_relaxed); }
+
+bool log_details() { return details_on.load(std::memory_order_relaxed); }
 
 // An empty function silences the log.
 void set_log_sink(LogSink sink) {

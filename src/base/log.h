@@ -13,6 +13,13 @@ namespace pb_base {
 
 void log_line(std::string_view text);
 
+// A line of detail (what a service is doing, a runner's own steps): written like any other while
+// details are on, which they are unless a program turns them off. The game's own lines, warnings
+// and errors use log_line and are always written.
+void log_detail(std::string_view text);
+void set_log_details(bool on);
+[[nodiscard]] bool log_details();
+
 // Where lines go. The default sink writes to stdout. A sink receives the escaped line without '\n'.
 using LogSink = std::function<void(const std::string& line)>;
 void set_log_sink(LogSink sink);

@@ -1,8 +1,10 @@
 #include "base/numbers.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace pb_base {
@@ -32,14 +34,55 @@ bool plain_decimal(std::string_view t) {
     return i == t.size();
 }
 
+// Emscripten's C++ library has the integer conversions of <charconv> but not the floating-point
+// ones; its C library rounds correctly both ways, so strtod and printf stand in there.
+#if defined(__EMSCRIPTEN__)
+std::from_chars_result decimal_from_chars(const char* first, const char* last, double& value) {
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    const char* stop = first + (end - text.c_str());
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+    value = v;
+    return {stop, std::errc{}};
+}
+
+template <typename T>
+std::string shortest_of(T value, double (*read)(const char*)) {
+    char buf[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (static_cast<T>(read(buf)) == value) break;
+    }
+    return buf;
+}
+#else
+std::from_chars_result decimal_from_chars(const char* first, const char* last, double& value) {
+    return std::from_chars(first, last, value);
+}
+
+template <typename T>
+std::string shortest_of(T value, double (*)(const char*)) {
+    char buf[40];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+#endif
+
+double read_double(const char* text) { return std::strtod(text, nullptr); }
+
 }  // namespace
+
+std::string shortest_text(double value) { return shortest_of(value, read_double); }
+std::string shortest_text(float value) { return shortest_of(value, read_double); }
 
 std::optional<double> parse_decimal(std::string_view text) {
     if (!plain_decimal(text)) return std::nullopt;
     // from_chars takes no leading '+'.
     if (text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = decimal_from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size()) return std::nullopt;
     if (error == std::errc::result_out_of_range) {
         // Too small to hold is zero for every use here; too large is refused.

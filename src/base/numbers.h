@@ -13,6 +13,10 @@ namespace pb_base {
 // "12", "-0.5", ".25", "1e-3", "+2" parse; "1.5x", "0x10", "nan", "inf", "1e400", " 1" do not.
 [[nodiscard]] std::optional<double> parse_decimal(std::string_view text);
 
+// The shortest text that parse_decimal reads back as the same value.
+[[nodiscard]] std::string shortest_text(double value);
+[[nodiscard]] std::string shortest_text(float value);
+
 // Digits with an optional sign, within 64 bits; "1.5", "3abc", "1e3", "0x10" do not parse.
 [[nodiscard]] std::optional<std::int64_t> parse_integer(std::string_view text);
 

@@ -23,8 +23,10 @@ std::string words(sqlite3* db, int rc) {
     return why;
 }
 
-void tell(const std::string* label, const std::string& what) {
-    if (label != nullptr && !label->empty()) pb_base::log_line(*label + ": " + what);
+void tell(Teller* teller, const std::string& what) {
+    if (teller == nullptr || teller->label.empty() || teller->last == what) return;
+    teller->last = what;
+    pb_base::log_line(teller->label + ": " + what);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ bool is_damage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql, const std::string* label, bool persistent) : label_(label) {
+Statement::Statement(sqlite3* db, std::string_view sql, Teller* teller, bool persistent) : teller_(teller) {
     if (db == nullptr) {
         failed_ = true;
         rc_ = SQLITE_MISUSE;
@@ -43,7 +45,7 @@ Statement::Statement(sqlite3* db, std::string_view sql, const std::string* label
     rc_ = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
                              &stmt_, nullptr);
     if (rc_ != SQLITE_OK) {
-        tell(label_, sqlite3_errmsg(db));
+        tell(teller_, sqlite3_errmsg(db));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
         failed_ = true;
@@ -53,14 +55,14 @@ Statement::Statement(sqlite3* db, std::string_view sql, const std::string* label
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement::Statement(Statement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), label_(other.label_), rc_(other.rc_), failed_(other.failed_),
+    : stmt_(std::exchange(other.stmt_, nullptr)), teller_(other.teller_), rc_(other.rc_), failed_(other.failed_),
       done_(other.done_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
-        label_ = other.label_;
+        teller_ = other.teller_;
         rc_ = other.rc_;
         failed_ = other.failed_;
         done_ = other.done_;
@@ -91,8 +93,10 @@ bool Statement::step() {
     rc_ = sqlite3_step(stmt_);
     if (rc_ == SQLITE_ROW) return true;
     if (rc_ != SQLITE_DONE) {
-        tell(label_, sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+        tell(teller_, sqlite3_errmsg(sqlite3_db_handle(stmt_)));
         failed_ = true;
+    } else if (teller_ != nullptr) {
+        teller_->last.clear();
     }
     done_ = true;
     // Reset at once so no read lock outlives the query; the file is shared with other connections.
@@ -134,8 +138,8 @@ bool Statement::column_is_integer(int index) const {
     return stmt_ != nullptr && sqlite3_column_type(stmt_, index) == SQLITE_INTEGER;
 }
 
-Database::Database(const std::filesystem::path& path, Mode mode, std::string label, bool follow_links)
-    : label_(std::move(label)) {
+Database::Database(const std::filesystem::path& path, Mode mode, std::string label, bool follow_links) {
+    teller_->label = std::move(label);
     const std::string name = path.empty() ? std::string(":memory:") : path.string();
     int flags = SQLITE_OPEN_URI | (follow_links ? 0 : SQLITE_OPEN_NOFOLLOW);
     switch (mode) {
@@ -158,7 +162,7 @@ Database::Database(const std::filesystem::path& path, Mode mode, std::string lab
 Database::~Database() { sqlite3_close_v2(db_); }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), error_(std::move(other.error_)), label_(std::move(other.label_)),
+    : db_(std::exchange(other.db_, nullptr)), error_(std::move(other.error_)), teller_(std::move(other.teller_)),
       rc_(other.rc_) {}
 
 Database& Database::operator=(Database&& other) noexcept {
@@ -166,7 +170,7 @@ Database& Database::operator=(Database&& other) noexcept {
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         error_ = std::move(other.error_);
-        label_ = std::move(other.label_);
+        teller_ = std::move(other.teller_);
         rc_ = other.rc_;
     }
     return *this;
@@ -183,15 +187,16 @@ bool Database::exec(const char* sql) {
     if (rc_ != SQLITE_OK) {
         error_ = message != nullptr ? message : "unknown error";
         sqlite3_free(message);
-        tell(&label_, error_);
+        tell(teller_.get(), error_);
         return false;
     }
+    if (teller_) teller_->last.clear();
     return true;
 }
 
-Statement Database::prepare(std::string_view sql) const { return Statement(db_, sql, &label_, false); }
+Statement Database::prepare(std::string_view sql) const { return Statement(db_, sql, teller_.get(), false); }
 
-Statement Database::prepare_kept(std::string_view sql) const { return Statement(db_, sql, &label_, true); }
+Statement Database::prepare_kept(std::string_view sql) const { return Statement(db_, sql, teller_.get(), true); }
 
 std::int64_t Database::last_insert_id() const { return db_ == nullptr ? 0 : sqlite3_last_insert_rowid(db_); }
 

@@ -3,12 +3,14 @@
 //
 // Errors: `ok()`/`failed()` say whether something went wrong, `rc()` gives SQLite's extended code,
 // `why()` its words plus the system's reason for I/O failures (a full disk, a read-only file). A
-// connection with a label logs each error as "<label>: <message>"; one without stays silent and
-// leaves the telling to its owner.
+// connection with a label logs an error as "<label>: <message>", once while the same error repeats
+// (a full disk fails every write the same way) and again after a statement succeeded; one without a
+// label stays silent and leaves the telling to its owner.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,13 +19,20 @@ struct sqlite3_stmt;
 
 namespace pb_base::sqlite {
 
+// Who logs a connection's errors, and what it told last. Kept apart from the connection, so the
+// statements that point to it stay valid when the connection moves.
+struct Teller {
+    std::string label;
+    std::string last;
+};
+
 // Whether an SQLite result code says the file is damaged (rather than busy, full or read-only).
 [[nodiscard]] bool is_damage(int rc);
 
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, std::string_view sql, const std::string* label, bool persistent);
+    Statement(sqlite3* db, std::string_view sql, Teller* teller, bool persistent);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -56,7 +65,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
-    const std::string* label_ = nullptr;
+    Teller* teller_ = nullptr;
     int rc_ = 0;
     bool failed_ = false;
     bool done_ = false;
@@ -99,7 +108,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::string error_;
-    std::string label_;
+    std::unique_ptr<Teller> teller_ = std::make_unique<Teller>();
     int rc_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "base/store_files.h"
 
+#include "base/safe_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,43 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 fs::path marker_of(const fs::path& file) { return file.string() + ".recovering"; }
-
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` to `target` through a temporary name, synced, so `target` is whole or absent.
-bool write_durably(const fs::path& target, const std::string& bytes, std::string* why) {
-    const fs::path part = target.string() + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        *why = "cannot write " + part.string() + ": " + errno_text(errno);
-        return false;
-    }
-    const bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!ok || std::rename(part.c_str(), target.c_str()) != 0) {
-        *why = "cannot write " + target.string() + ": " + errno_text(ok ? errno : error);
-        ::unlink(part.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool remove_if_there(const fs::path& path, std::string* why) {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    *why = "cannot remove " + path.string() + ": " + errno_text(errno);
+    *why = "cannot remove " + path.string() + ": " + write_cause(errno_text(errno));
     return false;
 }
 
@@ -92,7 +62,8 @@ void prepare_private_file(const fs::path& file) {
 
 std::string read_file_bytes(const fs::path& path, std::size_t limit) {
     std::string data;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a pipe planted in a file's place must not hold the game at its open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return data;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -128,32 +99,46 @@ std::string damage_seen_in_bytes(const fs::path& file) {
 }
 
 std::optional<fs::path> keep_aside(const fs::path& file, std::string* why) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 32> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
-    const std::string base = file.string() + ".damaged-" + stamp.data();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
-        if (n > 1000) {
+    // A copy never takes the name of an older one: the first free name, and the rename that puts it
+    // there fails rather than replace anything that took the name meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto name = free_aside_name(file, ".damaged");
+        if (!name) {
             *why = "too many damaged copies already";
             return std::nullopt;
         }
-        target = base + "-" + std::to_string(n);
+        const std::string target = name->string();
+        // The log goes first: once the copy of the file exists, it is complete with its log.
+        const fs::path log = file.string() + "-wal";
+        struct stat st {};
+        const bool has_log = ::lstat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        bool taken = false;
+        if (has_log && !write_whole_file(target + "-wal", read_file_bytes(log), why, ".part", true, &taken)) {
+            if (taken) continue;
+            return std::nullopt;
+        }
+        if (!write_whole_file(target, read_file_bytes(file), why, ".part", true, &taken)) {
+            ::unlink((target + "-wal").c_str());
+            if (taken) continue;
+            return std::nullopt;
+        }
+        sync_dir(file.parent_path());
+        if (!write_whole_file(marker_of(file), fs::path(target).filename().string(), why)) return std::nullopt;
+        sync_dir(file.parent_path());
+        return fs::path(target);
     }
-    // The log goes first: once the copy of the file exists, it is complete with its log.
-    const fs::path log = file.string() + "-wal";
-    if (fs::exists(log, ec) && !write_durably(target + "-wal", read_file_bytes(log), why)) return std::nullopt;
-    if (!write_durably(target, read_file_bytes(file), why)) {
-        ::unlink((target + "-wal").c_str());
-        return std::nullopt;
+    *why = "no free name for the damaged copy";
+    return std::nullopt;
+}
+
+std::vector<MovedLink> move_store_links_aside(const fs::path& file, std::string* why) {
+    std::vector<MovedLink> moved;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string failed;
+        if (auto m = move_link_aside(file.string() + suffix, &failed)) moved.push_back(std::move(*m));
+        else if (!failed.empty() && why && why->empty()) *why = failed;
     }
-    sync_dir(file.parent_path());
-    if (!write_durably(marker_of(file), fs::path(target).filename().string(), why)) return std::nullopt;
-    sync_dir(file.parent_path());
-    return fs::path(target);
+    return moved;
 }
 
 std::optional<fs::path> interrupted_recovery(const fs::path& file) {
@@ -180,6 +165,13 @@ bool replace_store(const fs::path& file, const StoreBuilder& build, std::string*
     const fs::path fresh = file.string() + ".new";
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         if (!remove_if_there(fresh.string() + suffix, why)) return false;
+    // Made here, exclusively: the builder opens a file of the game's own making, never a link.
+    if (const int fd = create_exclusive(fresh); fd >= 0) {
+        ::close(fd);
+    } else {
+        *why = "cannot create " + fresh.string() + ": " + write_cause(errno_text(errno));
+        return false;
+    }
     if (!build(fresh, why)) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh.string() + suffix).c_str());
         return false;
@@ -188,7 +180,7 @@ bool replace_store(const fs::path& file, const StoreBuilder& build, std::string*
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         if (!remove_if_there(file.string() + suffix, why)) return false;
     if (std::rename(fresh.c_str(), file.c_str()) != 0) {
-        *why = "cannot replace " + file.string() + ": " + errno_text(errno);
+        *why = "cannot replace " + file.string() + ": " + write_cause(errno_text(errno));
         return false;
     }
     sync_dir(file.parent_path());

@@ -15,14 +15,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/safe_files.h"
 
 namespace pb_base {
 
 // Builds a complete store at `fresh` (a path that does not exist yet); false with the reason.
 using StoreBuilder = std::function<bool(const std::filesystem::path& fresh, std::string* why)>;
 
-// Step 1 and 2. Returns the copy, or nothing with the reason.
+// Step 1 and 2. Returns the copy, or nothing with the reason. A copy takes the first name of
+// <file>.damaged-<time>[-N] that nothing has; an older copy is never replaced.
 [[nodiscard]] std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file, std::string* why);
+
+// A store, or its -wal, -shm or -journal, that is a symbolic link is never opened through: each link
+// is moved aside (see base/safe_files.h) so that the store's own files can take their places.
+// `why` gets the first link that could not be moved.
+[[nodiscard]] std::vector<MovedLink> move_store_links_aside(const std::filesystem::path& file, std::string* why);
 
 // The copy of a recovery that a kill interrupted, if <file>.recovering names one that exists.
 [[nodiscard]] std::optional<std::filesystem::path> interrupted_recovery(const std::filesystem::path& file);

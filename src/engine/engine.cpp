@@ -1,19 +1,13 @@
 #include "engine/engine.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 
-#include "engine/network.h"
 #include "engine/scene_loader.h"
+#include "engine/shown_text.h"
 #include "platform/log.h"
-
-extern char** environ;
 
 namespace pb_engine {
 
@@ -22,7 +16,6 @@ Engine::Engine(const pb::Registry& registry, pb::PrefStore& prefs) : registry_(r
 }
 
 Engine::~Engine() {
-    reap_children();
     scheduler_.clear();
     physics_.clear();
 }
@@ -262,6 +255,7 @@ void Engine::frame(float dt) {
     dt = std::min(dt, max_frame_seconds);
     ++frame_count_;
     real_time_ += dt;
+    real_frame_time_ = dt;
     frame_time_ = dt * time_scale_;
     game_time_ += frame_time_;
 
@@ -301,7 +295,6 @@ void Engine::frame(float dt) {
 
     end_of_frame();
     input_.end_frame();
-    if (!children_.empty()) reap_children();
 }
 
 void Engine::note_step_poses(bool after) {
@@ -387,7 +380,12 @@ static bool accepts_pointer(const pb::GameObject& o) {
 }
 
 bool Engine::press(pb::GameObject& o) {
-    if (!accepts_pointer(o)) return false;
+    if (!accepts_pointer(o)) {
+        pb::Button* b = o.button();
+        if (b && b->enabled() && !b->interactable && !o.destroyed() && o.active_in_hierarchy())
+            for (std::size_t i = 0; i < b->on_refused.size(); ++i) b->on_refused[i]();
+        return false;
+    }
     pb::Button& b = *o.button();
     set_pressed(b, true);
     for (std::size_t i = 0; i < b.on_press.size(); ++i) b.on_press[i]();
@@ -432,7 +430,7 @@ void Engine::shut_down() {
 }
 
 void Engine::post_notice(const std::string& text) {
-    pb::debug_log(text);
+    pb::debug_log(shown_text(nullptr, text));
     notices_.push_back(text);
 }
 
@@ -455,32 +453,23 @@ void Engine::open_url(const std::string& url) {
         pb::debug_log("Refused to open web address (only http and https are opened): " + url);
         return;
     }
-    if (url_opener_) {
-        url_opener_(url);
+    if (!url_opener_) {
+        pb::debug_log("No way to open web addresses here: " + url);
         return;
     }
-    // No shell: the address is one argument of the browser launcher, whatever it contains.
-    const char* argv[] = {browser_program_.c_str(), url.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, browser_program_.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-        pb::debug_log("Could not start a browser for " + url);
-    else
-        children_.push_back(pid);
+    url_opener_->open(url);
 }
 
-void Engine::reap_children() {
-    // Without a wait the finished launcher would stay a zombie for the rest of the game.
-    std::erase_if(children_, [](int pid) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
-    });
+void Engine::set_reachability_source(pb::ReachabilitySource* source) {
+    reachability_source_ = source;
+    probed_at_ = -1;  // the new source answers the next question
 }
 
 pb::Reachability Engine::reachability() const {
     if (forced_reachability_) return *forced_reachability_;
+    if (!reachability_source_) return pb::Reachability::not_reachable;
     if (probed_at_ < 0 || real_time_ - probed_at_ >= 1.0) {
-        probed_reachability_ = reachability_of(read_interfaces());
+        probed_reachability_ = reachability_source_->current();
         probed_at_ = real_time_;
     }
     return probed_reachability_;

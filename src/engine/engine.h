@@ -30,9 +30,11 @@
 #include "engine/scheduler.h"
 #include "engine/settings_file.h"
 #include "engine/world_view.h"
-#include "platform/registry.h"
-#include "platform/world.h"
 #include "engine/world_access.h"
+#include "platform/reachability.h"
+#include "platform/registry.h"
+#include "platform/url_opener.h"
+#include "platform/world.h"
 
 namespace pb_engine {
 
@@ -86,18 +88,20 @@ public:
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
     // Runs every active behaviour's quit step once.
     void shut_down();
-    // Forces the reachability (tests, --offline); until then the network interfaces are read, at
-    // most once a second of real time.
+    // The outside world, handed in by whoever makes the game (host/make_game.cpp on a desktop); not
+    // owned, and each must outlive the engine. Reachability is asked of its source at most once a
+    // second of real time; with no source the network is not reachable. An accepted address goes to
+    // the opener; with no opener it is logged and dropped.
+    void set_reachability_source(pb::ReachabilitySource* source);
+    void set_url_opener(pb::UrlOpener* opener) { url_opener_ = opener; }
+    // Forces the reachability (tests, --offline): the source is no longer asked.
     void set_reachability(pb::Reachability r) { forced_reachability_ = r; }
     void set_clock(std::function<pb::LocalDateTime()> clock) { clock_ = std::move(clock); }
     void set_services(pb::Services s) { services_ = s; }
     // The player's settings; until set, defaults kept in memory.
     void set_settings(pb::Settings& s) { settings_ = &s; }
-    // How an accepted address is opened; by default a browser is started without a shell.
-    void set_url_opener(std::function<void(const std::string&)> opener) { url_opener_ = std::move(opener); }
-    // The program that opens an address (xdg-open by default); its children are reaped each frame.
-    void set_browser_program(std::string program) { browser_program_ = std::move(program); }
-    [[nodiscard]] std::size_t unreaped_children() const { return children_.size(); }
+    // Whoever keeps the best runs (not owned); until set, there are none.
+    void set_best_runs(pb::BestRuns* runs) { best_runs_ = runs ? runs : &no_best_runs_; }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
     // For a line its sender has already logged: shown, not logged twice.
@@ -106,6 +110,8 @@ public:
 
     // ---- what the front end and tools read --------------------------------------------------------
     [[nodiscard]] const std::vector<std::unique_ptr<pb::GameObject>>& objects() const override { return objects_; }
+    // The sounds played and stopped since the events were last cleared (at most max_audio_events).
+    static constexpr std::size_t max_audio_events = 4096;
     [[nodiscard]] std::vector<pb::AudioEvent>& audio_events() { return audio_events_; }
     [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
@@ -128,12 +134,14 @@ public:
     float time_scale() const override { return time_scale_; }
     void set_time_scale(float scale) override { time_scale_ = scale < 0 ? 0 : scale; }
     double game_time() const override { return game_time_; }
+    float real_frame_time() const override { return real_frame_time_; }
     void load_scene(int build_index) override { requested_scene_ = build_index; }
     int scene_index() const override { return scene_index_; }
     const pb::Input& input() const override { return input_; }
     pb::PrefStore& prefs() override { return prefs_; }
     const pb::Services& services() const override { return services_; }
     pb::Settings& settings() override { return *settings_; }
+    pb::BestRuns& best_runs() override { return *best_runs_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
     pb::Reachability reachability() const override;
@@ -163,7 +171,13 @@ private:
     void cancel_calls(const pb::Behaviour& owner, const pb::Behaviour::MethodKey& key) override {
         scheduler_.cancel(owner, key);
     }
-    void audio_event(const pb::AudioEvent& event) override { audio_events_.push_back(event); }
+    void audio_event(const pb::AudioEvent& event) override {
+        // Kept until the window takes them each frame; a run without sound takes none, so the older
+        // half goes once they are many, and an hour headless does not keep every sound it made.
+        if (audio_events_.size() >= max_audio_events)
+            audio_events_.erase(audio_events_.begin(), audio_events_.begin() + max_audio_events / 2);
+        audio_events_.push_back(event);
+    }
 
     void run_creation_and_start();
     void create_object(pb::GameObject& object);
@@ -174,13 +188,14 @@ private:
     void remove_object(pb::GameObject& object);
     void replace_scene(std::vector<std::unique_ptr<pb::GameObject>> objects);
     void register_object(pb::GameObject& object);
-    void reap_children();
 
     const pb::Registry& registry_;
     pb::PrefStore& prefs_;
     pb::Services services_{};
     SettingsFile own_settings_;
     pb::Settings* settings_ = &own_settings_;
+    pb::NoBestRuns no_best_runs_;
+    pb::BestRuns* best_runs_ = &no_best_runs_;
     pb::Input input_;
     Scheduler scheduler_;
     PhysicsWorld physics_;
@@ -207,6 +222,7 @@ private:
 
     float time_scale_ = 1;
     float frame_time_ = 0;
+    float real_frame_time_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     double physics_accumulator_ = 0;
@@ -217,12 +233,11 @@ private:
     bool quit_requested_ = false;
     bool shut_down_ = false;
     std::optional<pb::Reachability> forced_reachability_;
+    pb::ReachabilitySource* reachability_source_ = nullptr;
     mutable pb::Reachability probed_reachability_ = pb::Reachability::not_reachable;
     mutable double probed_at_ = -1;
-    std::string browser_program_ = "xdg-open";
-    std::vector<int> children_;  // started browsers not yet reaped
+    pb::UrlOpener* url_opener_ = nullptr;
     std::function<pb::LocalDateTime()> clock_;
-    std::function<void(const std::string&)> url_opener_;
 };
 
 }  // namespace pb_engine

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -35,6 +37,47 @@ public:
     }
 };
 
+// Past `cap` pairs in the broadphase no new pair is made: a pile of bodies inside one another would
+// otherwise make a pair of nearly every two, and a step would cost the square of their number. The
+// bodies of the pairs left out are noted, for the world to hold still (see PhysicsWorld::step).
+class PairCap final : public btOverlapFilterCallback {
+public:
+    PairCap(const btOverlappingPairCache* const& pairs, int cap) : pairs_(pairs), cap_(cap) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        // Bullet's own test of groups and masks, which a filter stands in for.
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        if (pairs_->getNumOverlappingPairs() < cap_) return true;
+        // A pair already made stays; only a new one is left out.
+        if (const_cast<btOverlappingPairCache*>(pairs_)->findPair(a, b)) return true;
+        const auto* ca = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* cb = static_cast<const btCollisionObject*>(b->m_clientObject);
+        // Of two bodies that move, the later one; a static or kinematic collider is never held.
+        const btCollisionObject* held = nullptr;
+        if (!ca->isStaticOrKinematicObject() && !cb->isStaticOrKinematicObject())
+            held = ca->getUserIndex() > cb->getUserIndex() ? ca : cb;
+        else if (!ca->isStaticOrKinematicObject()) held = ca;
+        else if (!cb->isStaticOrKinematicObject()) held = cb;
+        if (held && left_out_.size() < 65536) left_out_.push_back(static_cast<std::uint32_t>(held->getUserIndex()));
+        ++refused_;
+        return false;
+    }
+    // The bodies of the pairs left out since the last call, by id, each once; and whether any pair was.
+    std::vector<std::uint32_t> take_left_out(bool* any) {
+        *any = std::exchange(refused_, 0) > 0;
+        std::sort(left_out_.begin(), left_out_.end());
+        left_out_.erase(std::unique(left_out_.begin(), left_out_.end()), left_out_.end());
+        return std::exchange(left_out_, {});
+    }
+
+private:
+    const btOverlappingPairCache* const& pairs_;
+    int cap_;
+    mutable std::vector<std::uint32_t> left_out_;
+    mutable long refused_ = 0;
+};
+
 std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
     if (a > b) std::swap(a, b);
     return (static_cast<std::uint64_t>(a) << 32) | b;
@@ -51,6 +94,7 @@ struct BodySlot {
     bool kinematic = false;
     bool trigger = false;
     bool in_world = false;
+    bool held = false;  // out of the world while the pairs are past the cap
     std::uint32_t synced_version = ~0u;
     pb::Vec3 last_pos{};
     pb::Quat last_rot{};
@@ -90,7 +134,10 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    const btOverlappingPairCache* pairs = broadphase.getOverlappingPairCache();
+    PairCap cap{pairs, PhysicsWorld::max_pairs};
     Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&cap);
         world.setGravity({0, -9.81f, 0});
         // Static colliders sleep; sync_in refreshes a collider's bounds whenever it moves, so a
         // step need not recompute the bounds of every wall and marker.
@@ -109,6 +156,8 @@ void PhysicsWorld::clear() {
     touching_.clear();
     previous_.clear();
     began_.clear();
+    told_pair_cap_ = false;
+    held_count_ = 0;
 }
 
 static std::unique_ptr<btCollisionShape> make_shape(const pb::Collider* c) {
@@ -209,6 +258,7 @@ void PhysicsWorld::remove(pb::GameObject& object) {
     auto it = slots_.find(object.id());
     if (it == slots_.end()) return;
     BodySlot* slot = it->second.get();
+    if (slot->held) --held_count_;
     set_in_world(*slot, false);
     order_.erase(std::remove(order_.begin(), order_.end(), slot), order_.end());
     slots_.erase(it);
@@ -232,7 +282,7 @@ void PhysicsWorld::sync_in(BodySlot& slot) {
         if (take_set_velocity(*rb, &v)) slot.body->setLinearVelocity(bt(v));
         if (take_set_angular_velocity(*rb, &v)) slot.body->setAngularVelocity(bt(v));
     }
-    const bool active = obj.active_in_hierarchy() && (!obj.collider() || obj.collider()->enabled());
+    const bool active = obj.active_in_hierarchy() && (!obj.collider() || obj.collider()->enabled()) && !slot.held;
     if (active && !slot.in_world) {
         slot.synced_version = ~0u;  // reactivated where the game left it
     }
@@ -291,11 +341,38 @@ void PhysicsWorld::stop_at_last_pose(BodySlot& slot) {
     pb::debug_log("physics: " + slot.object->name() + " reached a position that is not a number; stopped it where it was");
 }
 
+// A body of a pair past the cap is held still, out of the world, so that it costs no step; while
+// none is left out and the pairs are well under the cap, one held body a step comes back.
+void PhysicsWorld::hold_past_the_cap() {
+    bool any = false;
+    const std::vector<std::uint32_t> held = impl_->cap.take_left_out(&any);
+    for (std::uint32_t id : held) {
+        const auto it = slots_.find(id);
+        if (it == slots_.end() || !it->second->dynamic || it->second->held) continue;
+        it->second->held = true;
+        set_in_world(*it->second, false);
+        ++held_count_;
+    }
+    if (any && !told_pair_cap_) {
+        told_pair_cap_ = true;
+        pb::debug_log("physics: more than " + std::to_string(max_pairs) + " pairs of colliders overlap; " +
+                      std::to_string(held_count_) + " bodies are held still until fewer do");
+    }
+    if (any || held_count_ == 0 || impl_->pairs->getNumOverlappingPairs() >= max_pairs / 2) return;
+    for (BodySlot* slot : order_) {
+        if (!slot->held) continue;
+        slot->held = false;
+        --held_count_;
+        break;
+    }
+}
+
 const std::vector<NewContact>& PhysicsWorld::step() {
     for (BodySlot* slot : order_) sync_in(*slot);
 
     impl_->world.stepSimulation(step_seconds, 0, step_seconds);
     impl_->world.clearForces();
+    hold_past_the_cap();
 
     // A kinematic body's velocity is Bullet's too: what its motion over the step implies.
     for (BodySlot* slot : order_)

@@ -33,6 +33,10 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     static constexpr float step_seconds = 0.02f;
+    // Pairs of colliders whose bounds overlap that a step takes at most. A course has a dozen; the
+    // cap only bounds what a pile of bodies inside one another costs. Past it no new pair is made,
+    // and a moving body of a pair left out is held still until fewer overlap (one log line).
+    static constexpr int max_pairs = 4096;
 
     void add(pb::GameObject& object);     // needs a collider or a rigid body
     void remove(pb::GameObject& object);
@@ -43,6 +47,8 @@ public:
     const std::vector<NewContact>& step();
 
     [[nodiscard]] std::size_t body_count() const { return slots_.size(); }
+    // Bodies held still because the pairs were past the cap.
+    [[nodiscard]] int held_count() const { return held_count_; }
 
 private:
     struct Impl;
@@ -51,10 +57,13 @@ private:
     std::vector<BodySlot*> order_;  // by object id: stable iteration
     std::vector<NewContact> began_;
     std::vector<std::uint64_t> touching_, previous_;
+    bool told_pair_cap_ = false;
+    int held_count_ = 0;
 
     void sync_in(BodySlot& slot);
     void stop_at_last_pose(BodySlot& slot);
     void set_in_world(BodySlot& slot, bool in);
+    void hold_past_the_cap();
 };
 
 }  // namespace pb_engine

@@ -18,6 +18,7 @@
 
 #include "engine/pref_salvage.h"
 #include "base/sqlite_db.h"
+#include "base/safe_files.h"
 #include "base/store_files.h"
 #include "platform/log.h"
 
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using RowMap = PrefRows;
+
+// The cause named in a line of the store's ("... cannot be written (disk full); ..."): the words in
+// its last brackets.
+std::string cause_of_line(const std::string& line) {
+    const auto close = line.rfind(')');
+    const auto open = close == std::string::npos ? std::string::npos : line.rfind('(', close);
+    return open == std::string::npos ? line : pb_base::write_cause(line.substr(open + 1, close - open - 1));
+}
 using pb_base::sqlite::Database;
 using pb_base::sqlite::Statement;
 
@@ -81,6 +90,31 @@ int column_count(Database& db, bool* failed) {
     info.run();
     *failed = info.failed() || !info.ok();
     return count;
+}
+
+// The tables that are not the store's own, by name ("a, b"); empty when there are none. A prefs
+// table with columns of other names counts as not its own.
+std::string foreign_tables(Database& db) {
+    std::string out;
+    Statement tables = db.prepare(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+    while (tables.step()) {
+        const std::string name = tables.column_text(0);
+        if (name == "prefs") continue;
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    Statement columns = db.prepare("SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+    std::string names;
+    while (columns.step()) {
+        if (!names.empty()) names += ',';
+        names += columns.column_text(0);
+    }
+    if (!names.empty() && names != "key,value,crc" && names != "key,value") {
+        if (!out.empty()) out += ", ";
+        out += "prefs(" + names + ")";
+    }
+    return out;
 }
 
 // A store from before the check column: every row gets its check, in one transaction. On failure
@@ -191,6 +225,10 @@ public:
         for (std::size_t at = verdict.find('\n'); at != std::string::npos; at = verdict.find('\n', at)) verdict.replace(at, 1, "; ");
         if (answered && verdict != "ok") return fail(code_corrupt, "integrity check: " + verdict);
         if (!answered) return fail(check_rc, verdict);
+
+        // A database of another program is no saved game, however sound it is.
+        if (const std::string others = foreign_tables(db); !others.empty())
+            return fail(code_corrupt, "the file is another program's database, with tables " + others);
 
         // Every store is created with its table (see build_store), so a file without one lost it.
         bool failed = false;
@@ -306,6 +344,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& data_dir,
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(data_dir));
     const std::string line = store->attach(true);
     if (!line.empty()) pb::debug_log(line);
+    // The player heard of a store that cannot be written now; the writes that fail for it say no more.
+    if (!store->all_saved() || store->connection_ == nullptr) store->told_ = cause_of_line(line);
     if (notice != nullptr) *notice = line;
     return store;
 }
@@ -317,7 +357,7 @@ std::string SqlitePrefStore::attach(bool first) {
                "); changes will last only until the game closes";
     }
     auto unwritable = [&](const std::string& reason) {
-        return "Saved data in " + dir_.string() + " cannot be written (" + reason +
+        return "Saved data in " + dir_.string() + " cannot be written (" + pb_base::write_cause(reason) +
                "); changes will last only until the game closes";
     };
     // Values first reach the disk in a new file only: a file that exists is never empty by our hand.
@@ -326,18 +366,26 @@ std::string SqlitePrefStore::attach(bool first) {
     };
 
     std::string head;
+    if (first) {
+        // A link where a file of the store belongs is moved aside, never written through.
+        std::string failed;
+        const auto moved = pb_base::move_store_links_aside(file_, &failed);
+        if (!failed.empty()) return unwritable(failed);
+        if (!moved.empty()) head = "Saved data: " + pb_base::links_moved_text(moved) + "; a new file holds the saved game";
+    }
+    auto then = [&head](const std::string& line) { return head.empty() ? line : head + "; " + line; };
     if (const auto copy = pb_base::interrupted_recovery(file_)) {
         // A kill stopped a recovery after the damaged file was kept: finish it from that copy.
         const RowMap recovered = salvage(*copy, true);
         if (!pb_base::replace_store(file_, fill(recovered), &why)) {
             merge_from_disk(recovered);
-            return "Saved data was damaged and its recovery could not be finished (" + why + "); recovered " +
-                   count_text(recovered.size()) + " from " + copy->string() + " until the game closes";
+            return then("Saved data was damaged and its recovery could not be finished (" + why + "); recovered " +
+                        count_text(recovered.size()) + " from " + copy->string() + " until the game closes");
         }
-        head = "Saved data was damaged; finished its recovery from " + copy->string() + " and recovered " +
-               count_text(recovered.size());
+        head = then("Saved data was damaged; finished its recovery from " + copy->string() + " and recovered " +
+                    count_text(recovered.size()));
     } else if (std::error_code ec; !fs::exists(file_, ec) && !fs::is_symlink(file_, ec)) {
-        if (!pb_base::replace_store(file_, fill({}), &why)) return unwritable(why);
+        if (!pb_base::replace_store(file_, fill({}), &why)) return then(unwritable(why));
     }
 
     PrefDatabase::Opened opened = PrefDatabase::open(file_);
@@ -345,26 +393,26 @@ std::string SqlitePrefStore::attach(bool first) {
         merge_from_disk(opened.rows);
         connection_ = std::move(opened.database);
         if (!unsaved_.empty() && !save_unsaved(&why)) {
-            return (head.empty() ? "" : head + "; ") + "Could not save " + count_text(unsaved_.size()) + " (" + why +
-                   "); keeping them in memory";
+            return then("Could not save " + count_text(unsaved_.size()) + " (" + pb_base::write_cause(why) +
+                        "); keeping them in memory");
         }
         return head;
     }
     if (opened.health == PrefDatabase::Health::unwritable) {
         if (first) merge_from_disk(salvage(file_, false));
-        return unwritable(opened.why);
+        return then(unwritable(opened.why));
     }
 
     const RowMap recovered = salvage(file_, true);
     const auto aside = pb_base::keep_aside(file_, &why);
     if (!aside) {
         merge_from_disk(recovered);
-        return "Saved data was damaged (" + opened.why + ") and could not be kept aside (" + why + "); recovered " +
-               count_text(recovered.size()) + " until the game closes";
+        return then("Saved data was damaged (" + opened.why + ") and could not be kept aside (" + why + "); recovered " +
+                    count_text(recovered.size()) + " until the game closes");
     }
     merge_from_disk(recovered);
-    head = "Saved data was damaged (" + opened.why + "); kept it aside as " + aside->string() + " and recovered " +
-           count_text(recovered.size());
+    head = then("Saved data was damaged (" + opened.why + "); kept it aside as " + aside->string() + " and recovered " +
+                count_text(recovered.size()));
     if (!pb_base::replace_store(file_, fill(recovered), &why)) {
         // In memory only until a later write manages to save them.
         for (const auto& [key, value] : recovered) unsaved_.insert(key);
@@ -417,13 +465,16 @@ void SqlitePrefStore::set_int(std::string_view key, std::int32_t value) {
     } else {
         values_.emplace(std::string(key), value);
     }
-    // One line per burst of failed writes (a full disk fails every write until space comes back).
+    // One line per cause while writes fail (a full disk fails every write until space comes back).
     if (connection_ == nullptr) {
         unsaved_.emplace(key);
         const std::string line = attach(false);
-        const bool saved = all_saved();
-        if (!line.empty() && (saved || !failing_)) report(line);
-        failing_ = !saved;
+        if (all_saved()) {
+            told_.clear();
+            if (!line.empty()) report(line);
+        } else if (!line.empty()) {
+            tell(line, cause_of_line(line));
+        }
         return;
     }
     std::string why;
@@ -436,12 +487,18 @@ void SqlitePrefStore::set_int(std::string_view key, std::int32_t value) {
         saved = save_unsaved(&why);
     }
     if (saved) {
-        failing_ = false;
+        told_.clear();
         return;
     }
     if (connection_->found_damage()) connection_.reset();
-    if (!failing_) report("Could not save setting " + std::string(key) + " (" + why + "); keeping it in memory");
-    failing_ = true;
+    const std::string cause = pb_base::write_cause(why);
+    tell("Could not save setting " + std::string(key) + " (" + cause + "); keeping it in memory", cause);
+}
+
+void SqlitePrefStore::tell(const std::string& line, const std::string& cause) {
+    if (cause == told_) return;
+    told_ = cause;
+    report(line);
 }
 
 void SqlitePrefStore::set_error_handler(std::function<void(const std::string&)> handler) {

@@ -63,6 +63,8 @@ private:
     void merge_from_disk(const std::map<std::string, std::int32_t, std::less<>>& rows);
     bool save_unsaved(std::string* why);
     void report(const std::string& line);
+    // Reports `line` unless its cause is the one told last; a write that succeeds forgets it.
+    void tell(const std::string& line, const std::string& cause);
 
     std::filesystem::path dir_;
     std::filesystem::path file_;
@@ -71,7 +73,7 @@ private:
     std::set<std::string, std::less<>> unsaved_;
     std::unique_ptr<detail::PrefDatabase> connection_;  // null while the disk cannot be written
     std::function<void(const std::string&)> on_error_;
-    bool failing_ = false;  // the last write failed and was reported
+    std::string told_;  // the cause of failed writes the player has heard of; empty while writes succeed
 };
 
 }  // namespace pb_engine

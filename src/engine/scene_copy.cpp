@@ -102,6 +102,11 @@ std::vector<std::unique_ptr<pb::GameObject>> ScenePattern::copy(pb::World& world
                                                                   : button.on_click;
         list.push_back([target = behaviour(b.target), call = b.action->call] { call(*target); });
     }
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (pb::Camera* camera = to[i]->camera(); camera && camera->sight) {
+            const auto it = index_.find(camera->sight);
+            camera->sight = it == index_.end() ? nullptr : to[it->second];
+        }
     // Last, as the loader does: children are wired under an active parent.
     for (std::size_t i = 0; i < from.size(); ++i)
         if (!from[i]->active_self()) to[i]->set_active(false);

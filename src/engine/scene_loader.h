@@ -21,10 +21,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "platform/object.h"
@@ -33,6 +33,9 @@
 namespace pb_engine {
 
 class Engine;
+namespace scene_parts {
+class Prefabs;
+}
 
 // How the loader wired the objects it built: every field it set and every button binding it made,
 // in the order it made them. A copy of the scene (engine/scene_copy.h) is wired from this.
@@ -59,14 +62,23 @@ struct LoadedScene {
     SceneWiring wiring;  // points into `objects`
 };
 
+// Builds scenes for one engine, which resolves behaviour types and the survivors of the scene before.
+// Prefab files are read from `scene_dir`/prefabs once per loader and kept while it lives.
+// A load gives a scene to adopt, or nothing and one line of error; the engine is left as it was.
 class SceneLoader {
 public:
     SceneLoader(Engine& engine, std::filesystem::path scene_dir);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
 
+    // The error begins with the file's name.
     [[nodiscard]] std::unique_ptr<LoadedScene> load(const std::filesystem::path& file, std::string* error);
-    [[nodiscard]] std::unique_ptr<LoadedScene> load_json(const nlohmann::json& doc, const std::string& label,
+    // The text of a scene file, read under the same limits; the error begins with `label`.
+    [[nodiscard]] std::unique_ptr<LoadedScene> load_text(std::string_view text, const std::string& label,
                                                          std::string* error);
-    [[nodiscard]] std::unique_ptr<LoadedScene> load_json(nlohmann::json&& doc, const std::string& label,
+    // A scene already parsed (a generated course); the error begins with `label`.
+    [[nodiscard]] std::unique_ptr<LoadedScene> load_json(const nlohmann::json& doc, const std::string& label,
                                                          std::string* error);
 
     // Bounds that keep a hostile file from costing more than a scene can use.
@@ -75,17 +87,8 @@ public:
     static constexpr int max_objects = 20000;       // after every prefab is expanded
 
 private:
-    struct Expansion {
-        int depth = 0;
-        int objects = 0;
-        std::vector<std::string> prefabs;  // the uses being expanded, outermost first
-    };
-    void expand(nlohmann::json& node, const std::string& path, Expansion& x);
-    const nlohmann::json& prefab(const std::string& name, const std::string& path);
-
     Engine& engine_;
-    std::filesystem::path scene_dir_;
-    std::map<std::string, nlohmann::json> prefabs_;
+    std::unique_ptr<scene_parts::Prefabs> prefabs_;
 };
 
 // A check of the game's own on a scene that loaded: empty when it passes, else what is wrong.

@@ -2,8 +2,9 @@
 // temporary file, then renamed) on every change, so a kill leaves the old file or the new one.
 //
 // A file that cannot be read as settings (bad JSON, a wrong type, a value out of range, an unknown
-// key name) is moved aside to settings.json.damaged and the defaults are used and written; the
-// player hears it once, in the notice. A missing field takes its default, an unknown one is left
+// key name) is moved aside to settings.json.damaged-<time> and the defaults are used and written;
+// the player hears it once, in the notice. A link in its place is moved aside the same way, as
+// settings.json.link-<time>, and never followed. A write that fails is told once for its cause. A missing field takes its default, an unknown one is left
 // alone. Without a data directory the settings live in memory only.
 #pragma once
 
@@ -24,12 +25,15 @@ struct SettingsOverrides {
     std::optional<int> effects_volume;
     std::optional<bool> fullscreen;
     std::optional<std::string> language;
+    std::optional<bool> ghost;
+    std::optional<bool> assist;  // a replay runs as it was recorded
 };
 
 class SettingsFile final : public pb::Settings {
 public:
     static constexpr const char* file_name = "settings.json";
-    static constexpr const char* damaged_suffix = ".damaged";
+    static constexpr const char* damaged_suffix = ".damaged";  // then "-<time>", so no copy replaces another
+    static constexpr long max_bytes = 1 << 16;
 
     // In memory only.
     SettingsFile() = default;
@@ -41,6 +45,7 @@ public:
     [[nodiscard]] static std::string serialise(const pb::SettingsValues& values);
 
     void set_overrides(const SettingsOverrides& overrides);
+    [[nodiscard]] const SettingsOverrides& overrides() const { return overrides_; }
     void set_languages(std::vector<pb::Language> languages) { languages_ = std::move(languages); }
     // The language the locale asks for; used while the player has chosen none.
     void set_locale_language(std::string code) { locale_language_ = std::move(code); }
@@ -73,6 +78,7 @@ private:
     std::string locale_language_ = "en";
     unsigned generation_ = 0;
     std::function<void(const std::string&)> on_error_;
+    std::string told_;  // the cause of failed writes already told; empty while writes succeed
 };
 
 // The language a locale names ("tr_TR.UTF-8" -> "tr"), by LC_ALL, then LC_MESSAGES, then LANG;

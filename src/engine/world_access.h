@@ -41,10 +41,12 @@ protected:
         return true;
     }
     // What `from` holds of its own, into `to`, a fresh object of another world: tag, local pose
-    // bit for bit, and a copy of each built-in component with no button bindings. Parent, active
+    // bit for bit, and a copy of each built-in component with no button bindings (a camera's sight still points
+    // into `from`'s world). Parent, active
     // flag and behaviours are the caller's.
     static void copy_object(GameObject& to, const GameObject& from) {
         to.tag_ = from.tag_;
+        to.scenery_ = from.scenery_;
         to.transform_.position_ = from.transform_.position_;
         to.transform_.rotation_ = from.transform_.rotation_;
         to.transform_.scale_ = from.transform_.scale_;
@@ -64,6 +66,8 @@ protected:
         copy(to.button_, from.button_);
         copy(to.image_, from.image_);
         copy(to.text_, from.text_);
+        copy(to.figure_, from.figure_);
+        copy(to.lighting_, from.lighting_);
         if (to.button_) {
             to.button_->on_press.clear();
             to.button_->on_release.clear();

@@ -1,13 +1,18 @@
 #include "frontend/app.h"
 
 #include <SDL.h>
+#include <stb_image_write.h>
 #include <time.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,22 +27,32 @@
 #include <sstream>
 #include <thread>
 
+#include "base/safe_files.h"
 #include "host/exit_status.h"
 #include "host/host.h"
+#include "host/run_verdict.h"
+#include "platform/log.h"
 #include "engine/catalogue.h"
+#include "engine/shown_text.h"
+#include "platform/text.h"
 #include "engine/engine.h"
 #include "host/script.h"
 #include "frontend/audio_out.h"
 #include "frontend/focus_nav.h"
+#include "frontend/frame_loop.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/input_map.h"
 #include "frontend/overlay.h"
 #include "frontend/window.h"
+#include "game/run/assist.h"
 #include "services/local_services.h"
 
 namespace pb_frontend {
 
 double process_age_ms() {
+#if defined(__EMSCRIPTEN__)
+    return emscripten_get_now();  // since the page began to load
+#endif
     std::ifstream in("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = stat.rfind(')');
@@ -70,6 +85,44 @@ std::string timestamp_name() {
     char buf[64];
     std::strftime(buf, sizeof buf, "pitchburst-%Y%m%d-%H%M%S.png", &tm);
     return buf;
+}
+
+// A PNG under `file`'s name, or with "-2", "-3"... before the extension when that is taken.
+bool save_new_png(std::filesystem::path& file, int w, int h, const std::vector<std::uint8_t>& rgb, std::string* error) {
+    std::string bytes;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, w, h, 3, rgb.data(), w * 3)) {
+        if (error) *error = "cannot encode " + file.string();
+        return false;
+    }
+    const std::filesystem::path wanted = file;
+    int fd = -1;
+    for (int n = 1; n < 100 && fd < 0; ++n) {
+        if (n > 1) file = wanted.parent_path() / (wanted.stem().string() + "-" + std::to_string(n) + wanted.extension().string());
+        fd = pb_base::create_exclusive(file);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int write_error = errno;
+    ::close(fd);
+    if (done != bytes.size()) {
+        ::unlink(file.c_str());
+        if (error) *error = "cannot write " + file.string() + ": " + pb_base::write_cause(pb_base::errno_text(write_error));
+        return false;
+    }
+    return true;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -106,7 +159,12 @@ public:
     }
 
     bool open(std::string* error, int* exit_code);
-    int run(const AppContext& context);
+    void begin(const AppContext& context);
+    bool frame();
+    int finish();
+    void keep_run_so_far() {
+        if (host_) host_->write_so_far();
+    }
 
 private:
     void handle(const SDL_Event& e);
@@ -119,11 +177,16 @@ private:
     void let_go_of_everything();
     void to_pixels(float wx, float wy, float* x, float* y) const;
     void collect_notices();
-    bool take_screenshot(const std::filesystem::path& file, int w, int h, bool tell);
+    void use_device(pb_host::InputDevice device);
+    void show_prompts();
+    bool take_screenshot(std::filesystem::path file, int w, int h, bool tell);
     void start_late_subsystems();
+    void watch_outcome(bool scene_changed);
     void trim_heap_after_changes();
     void pace(Clock::time_point frame_start);
     void apply_settings();
+    // The ghost, its split and the word that a best run is playing, for the frame about to be drawn.
+    void race_info(HudInfo& hud) const;
 
     AppContext ctx_;
     WindowOptions opt_;
@@ -142,7 +205,9 @@ private:
     std::vector<pb::Key> held_keys_;
     std::map<pb::Key, pb::Key> delivered_;  // a held key -> the game key it arrived as
     pb::Settings* settings_ = nullptr;      // set by run()
+    const pb_engine::Catalogue* catalogue_ = nullptr;  // the language in effect
     unsigned applied_settings_ = 0;         // the settings generation in effect
+    pb_host::InputDevice device_ = pb_host::InputDevice::keyboard;  // where the last input came from
     std::uint64_t trimmed_loads_ = ~0ull;   // the scene loads counted at the last heap trim
     bool trimmed_sounds_ = false;
 
@@ -154,6 +219,15 @@ private:
     std::size_t notices_seen_ = 0;
 
     bool running_ = true;
+    int status_ = pb_host::exit_ok;
+    bool first_frame_ = true;
+    Clock::time_point last_{};
+    double owed_ = 0;  // real seconds not yet stepped
+    bool paused_audio_ = false;
+    bool sounds_prepared_ = false;
+    pb_host::RunWatch watch_;
+    int watched_scene_ = -1;
+    std::string told_outcome_;
     bool focused_ = true, minimised_ = false;
     bool want_screenshot_ = false;
     bool late_started_ = false;
@@ -162,6 +236,7 @@ private:
     Clock::time_point deadline_{};
     bool vsync_trusted_ = false, vsync_checked_ = false;
     std::vector<double> frame_ms_, work_ms_;
+    double last_work_ms_ = 0;
     std::string fps_text_;
     double fps_updated_ = -1;
     std::uint64_t shown_ = 0;  // signature of the frame on screen
@@ -213,6 +288,11 @@ bool App::focus_key(pb::Key key, bool down) {
 }
 
 void App::key_event(pb::Key key, bool down) {
+    // A best run playing back takes no input; Escape (a pad's Start, B) stops it.
+    if (host_->watching() && down) {
+        if (key == pb::Key::escape || key == pb::Key::b) host_->stop_watching();
+        return;
+    }
     const bool is_held = std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
     if (!down) {
         if (focus_key(key, false)) return;
@@ -259,6 +339,7 @@ void App::pointer_down(std::int64_t id, float x, float y) {
         overlay_pointers_[id] = action;
         return;
     }
+    if (host_->watching()) return;
     focus_.hide();
     router_.down(*host_, *engine_, id, layout_ui(engine_->objects(), static_cast<float>(w), static_cast<float>(h)), x, y);
 }
@@ -295,6 +376,10 @@ void App::let_go_of_everything() {
 }
 
 void App::handle(const SDL_Event& e) {
+#if defined(__EMSCRIPTEN__)
+    if (!late_started_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN))
+        start_late_subsystems();  // the first touch or key lets the page's sound start
+#endif
     switch (e.type) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
@@ -336,7 +421,10 @@ void App::handle(const SDL_Event& e) {
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
                 break;
             }
-            if (auto key = key_for_keycode(e.key.keysym.sym)) key_event(*key, down);
+            if (auto key = key_for_keycode(e.key.keysym.sym)) {
+                if (down) use_device(pb_host::InputDevice::keyboard);
+                key_event(*key, down);
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -372,6 +460,7 @@ void App::handle(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERAXISMOTION: {
             const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            if (std::fabs(v) > GamepadMapper::dead_zone) use_device(pb_host::InputDevice::pad);
             const auto axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? GamepadMapper::Axis::left_x
                               : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? GamepadMapper::Axis::left_y
                                                                           : GamepadMapper::Axis::other;
@@ -380,6 +469,7 @@ void App::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) use_device(pb_host::InputDevice::pad);
             apply_pad(mapper_.button(pad_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         default: break;
@@ -393,14 +483,16 @@ void App::collect_notices() {
     while (notices_.size() > 3) notices_.pop_front();
 }
 
-bool App::take_screenshot(const std::filesystem::path& file, int w, int h, bool tell) {
+bool App::take_screenshot(std::filesystem::path file, int w, int h, bool tell) {
     std::string error;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (save_png(file, w, h, read_pixels(w, h), &error)) {
-        if (tell) engine_->post_notice("Screenshot saved: " + file.filename().string());  // the folder is in --help
+    // F12's pictures get names of their own, in a folder others may write to: each is a new file,
+    // never one that is there already, nor written through a link. --screenshot writes the file named.
+    if (tell ? save_new_png(file, w, h, read_pixels(w, h), &error) : save_png(file, w, h, read_pixels(w, h), &error)) {
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot saved: {0}", {file.filename().string()}));  // the folder is in --help
     } else {
-        if (tell) engine_->post_notice("Screenshot failed: " + error);
+        if (tell) engine_->post_notice(pb::player_text_with("Screenshot failed: {0}", {error}));
         else std::cerr << "pitchburst: " << error << "\n";
         return false;
     }
@@ -442,11 +534,44 @@ void App::apply_settings() {
     const pb::SettingsValues& v = settings_->values();
     audio_.set_volumes(static_cast<float>(v.master_volume) / 100.0f, v.music, static_cast<float>(v.effects_volume) / 100.0f);
     window_.set_fullscreen(v.fullscreen);
-    renderer_->set_catalogue(ctx_.game->catalogues.find(settings_->language()));
+    catalogue_ = ctx_.game->catalogues.find(settings_->language());
+    renderer_->set_catalogue(catalogue_);
+    show_prompts();
+}
+
+// The keys the texts name follow the device the player last used: the pad's buttons once it is
+// moved, the keyboard's keys again at the next key.
+void App::use_device(pb_host::InputDevice device) {
+    if (device == device_) return;
+    device_ = device;
+    show_prompts();
+}
+
+void App::show_prompts() {
+    renderer_->set_key_prompts(
+        pb_host::key_prompts(settings_->values(), device_, ctx_.game->catalogues.find(settings_->language())));
+}
+
+void App::race_info(HudInfo& hud) const {
+    if (host_->watching()) {
+        hud.watching = pb_engine::shown_text(catalogue_, pb::player_text("En iyi koşun oynuyor · durdurmak için Esc"));
+        return;
+    }
+    const pb_host::GhostRace* race = host_->ghost();
+    if (!race) return;
+    const double t = host_->scene_time();
+    if (const auto at = race->ghost().position_at(t)) hud.ghost = GhostFrame{*at, 0.5f};
+    // Each split stays up for three seconds of the run.
+    if (race->splits().empty() || t - race->splits().back().at > 3.0) return;
+    const double delta = race->splits().back().delta;
+    char number[32];
+    std::snprintf(number, sizeof number, "%s%.1f", delta < 0 ? "\u2212" : "+", std::fabs(delta));
+    hud.split = pb_engine::shown_text(catalogue_, pb::player_text_with("{0} sn", {number}));
+    hud.split_ahead = delta < 0;
 }
 
 void App::pace(Clock::time_point frame_start) {
-    if (opt_.screenshot) return;  // a picture run goes as fast as it can
+    if (opt_.screenshot || opt_.unpaced) return;  // a picture run goes as fast as it can
     const double period = 1.0 / 60.0;
     const auto now = Clock::now();
     // A swap interval the driver accepted may still not block (software drivers): trust it only
@@ -471,6 +596,9 @@ bool App::open(std::string* error, int* exit_code) {
         return false;
     };
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+#if defined(__EMSCRIPTEN__)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("pitchburst: ") + SDL_GetError(), 3);
+#else
     // Only the displays the environment names: no probing of others (which prints its own
     // complaints) and no silent fallback to a driver that shows nothing.
     if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); !(wanted && *wanted)) {
@@ -486,6 +614,7 @@ bool App::open(std::string* error, int* exit_code) {
     const char* wanted = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(wanted && *wanted))
         return fail(no_display_message(std::string("cannot connect to the display named in the environment")), 3);
+#endif
     GlWindow::Config config;
     config.width = opt_.width;
     config.height = opt_.height;
@@ -497,8 +626,7 @@ bool App::open(std::string* error, int* exit_code) {
     return true;
 }
 
-int App::run(const AppContext& context) {
-    int status = pb_host::exit_ok;
+void App::begin(const AppContext& context) {
     ctx_ = context;
     engine_ = context.game->engine.get();
     services_ = context.game->services.get();
@@ -524,116 +652,171 @@ int App::run(const AppContext& context) {
     host_.emplace(*ctx_.game, ctx_.step, std::move(hooks));
     if (ctx_.input) host_->play(std::move(*ctx_.input));
     if (ctx_.record) host_->record_to(*ctx_.record);
-    if (ctx_.last_runs_dir) host_->keep_last_runs(*ctx_.last_runs_dir);
-    double owed = 0;  // real seconds not yet stepped
-
-    const bool interactive = !opt_.screenshot;
-    auto last = Clock::now();
-    bool first_frame = true;
-    while (running_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (interactive && running_ && (minimised_ || !focused_)) {
-            // A phone pauses an app in the background: wait for the window instead of spinning.
-            audio_.pause(true);
-            while (running_ && (minimised_ || !focused_) && SDL_WaitEvent(&e)) handle(e);
-            audio_.pause(false);
-            last = Clock::now();
-            deadline_ = {};
-            continue;
-        }
-        if (!running_) break;
-
-        const auto frame_start = Clock::now();
-        // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
-        // none replayed after a stall.
-        int steps = 1;
-        double dt = ctx_.step;
-        if (!opt_.fixed_dt) {
-            dt = first_frame ? ctx_.step : seconds_between(last, frame_start);
-            owed = std::min(owed + dt, static_cast<double>(pb_engine::Engine::max_frame_seconds));
-            steps = static_cast<int>(std::floor(owed / ctx_.step + 1e-6));
-            owed = std::max(0.0, owed - steps * ctx_.step);
-        }
-        last = frame_start;
-        clock_ += dt;
-
-        float stepped = 0;  // scaled seconds the world moved on
-        bool suspended = false;
-        for (int i = 0; i < steps; ++i) {
-            const pb_host::FrameResult r = host_->frame();
-            if (r.ran) stepped += engine_->frame_time();
-            else if (!r.script_ended) suspended = true;
-            if (r.quit) break;
-        }
-        apply_settings();
-        audio_.submit(engine_->audio_events());
-        collect_notices();
-        if (engine_->quit_requested()) break;
-
-        int w = 0, h = 0;
-        window_.drawable_size(&w, &h);
-        const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
-        HudInfo hud;
-        for (const Notice& n : notices_) hud.notices.push_back(n.text);
-        {
-            const std::vector<UiItem> layout = current_layout();
-            focus_.refresh(layout);
-            hud.focus = focus_.focus_rect(layout);
-        }
-        if (opt_.fps) {
-            if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
-                const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
-                const auto last_n = [n](const std::vector<double>& v) {
-                    return std::accumulate(v.end() - static_cast<std::ptrdiff_t>(n), v.end(), 0.0) / static_cast<double>(n);
-                };
-                const double mean = last_n(frame_ms_), work = last_n(work_ms_);
-                char buf[96];
-                std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  (busy %.1f ms)", mean, mean > 0 ? 1000.0 / mean : 0.0, work);
-                fps_text_ = buf;
-                fps_updated_ = clock_;
-            }
-            hud.fps = fps_text_.empty() ? "-" : fps_text_;
-        }
-        // An unchanged world keeps the frame on screen: idling costs next to nothing.
-        const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
-        const bool draw = first_frame || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
-        if (draw) {
-            renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : stepped);
-            shown_ = signature;
-            redraw_ = false;
-        }
-
-        if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
-            if (!take_screenshot(*opt_.screenshot, w, h, false)) status = pb_host::exit_failed;
-            break;
-        }
-        if (want_screenshot_) {
-            want_screenshot_ = false;
-            take_screenshot(ctx_.screenshot_dir / timestamp_name(), w, h, true);
-        }
-        if (draw) {
-            window_.swap();
-            ++drawn_;
-        }
-        const auto frame_end = Clock::now();
-        trim_heap_after_changes();
-        if (first_frame) {
-            first_frame = false;
-            if (opt_.fps)
-                std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
-            start_late_subsystems();
-        }
-        // Kept for the readout and the vsync check only, so a long game does not grow them.
-        const bool keep = opt_.fps || frame_ms_.size() < 60;
-        if (keep) work_ms_.push_back(seconds_between(frame_start, frame_end) * 1000.0);
-        pace(frame_start);
-        if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+    if (ctx_.last_runs_dir) {
+        host_->keep_last_runs(*ctx_.last_runs_dir);
+        host_->keep_best_runs(*ctx_.last_runs_dir);
     }
+    watched_scene_ = engine_->scene_index();
+    last_ = Clock::now();
+}
+
+// One turn of the frame loop: input, the frames owed to the clock, sound, and the picture when it
+// changed. The desktop calls it in a loop and paces it; the browser calls it once per animation frame.
+bool App::frame() {
+    if (!running_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (!running_) return false;
+    const bool interactive = !opt_.screenshot;
+#if defined(__EMSCRIPTEN__)
+    // The frame after the first: the first screen is up, the player has not touched it yet.
+    if (!first_frame_ && !late_started_ && !sounds_prepared_) {
+        sounds_prepared_ = true;
+        audio_.prepare(48000);  // most devices' rate; another one makes them again when it opens
+    }
+    // A hidden page gets no animation frames; one that lost the focus keeps playing, as a page does.
+    if (interactive && minimised_) {
+        audio_.pause(true);
+        paused_audio_ = true;
+        last_ = Clock::now();
+        return true;
+    }
+    if (paused_audio_) {
+        audio_.pause(false);
+        paused_audio_ = false;
+    }
+#else
+    if (interactive && (minimised_ || !focused_)) {
+        // A phone pauses an app in the background: wait for the window instead of spinning.
+        audio_.pause(true);
+        while (running_ && (minimised_ || !focused_) && SDL_WaitEvent(&e)) handle(e);
+        audio_.pause(false);
+        last_ = Clock::now();
+        deadline_ = {};
+        return running_;
+    }
+#endif
+    if (ctx_.before_frame && !ctx_.before_frame(*host_, last_work_ms_)) return false;
+
+    const auto frame_start = Clock::now();
+    // --dt steps once per frame shown; otherwise the frames owed to the clock are stepped,
+    // none replayed after a stall.
+    int steps = 1;
+    double dt = ctx_.step;
+    if (!opt_.fixed_dt) {
+        dt = first_frame_ ? ctx_.step : seconds_between(last_, frame_start);
+        // The assist slows the pace of the frames, never their length: a run replays alike.
+        const double pace = destek::acik() ? destek::hiz : 1.0;
+        owed_ = std::min(owed_ + dt * pace, static_cast<double>(pb_engine::Engine::max_frame_seconds));
+        steps = static_cast<int>(std::floor(owed_ / ctx_.step + 1e-6));
+        owed_ = std::max(0.0, owed_ - steps * ctx_.step);
+    }
+    last_ = frame_start;
+    clock_ += dt;
+
+    float stepped = 0;  // scaled seconds the world moved on
+    bool suspended = false;
+    for (int i = 0; i < steps; ++i) {
+        const pb_host::FrameResult r = host_->frame();
+        if (r.ran) stepped += engine_->frame_time();
+        else if (!r.script_ended) suspended = true;
+        if (r.ran) watch_outcome(r.scene_changed);
+        if (r.quit) break;
+    }
+    apply_settings();
+    audio_.submit(engine_->audio_events());
+    collect_notices();
+    if (engine_->quit_requested()) return false;
+
+    int w = 0, h = 0;
+    window_.drawable_size(&w, &h);
+    const OverlayView overlay = describe_overlay(*services_, static_cast<float>(w), static_cast<float>(h));
+    HudInfo hud;
+    for (const Notice& n : notices_) hud.notices.push_back(n.text);
+    race_info(hud);
+    {
+        const std::vector<UiItem> layout = current_layout();
+        focus_.refresh(layout);
+        hud.focus = focus_.focus_rect(layout);
+    }
+    if (opt_.fps) {
+        if (clock_ - fps_updated_ >= 0.5 && !frame_ms_.empty()) {
+            const std::size_t n = std::min<std::size_t>(frame_ms_.size(), 30);
+            const auto last_n = [n](const std::vector<double>& v) {
+                return std::accumulate(v.end() - static_cast<std::ptrdiff_t>(n), v.end(), 0.0) / static_cast<double>(n);
+            };
+            const double mean = last_n(frame_ms_), work = last_n(work_ms_);
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  (busy %.1f ms)", mean, mean > 0 ? 1000.0 / mean : 0.0, work);
+            fps_text_ = buf;
+            fps_updated_ = clock_;
+        }
+        hud.fps = fps_text_.empty() ? "-" : fps_text_;
+    }
+    // An unchanged world keeps the frame on screen: idling costs next to nothing.
+    const std::uint64_t signature = renderer_->signature(*engine_, overlay, hud, w, h);
+    const bool draw = first_frame_ || opt_.screenshot || want_screenshot_ || redraw_ || signature != shown_;
+    if (draw) {
+        renderer_->draw(*engine_, overlay, hud, w, h, suspended ? 0.0f : stepped);
+        shown_ = signature;
+        redraw_ = false;
+    }
+
+    if (opt_.screenshot && clock_ + 1e-9 >= opt_.after) {
+        if (!take_screenshot(*opt_.screenshot, w, h, false)) status_ = pb_host::exit_failed;
+        return false;
+    }
+    if (want_screenshot_) {
+        want_screenshot_ = false;
+        take_screenshot(ctx_.screenshot_dir / timestamp_name(), w, h, true);
+    }
+    if (draw) {
+        window_.swap();
+        ++drawn_;
+    }
+    const auto frame_end = Clock::now();
+    trim_heap_after_changes();
+    if (first_frame_) {
+        first_frame_ = false;
+        if (opt_.fps)
+            std::fprintf(stderr, "first frame after %.0f ms (%s)\n", process_age_ms(), window_.renderer_name().c_str());
+#if defined(__EMSCRIPTEN__)
+        // The browser lets sound start only after a touch or a key: the audio waits for the first.
+        if (!opt_.screenshot) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+#else
+        start_late_subsystems();
+#endif
+    }
+    // Kept for the readout and the vsync check only, so a long game does not grow them.
+    const bool keep = opt_.fps || frame_ms_.size() < 60;
+    last_work_ms_ = seconds_between(frame_start, frame_end) * 1000.0;
+    if (keep) work_ms_.push_back(last_work_ms_);
+    pace(frame_start);
+    if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
+    return running_;
+}
+
+// The window's log says how each level ended, in the runner's words, once it is decided.
+void App::watch_outcome(bool scene_changed) {
+    if (scene_changed) {  // the new scene's objects have not started yet: watched from its first frame
+        watch_ = pb_host::RunWatch();
+        watched_scene_ = engine_->scene_index();
+        told_outcome_.clear();
+        return;
+    }
+    watch_.after_frame(*engine_);
+    std::string verdict = watch_.verdict(*engine_, watched_scene_);
+    if (verdict.rfind("still running", 0) == 0 || verdict.rfind("stopped", 0) == 0 || verdict.rfind("left", 0) == 0) return;
+    if (verdict == told_outcome_) return;
+    pb::debug_log("run: " + verdict + " in scene " + std::to_string(watched_scene_) + " (" + engine_->scene_name() + ")");
+    told_outcome_ = std::move(verdict);
+}
+
+int App::finish() {
     std::vector<std::string> unwritten;
     if (!host_->finish(&unwritten)) {
         for (const std::string& line : unwritten) std::cerr << "pitchburst: " << line << "\n";
-        if (ctx_.record) status = pb_host::exit_failed;
+        if (ctx_.record) status_ = pb_host::exit_failed;
     }
     engine_->shut_down();
     if (opt_.fps && !frame_ms_.empty()) {
@@ -641,12 +824,25 @@ int App::run(const AppContext& context) {
                      frame_ms_.size(), drawn_, percentile(frame_ms_, 0.5), percentile(frame_ms_, 0.99), percentile(work_ms_, 0.5),
                      percentile(work_ms_, 0.99));
     }
-    return status;
+    return status_;
 }
 
 GameWindow::GameWindow(const WindowOptions& options) : app_(std::make_unique<App>(options)) {}
 GameWindow::~GameWindow() = default;
 bool GameWindow::open(std::string* error, int* exit_code) { return app_->open(error, exit_code); }
-int GameWindow::run(const AppContext& context) { return app_->run(context); }
+void GameWindow::begin(const AppContext& context) { app_->begin(context); }
+bool GameWindow::frame() { return app_->frame(); }
+int GameWindow::finish() { return app_->finish(); }
+void GameWindow::keep_run_so_far() { app_->keep_run_so_far(); }
+int GameWindow::run(const AppContext& context) {
+    int status = pb_host::exit_ok;
+    start(context, [&status](int code) { status = code; });
+    return status;
+}
+void GameWindow::start(const AppContext& context, std::function<void(int)> done) {
+    app_->begin(context);
+    App* app = app_.get();
+    run_frame_loop([app] { return app->frame(); }, [app, done = std::move(done)] { done(app->finish()); });
+}
 
 }  // namespace pb_frontend

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace pb_host {
 struct Game;
+class Host;
 }
 
 namespace pb_frontend {
@@ -23,6 +25,7 @@ struct WindowOptions {
     double after = 0;
     std::optional<double> fixed_dt;  // step by this instead of pacing to real time
     bool fps = false;                // show and print frame figures
+    bool unpaced = false;            // no wait for the next period: as many frames as the machine draws
 };
 
 struct AppContext {
@@ -33,6 +36,10 @@ struct AppContext {
     std::optional<pb_host::Script> input;                 // a script or a replay to play
     std::optional<std::filesystem::path> record;            // where the whole run is recorded
     std::optional<std::filesystem::path> last_runs_dir;     // where the last run of each scene is kept
+    // Called before each frame with the time the frame before took (milliseconds, without the wait
+    // for the next period): a driver such as the soak benchmark feeds the host from here. False ends
+    // the run.
+    std::function<bool(pb_host::Host& host, double busy_ms)> before_frame;
 };
 
 class App;
@@ -49,8 +56,18 @@ public:
     // False with one line to print and the exit code (3: no display or no GL context, 2: a bad
     // input script).
     bool open(std::string* error, int* exit_code);
-    // Runs until the game quits or the window closes; returns the process exit code.
+    // Runs until the game quits or the window closes; returns the process exit code. The desktop's.
     int run(const AppContext& context);
+    // Plays the game through the frame loop (frontend/frame_loop.h); `done` gets the exit code.
+    // In the browser this returns at once and the page drives the frames.
+    void start(const AppContext& context, std::function<void(int)> done);
+    // The loop by hand, for a page whose test steps the frames itself: begin, then frame() until
+    // it returns false, then finish() for the exit code.
+    void begin(const AppContext& context);
+    bool frame();
+    int finish();
+    // Writes the run of the scene so far (the page's tab may close without finish()).
+    void keep_run_so_far();
 
 private:
     std::unique_ptr<App> app_;

@@ -26,12 +26,25 @@ bool AudioOut::open(float master_volume, std::string* why) {
     mixer_ = AudioMixer(have.freq, have.channels);
     mixer_.set_master_volume(master_volume);
     const int rate = have.freq;
+#if defined(__EMSCRIPTEN__)
+    // The page has no threads (see docs/web.md): the sounds were made while the first screen
+    // waited, unless the device wants another rate.
+    if (made_rate_ != rate) made_ = synthesize_clips(rate);
+    synth_done_.store(true, std::memory_order_release);
+#else
     synth_ = std::thread([this, rate] {
         made_ = synthesize_clips(rate);
         synth_done_.store(true, std::memory_order_release);
     });
+#endif
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+void AudioOut::prepare(int sample_rate) {
+    if (device_ || made_rate_ == sample_rate) return;
+    made_ = synthesize_clips(sample_rate);
+    made_rate_ = sample_rate;
 }
 
 void AudioOut::close() {
@@ -48,7 +61,7 @@ void AudioOut::callback(void* self, std::uint8_t* stream, int bytes) {
 
 void AudioOut::adopt_clips_if_ready() {
     if (clips_in_ || !synth_done_.load(std::memory_order_acquire)) return;
-    synth_.join();
+    if (synth_.joinable()) synth_.join();
     SDL_LockAudioDevice(device_);
     for (auto& [name, clip] : made_) mixer_.add_clip(name, std::move(clip));
     for (const pb::AudioEvent& e : waiting_) mixer_.apply(e);

@@ -24,6 +24,10 @@ public:
     // game then runs silent and submit() only drops the events.
     bool open(float master_volume, std::string* why);
     void close();
+    // Makes the sounds now, for an output that will open at `sample_rate` later (the page's: its
+    // device may open only after the player's first touch, and the sounds take a quarter of a second
+    // to make, better spent while the first screen waits than at that touch).
+    void prepare(int sample_rate);
     [[nodiscard]] bool is_open() const { return device_ != 0; }
     // Whether the sounds are made and playing (their worker is done).
     [[nodiscard]] bool sounds_ready() const { return clips_in_; }
@@ -45,6 +49,7 @@ private:
     std::atomic<bool> synth_done_{false};
     bool clips_in_ = false;
     std::vector<std::pair<std::string, AudioClip>> made_;
+    int made_rate_ = 0;  // of made_, when prepare() made them
     std::vector<pb::AudioEvent> waiting_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int floats_per_vertex = 13;  // pos 2, uv 2, colour 4, shape 4, radius 1
 
-const char* vertex_source = R"(#version 330 core
+const char* vertex_source = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -37,7 +37,7 @@ void main() {
 // The shape is the point's offset from the rectangle's centre and the half size: a rounded box's
 // signed distance gives the corners a smooth one-pixel edge. A negative radius marks a glyph, the
 // only quads that read the atlas: a software rasteriser pays for every texture read.
-const char* fragment_source = R"(#version 330 core
+const char* fragment_source = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
@@ -69,7 +69,7 @@ Canvas::~Canvas() {
 
 bool Canvas::init(Font& font, std::string* error) {
     font_ = &font;
-    program_ = build_program(vertex_source, fragment_source, error);
+    program_ = build_program((std::string(shader_head) + vertex_source).c_str(), (std::string(shader_head) + fragment_source).c_str(), error);
     if (!program_) return false;
     u_screen_ = glGetUniformLocation(program_, "u_screen");
     u_atlas_ = glGetUniformLocation(program_, "u_atlas");
@@ -108,20 +108,21 @@ void Canvas::begin(int width, int height) {
     font_->begin_frame();
 }
 
-void Canvas::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, pb::Color c,
-                  const pb::Rect& shape, float radius) {
+void Canvas::quad(const Quad& q) {
+    const pb::Rect& shape = q.shape;
+    const pb::Color c = q.color;
     const float cx = shape.x + shape.w / 2, cy = shape.y + shape.h / 2;
     const float hw = shape.w / 2, hh = shape.h / 2;
     auto vertex = [&](float x, float y, float u, float v) {
-        const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, radius};
+        const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, q.radius};
         vertices_.insert(vertices_.end(), data, data + floats_per_vertex);
     };
-    vertex(x0, y0, u0, v1);
-    vertex(x1, y0, u1, v1);
-    vertex(x1, y1, u1, v0);
-    vertex(x0, y0, u0, v1);
-    vertex(x1, y1, u1, v0);
-    vertex(x0, y1, u0, v0);
+    vertex(q.x0, q.y0, q.u0, q.v1);
+    vertex(q.x1, q.y0, q.u1, q.v1);
+    vertex(q.x1, q.y1, q.u1, q.v0);
+    vertex(q.x0, q.y0, q.u0, q.v1);
+    vertex(q.x1, q.y1, q.u1, q.v0);
+    vertex(q.x0, q.y1, q.u0, q.v0);
 }
 
 void Canvas::rect(const pb::Rect& r, pb::Color color, float radius, float fill) {
@@ -131,8 +132,9 @@ void Canvas::rect(const pb::Rect& r, pb::Color color, float radius, float fill) 
     const float white = 2.0f / Font::atlas_size;
     // Half a pixel of slack outside, so the rounded edge's smoothing has room.
     const float pad = radius > 0 ? 0.5f : 0.0f;
-    quad(r.x - pad, r.y - pad, r.x + r.w * fill + (fill >= 1 ? pad : 0), r.y + r.h + pad, white, white, white, white,
-         color, r, radius);
+    quad({.x0 = r.x - pad, .y0 = r.y - pad, .x1 = r.x + r.w * fill + (fill >= 1 ? pad : 0), .y1 = r.y + r.h + pad,
+          .u0 = white, .v0 = white, .u1 = white, .v1 = white,
+          .color = color, .shape = r, .radius = radius});
 }
 
 float Canvas::text_width(std::string_view text, float px) {
@@ -142,30 +144,24 @@ float Canvas::text_width(std::string_view text, float px) {
     return w;
 }
 
-void Canvas::text(std::string_view text, const pb::Rect& box, float px, pb::Color color, TextAlign align, bool wrap) {
-    if (text.empty() || color.a <= 0 || px < 1) return;
-    const int size = std::max(1, static_cast<int>(std::lround(px)));
-    const std::vector<TextLine> lines = layout_text(*font_, text, size, wrap ? box.w : 0);
-    const float line_h = font_->line_height(size);
-    const float ascent = font_->ascent(size), descent = font_->descent(size);
-    const float block = line_h * static_cast<float>(lines.size() - 1) + (ascent - descent);
-    // Baseline of the first line, so the block of lines sits centred in the box.
-    float baseline = std::round(box.y + box.h / 2 + block / 2 - ascent);
+void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& style) {
+    if (text.empty() || style.color.a <= 0 || style.px < 1) return;
+    const TextBlock set = set_text(*font_, text, box, style.px, style.align, style.wrap, style.face);
+    float baseline = set.first_baseline;
     const float inv = 1.0f / Font::atlas_size;
-    for (const TextLine& line : lines) {
-        float x = box.x;
-        if (align == TextAlign::center) x = box.x + (box.w - line.width) / 2;
-        else if (align == TextAlign::right) x = box.x + box.w - line.width;
-        x = std::round(x);
+    for (std::size_t l = 0; l < set.lines.size(); ++l) {
+        const TextLine& line = set.lines[l];
+        const float x = set.line_x[l];
         for (const PlacedGlyph& pg : line.glyphs) {
-            const Font::Glyph& g = font_->glyph(pg.cp, pg.px);
+            const Font::Glyph& g = font_->glyph(pg.cp, pg.px, pg.face);
             if (!g.in_atlas) continue;
             const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
-            quad(gx, gy - static_cast<float>(g.h), gx + static_cast<float>(g.w), gy, static_cast<float>(g.x) * inv,
-                 static_cast<float>(g.y) * inv, static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv,
-                 color, box, -1);
+            quad({.x0 = gx, .y0 = gy - static_cast<float>(g.h), .x1 = gx + static_cast<float>(g.w), .y1 = gy,
+                  .u0 = static_cast<float>(g.x) * inv, .v0 = static_cast<float>(g.y) * inv,
+                  .u1 = static_cast<float>(g.x + g.w) * inv, .v1 = static_cast<float>(g.y + g.h) * inv,
+                  .color = style.color, .shape = box, .radius = -1});
         }
-        baseline -= line_h;
+        baseline -= set.line_height;
     }
 }
 

@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "frontend/font.h"
+#include "frontend/text_block.h"
 #include "platform/components.h"
 
 namespace pb_frontend {
 
-enum class TextAlign { left, center, right };
+// How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
+// wraps to the box's width.
+struct TextStyle {
+    float px = 0;
+    pb::Color color{};
+    TextAlign align = TextAlign::center;
+    bool wrap = true;
+    std::size_t face = 0;  // the font's face: 0 body text, 1 the display face of titles
+};
 
 class Canvas {
 public:
@@ -27,16 +36,23 @@ public:
     // A rectangle with rounded corners; `fill` keeps only its left part (0..1), corners still
     // those of the whole.
     void rect(const pb::Rect& r, pb::Color color, float radius = 0, float fill = 1);
-    // Text in a box: aligned horizontally, centred vertically, wrapped to the box width when `wrap`.
-    void text(std::string_view text, const pb::Rect& box, float px, pb::Color color, TextAlign align,
-              bool wrap = true);
+    // Text in a box: aligned across it as the style says, centred vertically.
+    void text(std::string_view text, const pb::Rect& box, const TextStyle& style);
     // Width of one line of text at that size.
     [[nodiscard]] float text_width(std::string_view text, float px);
     void end();
 
 private:
-    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, pb::Color c,
-              const pb::Rect& shape, float radius);
+    // Two triangles of the batch: corners on screen, the corners of the atlas part they show, and
+    // the rounded box whose edge cuts them (a negative radius marks a glyph, which reads the atlas).
+    struct Quad {
+        float x0, y0, x1, y1;
+        float u0, v0, u1, v1;
+        pb::Color color;
+        pb::Rect shape;
+        float radius;
+    };
+    void quad(const Quad& q);
     void upload_atlas();
 
     Font* font_ = nullptr;

@@ -43,10 +43,11 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
 }
 
 struct Font::Info {
+    std::vector<unsigned char> data;
     stbtt_fontinfo font;
 };
 
-Font::Font() : info_(std::make_unique<Info>()), atlas_(static_cast<std::size_t>(atlas_size * atlas_size), 0) {
+Font::Font() : atlas_(static_cast<std::size_t>(atlas_size * atlas_size), 0) {
     // A white block at the corner: solid quads sample it, so one texture serves shapes and text.
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) atlas_[static_cast<std::size_t>(y * atlas_size + x)] = 255;
@@ -58,71 +59,102 @@ Font::Font() : info_(std::make_unique<Info>()), atlas_(static_cast<std::size_t>(
 
 Font::~Font() = default;
 
-bool Font::load(const std::string& path, std::string* error) {
+namespace {
+
+bool read_face(const std::string& path, std::vector<unsigned char>& bytes, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open font " + path;
         return false;
     }
     // Read at its size: grown a read at a time, the buffer would end up to twice the file.
-    std::vector<unsigned char> bytes;
     in.seekg(0, std::ios::end);
     if (const std::streamoff size = in.tellg(); size > 0) {
         bytes.resize(static_cast<std::size_t>(size));
         in.seekg(0);
         if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
     }
-    if (bytes.empty() || !stbtt_InitFont(&info_->font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+    return true;
+}
+
+}  // namespace
+
+bool Font::load_face(std::size_t face, const std::string& path, std::string* error) {
+    if (face > faces_.size()) {
+        if (error) *error = "font faces are loaded in turn";
+        return false;
+    }
+    auto info = std::make_unique<Info>();
+    if (!read_face(path, info->data, error)) return false;
+    // The font info points into the bytes, which stay where they are from here on.
+    if (info->data.empty() ||
+        !stbtt_InitFont(&info->font, info->data.data(), stbtt_GetFontOffsetForIndex(info->data.data(), 0))) {
         if (error) *error = "not a usable font: " + path;
         return false;
     }
-    data_ = std::move(bytes);
-    // The font info points into the bytes: initialise again now that they have their final home.
-    stbtt_InitFont(&info_->font, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
+    if (face == faces_.size()) faces_.push_back(std::move(info));
+    else faces_[face] = std::move(info);
     glyphs_.clear();
     return true;
 }
 
-bool Font::has_glyph(char32_t cp) const {
-    return loaded() && stbtt_FindGlyphIndex(&info_->font, static_cast<int>(cp)) != 0;
+bool Font::load(const std::string& path, std::string* error) { return load_face(0, path, error); }
+
+std::size_t Font::face_in_use(std::size_t face) const { return face < faces_.size() ? face : 0; }
+
+const Font::Info& Font::face_info(std::size_t face) const { return *faces_[face_in_use(face)]; }
+
+bool Font::has_glyph(char32_t cp, std::size_t face) const {
+    return loaded() && stbtt_FindGlyphIndex(&face_info(face).font, static_cast<int>(cp)) != 0;
 }
 
-float Font::scale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info_->font, static_cast<float>(px)); }
+namespace {
 
-float Font::ascent(int px) const {
+float em_scale(const stbtt_fontinfo& f, int px) { return stbtt_ScaleForMappingEmToPixels(&f, static_cast<float>(px)); }
+
+}  // namespace
+
+float Font::ascent(int px, std::size_t face) const {
+    const stbtt_fontinfo& f = face_info(face).font;
     int a = 0, d = 0, g = 0;
-    stbtt_GetFontVMetrics(&info_->font, &a, &d, &g);
-    return static_cast<float>(a) * scale(px);
+    stbtt_GetFontVMetrics(&f, &a, &d, &g);
+    return static_cast<float>(a) * em_scale(f, px);
 }
 
-float Font::descent(int px) const {
+float Font::descent(int px, std::size_t face) const {
+    const stbtt_fontinfo& f = face_info(face).font;
     int a = 0, d = 0, g = 0;
-    stbtt_GetFontVMetrics(&info_->font, &a, &d, &g);
-    return static_cast<float>(d) * scale(px);
+    stbtt_GetFontVMetrics(&f, &a, &d, &g);
+    return static_cast<float>(d) * em_scale(f, px);
 }
 
-float Font::line_height(int px) const {
+float Font::line_height(int px, std::size_t face) const {
+    const stbtt_fontinfo& f = face_info(face).font;
     int a = 0, d = 0, g = 0;
-    stbtt_GetFontVMetrics(&info_->font, &a, &d, &g);
-    return static_cast<float>(a - d + g) * scale(px);
+    stbtt_GetFontVMetrics(&f, &a, &d, &g);
+    return static_cast<float>(a - d + g) * em_scale(f, px);
 }
 
-float Font::kerning(char32_t a, char32_t b, int px) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a), static_cast<int>(b))) *
-           scale(px);
+float Font::kerning(char32_t a, char32_t b, int px, std::size_t face) const {
+    const stbtt_fontinfo& f = face_info(face).font;
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&f, static_cast<int>(a), static_cast<int>(b))) *
+           em_scale(f, px);
 }
 
-const Font::Glyph& Font::glyph(char32_t cp, int px) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(cp) << 16) | static_cast<std::uint64_t>(px & 0xffff);
+const Font::Glyph& Font::glyph(char32_t cp, int px, std::size_t face) {
+    face = face_in_use(face);
+    const std::uint64_t key = (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(cp) << 16) |
+                              static_cast<std::uint64_t>(px & 0xffff);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     Glyph g;
-    const float s = scale(px);
-    const int index = stbtt_FindGlyphIndex(&info_->font, static_cast<int>(cp));
+    const stbtt_fontinfo& info = faces_[face]->font;
+    const float s = em_scale(info, px);
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
     int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&info_->font, index, &adv, &lsb);
+    stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
     g.advance = static_cast<float>(adv) * s;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info_->font, index, s, s, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&info, index, s, s, &x0, &y0, &x1, &y1);
     g.w = x1 - x0;
     g.h = y1 - y0;
     g.left = static_cast<float>(x0);
@@ -136,7 +168,7 @@ const Font::Glyph& Font::glyph(char32_t cp, int px) {
         if (g.w + 1 <= atlas_size && shelf_y_ + g.h + 1 <= atlas_size) {
             g.x = shelf_x_;
             g.y = shelf_y_;
-            stbtt_MakeGlyphBitmap(&info_->font, &atlas_[static_cast<std::size_t>(g.y * atlas_size + g.x)], g.w, g.h,
+            stbtt_MakeGlyphBitmap(&info, &atlas_[static_cast<std::size_t>(g.y * atlas_size + g.x)], g.w, g.h,
                                   atlas_size, s, s, index);
             shelf_x_ += g.w + 1;
             shelf_h_ = std::max(shelf_h_, g.h);
@@ -173,11 +205,16 @@ void Font::begin_frame() {
     dirty_last_ = atlas_size - 1;
 }
 
-std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width) {
+std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width, std::size_t face) {
     std::vector<TextLine> lines(1);
-    const std::vector<char32_t> cps = decode_utf8(text);
+    // A character takes at most four bytes: only the part that can be shown is decoded.
+    std::vector<char32_t> cps = decode_utf8(text.substr(0, 4 * max_laid_out_chars + 4));
+    if (cps.size() > max_laid_out_chars) {
+        cps.resize(max_laid_out_chars - 1);
+        cps.push_back(U'…');
+    }
     auto advance_of = [&](char32_t prev, char32_t cp) {
-        return (prev ? font.kerning(prev, cp, px) : 0.0f) + font.glyph(cp, px).advance;
+        return (prev ? font.kerning(prev, cp, px, face) : 0.0f) + font.glyph(cp, px, face).advance;
     };
     std::size_t i = 0;
     while (i < cps.size()) {
@@ -204,9 +241,9 @@ std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, flo
         TextLine& target = lines.back();
         prev = target.glyphs.empty() ? 0 : target.glyphs.back().cp;
         for (std::size_t k = i; k < j; ++k) {
-            target.width += prev ? font.kerning(prev, cps[k], px) : 0.0f;
-            target.glyphs.push_back({cps[k], px, target.width, 0});
-            target.width += font.glyph(cps[k], px).advance;
+            target.width += prev ? font.kerning(prev, cps[k], px, face) : 0.0f;
+            target.glyphs.push_back({cps[k], px, target.width, 0, face});
+            target.width += font.glyph(cps[k], px, face).advance;
             prev = cps[k];
         }
         i = j;

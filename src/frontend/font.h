@@ -30,16 +30,19 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // Face 0, the body text's.
     bool load(const std::string& path, std::string* error);
-    [[nodiscard]] bool loaded() const { return !data_.empty(); }
-    [[nodiscard]] bool has_glyph(char32_t cp) const;
+    // Another face (1, 2...) sharing the atlas; a face that is not loaded draws as face 0.
+    bool load_face(std::size_t face, const std::string& path, std::string* error);
+    [[nodiscard]] bool loaded() const { return !faces_.empty(); }
+    [[nodiscard]] bool has_glyph(char32_t cp, std::size_t face = 0) const;
 
     // The glyph at a pixel size (em), rasterised into the atlas on first use.
-    const Glyph& glyph(char32_t cp, int px);
-    [[nodiscard]] float kerning(char32_t a, char32_t b, int px) const;
-    [[nodiscard]] float ascent(int px) const;
-    [[nodiscard]] float descent(int px) const;  // negative
-    [[nodiscard]] float line_height(int px) const;
+    const Glyph& glyph(char32_t cp, int px, std::size_t face = 0);
+    [[nodiscard]] float kerning(char32_t a, char32_t b, int px, std::size_t face = 0) const;
+    [[nodiscard]] float ascent(int px, std::size_t face = 0) const;
+    [[nodiscard]] float descent(int px, std::size_t face = 0) const;  // negative
+    [[nodiscard]] float line_height(int px, std::size_t face = 0) const;
 
     // The atlas, one byte of coverage per texel, and the rows changed since the last call.
     [[nodiscard]] const std::vector<std::uint8_t>& atlas() const { return atlas_; }
@@ -50,10 +53,10 @@ public:
 
 private:
     struct Info;
-    [[nodiscard]] float scale(int px) const;
+    [[nodiscard]] const Info& face_info(std::size_t face) const;
+    [[nodiscard]] std::size_t face_in_use(std::size_t face) const;
 
-    std::vector<unsigned char> data_;
-    std::unique_ptr<Info> info_;
+    std::vector<std::unique_ptr<Info>> faces_;
     std::map<std::uint64_t, Glyph> glyphs_;
     std::vector<std::uint8_t> atlas_;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
@@ -65,6 +68,7 @@ struct PlacedGlyph {
     char32_t cp;
     int px;
     float x, y;  // pen position, relative to the line's left end at the baseline
+    std::size_t face = 0;
 };
 
 struct TextLine {
@@ -72,8 +76,13 @@ struct TextLine {
     float width = 0;
 };
 
+// At most this many characters of one text are laid out; a longer one ends in "…" there. Far more
+// than a screen holds, and it keeps what one frame lays out bounded whatever a text says.
+inline constexpr std::size_t max_laid_out_chars = 4096;
+
 // Breaks the text at newlines and, when max_width > 0, at spaces so that each line fits (a word
 // longer than a line stays whole).
-[[nodiscard]] std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width);
+[[nodiscard]] std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width,
+                                                std::size_t face = 0);
 
 }  // namespace pb_frontend

@@ -1,5 +1,8 @@
 #include "frontend/frame_renderer.h"
 
+#include "engine/shown_text.h"
+#include "platform/log.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -17,42 +20,69 @@ namespace pb_frontend {
 
 bool FrameRenderer::init(const std::string& font_path, std::string* error) {
     if (!font_.load(font_path, error)) return false;
+    // Without it the titles are set in the body face: the game still reads.
+    if (std::string why; !font_.load_face(display_face, display_font_path, &why)) pb::debug_log(why + "; titles in the body face");
     if (!scene_.init(error)) return false;
+    if (!ghost_.init(error)) return false;
     return canvas_.init(font_, error);
 }
 
 void FrameRenderer::draw(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud, int width,
                          int height, float dt) {
-    const auto& objects = world.objects();
     scene_.draw(world, width, height, dt);
+    if (hud.ghost && scene_.last_view()) ghost_.draw(*scene_.last_view(), *hud.ghost);
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = ui_scale(w, h);
-    layout_ = layout_ui(objects, w, h);
+    layout_ = layout_ui(world.objects(), w, h);
     canvas_.begin(width, height);
-    draw_ui(canvas_, layout_, s, catalogue_);
-    if (hud.focus) {
-        const pb::Rect& f = *hud.focus;
-        const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
-        const pb::Color ring{1, 0.84f, 0.25f, 1};
-        canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
-        canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
-        canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
-        canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
-    }
-    draw_overlay(canvas_, overlay, w, h);
-    // The notes keep clear of everything the scene shows: they go where the corners have room.
+    draw_ui(canvas_, layout_, s, catalogue_, &prompts_);
+    draw_race_line(hud, w, h, s);
+    if (hud.focus) draw_focus_ring(*hud.focus, s);
+    draw_overlay(canvas_, overlay, w, h, catalogue_);
+    draw_notes(hud, overlay, w, h);
+    canvas_.end();
+}
+
+void FrameRenderer::draw_race_line(const HudInfo& hud, float w, float h, float s) {
+    const std::string& text = hud.watching.empty() ? hud.split : hud.watching;
+    if (text.empty()) return;
+    const float px = 30 * s;
+    const float box_w = canvas_.text_width(text, px) + 36 * s, box_h = 46 * s;
+    const pb::Rect box{(w - box_w) / 2, h - 126 * s, box_w, box_h};
+    const pb::Color ink = !hud.watching.empty() ? pb::Color{1, 0.93f, 0.75f, 1}
+                          : hud.split_ahead     ? pb::Color{0.55f, 1, 0.55f, 1}
+                                                : pb::Color{1, 0.55f, 0.5f, 1};
+    canvas_.rect(box, {0.04f, 0.06f, 0.12f, 0.8f}, box_h * 0.3f);
+    canvas_.text(text, box, {.px = px, .color = ink, .align = TextAlign::center, .wrap = false});
+}
+
+void FrameRenderer::draw_focus_ring(const pb::Rect& f, float s) {
+    const float t = 4 * s, g = 5 * s;  // ring thickness and gap around the button
+    const pb::Color ring{1, 0.84f, 0.25f, 1};
+    canvas_.rect({f.x - g - t, f.y - g - t, f.w + 2 * (g + t), t}, ring);
+    canvas_.rect({f.x - g - t, f.y + f.h + g, f.w + 2 * (g + t), t}, ring);
+    canvas_.rect({f.x - g - t, f.y - g, t, f.h + 2 * g}, ring);
+    canvas_.rect({f.x + f.w + g, f.y - g, t, f.h + 2 * g}, ring);
+}
+
+// The notes keep clear of everything the scene shows: they go where the corners have room.
+void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, float w, float h) {
     const TextMeasure measure = [this](std::string_view text, float px) { return canvas_.text_width(text, px); };
-    for (const NoteBox& note : place_notes(hud.fps, hud.notices, hud_elements(layout_, overlay), w, h, measure)) {
+    const NoteScreen screen{.width = w, .height = h, .keep_clear = hud_elements(layout_, overlay)};
+    std::vector<std::string> notices;
+    for (const std::string& n : hud.notices) notices.push_back(pb_engine::shown_text(catalogue_, n));
+    for (const NoteBox& note : place_notes(hud.fps, notices, screen, measure)) {
         const float radius = note.rect.h * 0.3f;
         if (note.readout) {
             canvas_.rect(note.rect, {0, 0, 0, 0.6f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {0.7f, 1, 0.7f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {0.7f, 1, 0.7f, 1}, .align = TextAlign::center, .wrap = false});
         } else {
             canvas_.rect(note.rect, {0.08f, 0.09f, 0.12f, 0.88f}, radius);
-            canvas_.text(note.text, note.rect, note.px, {1, 0.93f, 0.75f, 1}, TextAlign::center, false);
+            canvas_.text(note.text, note.rect,
+                         {.px = note.px, .color = {1, 0.93f, 0.75f, 1}, .align = TextAlign::center, .wrap = false});
         }
     }
-    canvas_.end();
 }
 
 namespace {
@@ -109,11 +139,15 @@ private:
 
 std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud,
                                        int width, int height) const {
+    // A stadium's crowd moves in every frame: the next one differs whatever the world does, so its
+    // thousands of shapes need no hashing.
+    if (scene_.animating()) return ++particle_frames_;
     const auto& objects = world.objects();
     Digest d;
     d.add(width);
     d.add(height);
     d.add(reinterpret_cast<std::uintptr_t>(catalogue_));
+    for (const std::string& name : prompts_.names) d.add(name);
     for (const auto& op : objects) {
         const pb::GameObject& o = *op;
         if (o.destroyed() || !o.active_in_hierarchy()) continue;
@@ -177,7 +211,8 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
             d.add_fine(t.position());
         }
     }
-    if (scene_.has_particles()) d.add(++particle_frames_);  // particles move every frame
+    // Particles, the crowd, the goal moment and a camera's glide move every frame.
+    if (scene_.has_particles() || scene_.animating() || scene_.gliding()) d.add(++particle_frames_);
     for (const BannerView& b : overlay.banners) {
         d.add(b.rect);
         d.add(b.is_test);
@@ -202,6 +237,10 @@ std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const 
     }
     for (const std::string& n : hud.notices) d.add(n);
     d.add(hud.fps);
+    if (hud.ghost) d.add_fine(hud.ghost->position);
+    d.add(hud.split);
+    d.add(hud.split_ahead);
+    d.add(hud.watching);
     if (hud.focus) {
         d.add(hud.focus->x);
         d.add(hud.focus->y);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "host/key_prompts.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
+#include "frontend/ghost_view.h"
 #include "frontend/overlay.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/ui_layout.h"
@@ -19,11 +21,19 @@
 namespace pb_frontend {
 
 inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The titles' display face, from Debian's fonts-bebas-neue.
+inline constexpr const char* display_font_path = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
 
 struct HudInfo {
     std::vector<std::string> notices;  // newest last
     std::string fps;                   // empty: hidden
     std::optional<pb::Rect> focus;     // the keyboard and pad focus, drawn as a ring
+    // The best run's ghost: where to draw it, and the split at the last mark passed (empty: none),
+    // ahead of the ghost or behind it.
+    std::optional<GhostFrame> ghost;
+    std::string split;
+    bool split_ahead = false;
+    std::string watching;  // while a best run plays back: what says so (empty: none)
 };
 
 class FrameRenderer {
@@ -41,13 +51,24 @@ public:
     [[nodiscard]] const std::vector<UiItem>& last_layout() const { return layout_; }
     // The catalogue the scene's texts are shown through; none: as the scenes have them.
     void set_catalogue(const pb_engine::Catalogue* catalogue) { catalogue_ = catalogue; }
+    // What the keys that texts name are called now.
+    void set_key_prompts(pb_host::KeyPrompts prompts) { prompts_ = std::move(prompts); }
 
 private:
+    // After the 3D view and the scene's UI, in this order: the focus ring, the services' overlay
+    // and the notes.
+    void draw_focus_ring(const pb::Rect& focus, float scale);
+    void draw_notes(const HudInfo& hud, const OverlayView& overlay, float width, float height);
+    // Under the countdown: the split against the ghost, or the word that a best run is playing.
+    void draw_race_line(const HudInfo& hud, float width, float height, float scale);
+
     Font font_;
     Canvas canvas_;
     SceneRenderer scene_;
+    GhostView ghost_;
     std::vector<UiItem> layout_;
     const pb_engine::Catalogue* catalogue_ = nullptr;
+    pb_host::KeyPrompts prompts_ = pb_host::key_prompts({}, pb_host::InputDevice::keyboard, nullptr);
     mutable std::uint64_t particle_frames_ = 0;
 };
 

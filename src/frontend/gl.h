@@ -1,8 +1,13 @@
 // OpenGL 3.3 core entry points, loaded at run time through SDL so that nothing links against a
-// particular GL library version.
+// particular GL library version. In the browser the same calls are WebGL 2 (OpenGL ES 3.0).
 #pragma once
 
+#if defined(__EMSCRIPTEN__)
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define PB_GL_FUNCTIONS(X)                                                                       \
     X(PFNGLCLEARPROC, glClear)                                                                   \
@@ -34,6 +39,7 @@
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                         \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                               \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                               \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                             \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                         \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                     \
@@ -69,6 +75,14 @@
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
 
 namespace pb_frontend::gl {
+
+// The first lines of every shader: the desktop's GLSL 3.30 and WebGL 2's GLSL ES 3.00 take the same
+// shaders once ES has its precision.
+#if defined(__EMSCRIPTEN__)
+inline constexpr const char* shader_head = "#version 300 es\nprecision highp float;\n";
+#else
+inline constexpr const char* shader_head = "#version 330 core\n";
+#endif
 
 #define PB_GL_DECLARE(type, name) extern type name;
 PB_GL_FUNCTIONS(PB_GL_DECLARE)

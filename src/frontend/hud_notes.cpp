@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace pb_frontend {
 
@@ -27,16 +28,23 @@ std::vector<pb::Rect> hud_elements(const std::vector<UiItem>& items, const Overl
 std::string fit_text(const std::string& text, float max_w, float px, const TextMeasure& measure) {
     if (measure(text, px) <= max_w) return text;
     static const std::string ellipsis = "…";
-    std::string cut = text;
-    while (!cut.empty()) {
-        // Back off one whole UTF-8 character.
-        std::size_t end = cut.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
-        cut.erase(end);
+    // The ends of whole UTF-8 characters, and the longest start that fits with the ellipsis found by
+    // halving: a long notice costs a few measures, not one per character.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    auto cut_at = [&](std::size_t n) {
+        std::string cut = text.substr(0, n == 0 ? 0 : ends[n - 1]);
         while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (measure(cut + ellipsis, px) <= max_w) return cut + ellipsis;
+        return cut + ellipsis;
+    };
+    std::size_t lo = 0, hi = ends.size();  // cut_at(lo) fits or lo is 0; cut_at(hi) does not
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (measure(cut_at(mid), px) <= max_w) lo = mid;
+        else hi = mid;
     }
-    return ellipsis;
+    return cut_at(lo);
 }
 
 namespace {
@@ -54,8 +62,12 @@ struct Sizes {
 // `narrow` < 1 cuts long lines shorter still.
 Sizes sizes_at(float ui, float screen_w, float shrink, float narrow = 1) {
     const float s = ui * shrink;
-    return {s, 10 * ui, 6 * s, 18 * s, 34 * s, 14 * s, 15 * s, 24 * s, 10 * s,
-            std::min(screen_w * 0.9f, 640 * ui) * narrow};
+    return {.scale = s,
+            .margin = 10 * ui,
+            .gap = 6 * s,
+            .notice_px = 18 * s, .notice_h = 34 * s, .notice_pad = 14 * s,
+            .readout_px = 15 * s, .readout_h = 24 * s, .readout_pad = 10 * s,
+            .max_w = std::min(screen_w * 0.9f, 640 * ui) * narrow};
 }
 
 // Boxes of the stack with their widths and heights; positions come from the corner.
@@ -80,37 +92,44 @@ std::vector<NoteBox> measure_boxes(const std::string& readout, const std::vector
     return boxes;
 }
 
-// Lays the stack out from a corner, `along` pixels in from it along one edge; true when every box
-// is on the screen and clear of every element (by the margin).
-bool lay_out(std::vector<NoteBox>& boxes, Corner corner, bool slide_down_the_side, float along, const Sizes& z,
-             const std::vector<pb::Rect>& keep_clear, float w, float h) {
-    const bool left = corner == Corner::top_left || corner == Corner::bottom_left;
-    const bool top = corner == Corner::top_left || corner == Corner::top_right;
-    const float side = z.margin + (slide_down_the_side ? 0 : along);  // from the left or right edge
-    float edge = z.margin + (slide_down_the_side ? along : 0);       // from the top or bottom edge
+// Where a stack begins: in a corner, `along` pixels in from it down the side or along the top or
+// bottom edge.
+struct StackStart {
+    Corner corner;
+    bool down_the_side;
+    float along;
+};
+
+// Lays the stack out from its start; true when every box is on the screen and clear of every
+// element (by the margin).
+bool lay_out(std::vector<NoteBox>& boxes, const StackStart& start, const Sizes& z, const NoteScreen& screen) {
+    const float w = screen.width, h = screen.height;
+    const bool left = start.corner == Corner::top_left || start.corner == Corner::bottom_left;
+    const bool top = start.corner == Corner::top_left || start.corner == Corner::top_right;
+    const float side = z.margin + (start.down_the_side ? 0 : start.along);  // from the left or right edge
+    float edge = z.margin + (start.down_the_side ? start.along : 0);       // from the top or bottom edge
     for (NoteBox& b : boxes) {
         b.rect.x = left ? side : w - side - b.rect.w;
         b.rect.y = top ? h - edge - b.rect.h : edge;
         edge += b.rect.h + z.gap;
         if (b.rect.x < 0 || b.rect.y < 0 || b.rect.x + b.rect.w > w || b.rect.y + b.rect.h > h) return false;
         const pb::Rect padded{b.rect.x - z.margin, b.rect.y - z.margin, b.rect.w + 2 * z.margin, b.rect.h + 2 * z.margin};
-        for (const pb::Rect& r : keep_clear)
+        for (const pb::Rect& r : screen.keep_clear)
             if (overlaps(padded, r)) return false;
     }
     return true;
 }
 
 // The placement nearest to a corner, or none.
-std::optional<std::vector<NoteBox>> nearest_free(std::vector<NoteBox> boxes, const Sizes& z,
-                                                 const std::vector<pb::Rect>& keep_clear, float w, float h) {
+std::optional<std::vector<NoteBox>> nearest_free(std::vector<NoteBox> boxes, const Sizes& z, const NoteScreen& screen) {
     const float step = std::max(2.0f, 4 * z.scale);
     std::optional<std::vector<NoteBox>> best;
     float best_along = 0;
     for (const Corner c : {Corner::top_left, Corner::top_right, Corner::bottom_left, Corner::bottom_right}) {
         for (const bool down_the_side : {true, false}) {
-            const float limit = (down_the_side ? h : w) / 2;
+            const float limit = (down_the_side ? screen.height : screen.width) / 2;
             for (float along = 0; along <= limit && (!best || along < best_along); along += step) {
-                if (lay_out(boxes, c, down_the_side, along, z, keep_clear, w, h)) {
+                if (lay_out(boxes, {.corner = c, .down_the_side = down_the_side, .along = along}, z, screen)) {
                     best = boxes;
                     best_along = along;
                     break;
@@ -124,9 +143,9 @@ std::optional<std::vector<NoteBox>> nearest_free(std::vector<NoteBox> boxes, con
 }  // namespace
 
 std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<std::string>& notices,
-                                 const std::vector<pb::Rect>& keep_clear, float screen_w, float screen_h,
-                                 const TextMeasure& measure) {
+                                 const NoteScreen& screen, const TextMeasure& measure) {
     if (readout.empty() && notices.empty()) return {};
+    const float screen_w = screen.width, screen_h = screen.height;
     const float ui = ui_scale(screen_w, screen_h);
     std::vector<std::string> kept = notices;
     for (;;) {
@@ -136,7 +155,7 @@ std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<s
         };
         for (const Try t : {Try{1, 1}, Try{0.85f, 1}, Try{0.7f, 1}, Try{0.7f, 0.6f}, Try{0.7f, 0.4f}}) {
             const Sizes z = sizes_at(ui, screen_w, t.shrink, t.narrow);
-            if (auto placed = nearest_free(measure_boxes(readout, kept, z, measure), z, keep_clear, screen_w, screen_h))
+            if (auto placed = nearest_free(measure_boxes(readout, kept, z, measure), z, screen))
                 return *placed;
         }
         if (kept.empty()) break;
@@ -145,7 +164,8 @@ std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<s
     // Nowhere clear, not even for the readout alone: the top-left corner, small.
     const Sizes z = sizes_at(ui, screen_w, 0.7f);
     std::vector<NoteBox> boxes = measure_boxes(readout, {}, z, measure);
-    lay_out(boxes, Corner::top_left, true, 0, z, {}, screen_w, screen_h);
+    lay_out(boxes, {.corner = Corner::top_left, .down_the_side = true, .along = 0}, z,
+            {.width = screen_w, .height = screen_h, .keep_clear = {}});
     return boxes;
 }
 

@@ -30,10 +30,15 @@ struct NoteBox {
 // not a full-screen backdrop, and the banners.
 [[nodiscard]] std::vector<pb::Rect> hud_elements(const std::vector<UiItem>& items, const OverlayView& overlay);
 
+// The screen the notes go on: its size in pixels and what they must not cover.
+struct NoteScreen {
+    float width = 0, height = 0;
+    std::vector<pb::Rect> keep_clear;
+};
+
 // The readout (empty: none) first, then the notices, oldest first.
 [[nodiscard]] std::vector<NoteBox> place_notes(const std::string& readout, const std::vector<std::string>& notices,
-                                               const std::vector<pb::Rect>& keep_clear, float screen_w,
-                                               float screen_h, const TextMeasure& measure);
+                                               const NoteScreen& screen, const TextMeasure& measure);
 
 // The text cut at a character boundary and ended with "…" so that it is at most `max_w` wide.
 [[nodiscard]] std::string fit_text(const std::string& text, float max_w, float px, const TextMeasure& measure);

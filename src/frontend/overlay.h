@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "platform/components.h"
 #include "services/local_services.h"
 
@@ -37,8 +38,10 @@ struct FullscreenView {
     OverlayButton close;
 };
 
+// Names and words are catalogue entries: draw_overlay shows them through the player's catalogue.
 struct GamesRow {
     std::string name;
+    std::string description;  // an achievement's one line; empty for scores
     std::string value;
     double progress = -1;  // 0..100 for achievements, -1 for a score row
     bool completed = false;
@@ -50,6 +53,7 @@ inline constexpr std::size_t games_scores_per_board = 8;
 
 struct GamesView {
     bool achievements = false;
+    std::string title;
     std::vector<GamesRow> rows;
     pb::Rect panel;
     OverlayButton close;
@@ -63,6 +67,9 @@ struct OverlayView {
     [[nodiscard]] bool suspends_game() const { return fullscreen.has_value() || games.has_value(); }
 };
 
+// Where a banner at that position stands on a screen of that size.
+[[nodiscard]] pb::Rect banner_rect(pb::BannerPosition position, float width, float height);
+
 [[nodiscard]] OverlayView describe_overlay(const pb_services::LocalServices& services, float width, float height);
 
 // What a pointer at (x, y) does: a full-screen layer takes every pointer (its close button when it
@@ -72,6 +79,8 @@ struct OverlayView {
 // Carries out a close; false when the service refused it (too early).
 bool apply_overlay_action(pb_services::LocalServices& services, OverlayAction action);
 
-void draw_overlay(Canvas& canvas, const OverlayView& view, float width, float height);
+// The texts through `catalogue` when there is one.
+void draw_overlay(Canvas& canvas, const OverlayView& view, float width, float height,
+                  const pb_engine::Catalogue* catalogue = nullptr);
 
 }  // namespace pb_frontend

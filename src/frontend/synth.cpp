@@ -158,9 +158,9 @@ AudioClip beeps(int rate, float freq, int count, float length, float gap) {
     return b.done(0.5f);
 }
 
-// A falling "wah-wah": the shot went wide.
+// A falling "wah-wah" over the crowd's groan: the shot was saved.
 AudioClip miss(int rate) {
-    Builder b(rate, 1.1f);
+    Builder b(rate, 1.7f);
     double phase = 0;
     for (std::size_t i = 0; i < b.s.size(); ++i) {
         const float t = b.t(i);
@@ -175,8 +175,72 @@ AudioClip miss(int rate) {
         const float p = static_cast<float>(phase);
         b.s[i] = env * wah * (std::sin(p) + 0.5f * std::sin(2 * p) + 0.25f * std::sin(3 * p));
     }
-    return b.done(0.5f);
+    // Thousands of voices sinking together: a few detuned, falling tones and a band of breath.
+    Noise noise(0x5eed1234u);
+    float lp1 = 0, lp2 = 0;
+    constexpr float voices[] = {172, 181, 193, 204, 217, 229, 246, 262};
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        const float t = b.t(i);
+        const float env = std::min(1.0f, t / 0.25f) * std::exp(-std::max(0.0f, t - 0.5f) * 2.2f);
+        const float fall = 1.0f - 0.28f * std::min(1.0f, t / 1.4f);
+        float tone = 0;
+        for (float f : voices) tone += sine(f * fall * t) + 0.35f * sine(2 * f * fall * t);
+        const float x = noise.next();
+        lp1 += 0.1f * (x - lp1);
+        lp2 += 0.015f * (x - lp2);
+        b.s[i] += env * (0.09f * tone + 2.2f * (lp1 - lp2));
+    }
+    return b.done(0.55f);
 }
+
+// The crowd's murmur, made as it plays like the music: a stored loop long enough not to be heard
+// repeating would keep megabytes. Noise from a hash of the sample's place (so any stretch can be
+// made on request), smoothed at two rates whose difference is a band of breath, swelling and
+// fading on slow sines, with now and then a far shout. About a dozen operations a sample.
+class CrowdMurmur final : public ClipSource {
+public:
+    // The smoothing steps keep the same band at any rate (at 48 kHz: 24 and 160 samples).
+    explicit CrowdMurmur(int rate)
+        : rate_(rate), frames_(static_cast<std::size_t>(rate) * 64),
+          fine_(std::max<std::size_t>(2, static_cast<std::size_t>(rate) / 2000)),
+          coarse_(std::max<std::size_t>(8, static_cast<std::size_t>(rate) / 300)) {}
+    [[nodiscard]] std::size_t frames() const override { return frames_; }
+    void render(std::size_t from, float* out, std::size_t n) const override {
+        const float per = 1.0f / static_cast<float>(rate_);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = from + k;
+            const float t = static_cast<float>(i) * per;
+            const float band = smooth(i, fine_) - 0.8f * smooth(i, coarse_);
+            const float swell = 0.72f + 0.16f * sine(t / 7.0f) + 0.12f * sine(t / 3.0f + 0.3f);
+            const float shout_at = std::fmod(t * 0.45f, 1.0f);
+            const float shout = shout_at < 0.06f ? std::sin(shout_at / 0.06f * 3.14159f) * sine(290.0f * t) : 0.0f;
+            // Both ends fall silent over 30 ms, as every clip's do: the loop draws breath there.
+            const float edge = std::min({1.0f, t / 0.03f, (static_cast<float>(frames_ - i) * per) / 0.03f});
+            out[k] = edge * (0.25f * swell * band + 0.05f * shout);  // |band| < 1.8: within 0.5
+        }
+    }
+
+private:
+    // Noise at one point every `step` samples, eased between them: a low-pass of that rate.
+    [[nodiscard]] static float smooth(std::size_t i, std::size_t step) {
+        const std::size_t cell = i / step;
+        const float f = static_cast<float>(i - cell * step) / static_cast<float>(step);
+        const float e = f * f * (3 - 2 * f);
+        return value(cell) * (1 - e) + value(cell + 1) * e;
+    }
+    [[nodiscard]] static float value(std::size_t cell) {
+        auto h = static_cast<std::uint32_t>(cell * 2654435761u) ^ 0x5bd1e995u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xffff) / 32767.5f - 1.0f;
+    }
+    int rate_;
+    std::size_t frames_;
+    std::size_t fine_, coarse_;
+};
+
+AudioClip crowd(int rate) { return AudioClip::streamed(std::make_shared<CrowdMurmur>(rate)); }
 
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
@@ -186,25 +250,33 @@ class MusicTrack final : public ClipSource {
 public:
     MusicTrack(int rate, float seconds) : rate_(rate), frames_(static_cast<std::size_t>(seconds * static_cast<float>(rate))) {}
 
-    // A note with its own attack and release; `bright` harmonics fall off as 1/h, soft ones as 1/h².
-    void note(float start, float length, float freq, float gain, float attack, float release, float decay, int harmonics,
-              bool soft) {
-        length = std::min(length, static_cast<float>(frames_) / static_cast<float>(rate_) - start);
-        Sound n{Sound::tone, at(start), at(start + length), start, length, gain};
-        n.per_attack = 1.0f / attack;
-        n.per_release = 1.0f / release;
-        n.fall = std::exp(-static_cast<double>(decay) / rate_);
-        n.harmonics = std::min(harmonics, most_harmonics);
-        for (int h = 0; h < n.harmonics; ++h) {
+    // A tone of the score. It rises over `attack` seconds, dies away by `decay` (e^-decay a second,
+    // 0: held) and falls silent over the last `release` seconds; a soft tone's harmonics weigh
+    // 1/h², a bright one's 1/h.
+    struct Note {
+        float start, length;  // seconds
+        float freq, gain;
+        float attack, release, decay;
+        int harmonics;
+        bool soft;
+    };
+    void note(const Note& n) {
+        const float length = std::min(n.length, static_cast<float>(frames_) / static_cast<float>(rate_) - n.start);
+        Sound sound{Sound::Kind::tone, at(n.start), at(n.start + length), n.start, length, n.gain};
+        sound.per_attack = 1.0f / n.attack;
+        sound.per_release = 1.0f / n.release;
+        sound.fall = std::exp(-static_cast<double>(n.decay) / rate_);
+        sound.harmonics = std::min(n.harmonics, most_harmonics);
+        for (int h = 0; h < sound.harmonics; ++h) {
             const auto fh = static_cast<float>(h + 1);
-            n.step[h] = static_cast<double>(freq * fh) / rate_;
-            n.weight[h] = 1.0f / (soft ? fh * fh : fh);
+            sound.step[h] = static_cast<double>(n.freq * fh) / rate_;
+            sound.weight[h] = 1.0f / (n.soft ? fh * fh : fh);
         }
-        add(n);
+        add(sound);
     }
-    void kick(float start, float gain) { add({Sound::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
+    void kick(float start, float gain) { add({Sound::Kind::kick, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 8)), start, 0, gain}); }
     void hat(float start, float gain) {
-        Sound h{Sound::hat, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 40)), start, 0, gain};
+        Sound h{Sound::Kind::hat, at(start), std::min(frames_, at(start) + static_cast<std::size_t>(rate_ / 40)), start, 0, gain};
         h.seed = 0x9e3779b9u ^ (static_cast<std::uint32_t>(sounds_.size()) * 0x85ebca6bu);
         add(h);
     }
@@ -239,14 +311,14 @@ public:
             const std::size_t i0 = std::max(from, s.from), i1 = std::min(to, s.to);
             float* o = out + (i0 - from);
             switch (s.kind) {
-                case Sound::tone: tone(s, i0, i1, o); break;
-                case Sound::kick:
+                case Sound::Kind::tone: tone(s, i0, i1, o); break;
+                case Sound::Kind::kick:
                     for (std::size_t i = i0; i < i1; ++i) {
                         const float u = seconds(i - s.from);
                         *o++ += s.gain * sine((48.0f + 80.0f * std::exp(-u * 40.0f)) * u) * std::exp(-u * 22.0f);
                     }
                     break;
-                case Sound::hat: {
+                case Sound::Kind::hat: {
                     Noise noise(s.seed);
                     for (std::size_t i = s.from; i < i0; ++i) noise.next();
                     for (std::size_t i = i0; i < i1; ++i) *o++ += s.gain * noise.next() * std::exp(-seconds(i - s.from) * 110.0f);
@@ -266,7 +338,7 @@ public:
 private:
     static constexpr int most_harmonics = 4;
     struct Sound {
-        enum Kind { tone, kick, hat } kind;
+        enum class Kind { tone, kick, hat } kind;
         std::size_t from, to;  // samples
         float start, length;   // seconds
         float gain;
@@ -358,16 +430,21 @@ AudioClip music(int rate) {
             // The pad: the chord an octave and a half up, two voices a hair apart for a slow shimmer.
             for (float iv : {12.0f, 12.0f + third, 19.0f})
                 for (float detune : {0.998f, 1.002f})
-                    track->note(t0, bar, midi_hz(c.root + iv) * detune, 0.032f, 0.35f, 0.45f, 0.0f, 1, true);
+                    track->note({.start = t0, .length = bar, .freq = midi_hz(c.root + iv) * detune, .gain = 0.032f,
+                                 .attack = 0.35f, .release = 0.45f, .decay = 0.0f, .harmonics = 1, .soft = true});
             // Arpeggio: chord tones two octaves up, plucked softly on the eighths.
             const float arp[8] = {24, 24 + third, 31, 36, 31, 24 + third, 24, 19};
             for (int e = 0; e < 8; ++e)
-                track->note(t0 + static_cast<float>(e) * eighth, eighth * 0.9f, midi_hz(c.root + arp[e]), 0.030f, 0.004f,
-                            0.03f, 7.0f, 1, false);
+                track->note({.start = t0 + static_cast<float>(e) * eighth, .length = eighth * 0.9f,
+                             .freq = midi_hz(c.root + arp[e]), .gain = 0.030f,
+                             .attack = 0.004f, .release = 0.03f, .decay = 7.0f, .harmonics = 1, .soft = false});
             if (S.bass) {
-                track->note(t0, beat * 1.9f, midi_hz(c.root - 12), 0.26f, 0.01f, 0.05f, 1.5f, 3, true);
-                track->note(t0 + 2 * beat, beat * 1.4f, midi_hz(c.root - 12), 0.22f, 0.01f, 0.05f, 1.5f, 3, true);
-                track->note(t0 + 3.5f * beat, eighth * 0.9f, midi_hz(c.root - 5), 0.16f, 0.01f, 0.04f, 3.0f, 3, true);
+                track->note({.start = t0, .length = beat * 1.9f, .freq = midi_hz(c.root - 12), .gain = 0.26f,
+                             .attack = 0.01f, .release = 0.05f, .decay = 1.5f, .harmonics = 3, .soft = true});
+                track->note({.start = t0 + 2 * beat, .length = beat * 1.4f, .freq = midi_hz(c.root - 12), .gain = 0.22f,
+                             .attack = 0.01f, .release = 0.05f, .decay = 1.5f, .harmonics = 3, .soft = true});
+                track->note({.start = t0 + 3.5f * beat, .length = eighth * 0.9f, .freq = midi_hz(c.root - 5), .gain = 0.16f,
+                             .attack = 0.01f, .release = 0.04f, .decay = 3.0f, .harmonics = 3, .soft = true});
             }
             if (S.tune) {
                 const int* line = S.tune[k % 4];
@@ -378,9 +455,10 @@ AudioClip music(int rate) {
                     int held = 1;
                     while (e + held < 8 && line[e + held] < 0) ++held;
                     const int pitch = answer && e == 4 ? line[e] - 2 : line[e];
-                    track->note(t0 + static_cast<float>(e) * eighth, eighth * static_cast<float>(held) * 0.95f,
-                                midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), S.tune_gain, 0.02f, 0.08f, 1.2f,
-                                3, true);
+                    track->note({.start = t0 + static_cast<float>(e) * eighth,
+                                 .length = eighth * static_cast<float>(held) * 0.95f,
+                                 .freq = midi_hz(74.0f + static_cast<float>(pitch) + S.tune_octave), .gain = S.tune_gain,
+                                 .attack = 0.02f, .release = 0.08f, .decay = 1.2f, .harmonics = 3, .soft = true});
                 }
             }
             for (int q = 0; q < 4; ++q) {
@@ -405,6 +483,7 @@ std::vector<std::pair<std::string, AudioClip>> synthesize_clips(int rate) {
     clips.emplace_back("warning", beeps(rate, 880.0f, 2, 0.12f, 0.1f));
     clips.emplace_back("timeup", whistle(rate, {{0.0f, 0.25f}, {0.4f, 0.25f}, {0.8f, 0.9f}}, 1.8f));
     clips.emplace_back("miss", miss(rate));
+    clips.emplace_back("crowd", crowd(rate));
     clips.emplace_back("music", music(rate));
     return clips;
 }

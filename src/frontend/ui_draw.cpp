@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/shown_text.h"
+
 namespace pb_frontend {
 
 namespace {
@@ -33,9 +35,10 @@ pb::Color over(pb::Color top, pb::Color under) {
 
 pb::Color button_look(pb::Color c, bool interactable, bool pressed) {
     if (!interactable) {
+        // Grey, and solid enough that the scene behind does not show through its label.
         const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-        const float g = 0.45f + 0.25f * grey;
-        return {g, g, g, std::min(0.4f, c.a * 0.5f)};
+        const float g = 0.34f + 0.2f * grey;
+        return {g, g, g, 1};
     }
     c.a = std::max(c.a, min_button_alpha);
     // Darker or lighter, whichever is the smaller step to a colour that stands off the pitch.
@@ -78,7 +81,14 @@ bool usable(const pb::Button& b) { return b.enabled() && b.interactable; }
 
 }  // namespace
 
-void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, const pb_engine::Catalogue* catalogue) {
+std::string displayed_text(const std::string& text, const pb_engine::Catalogue* catalogue,
+                           const pb_host::KeyPrompts* prompts) {
+    std::string shown = pb_engine::shown_text(catalogue, text);
+    return prompts ? pb_host::fill_key_prompts(shown, *prompts) : shown;
+}
+
+void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, const pb_engine::Catalogue* catalogue,
+             const pb_host::KeyPrompts* prompts) {
     for (const UiItem& item : items) {
         const pb::GameObject& o = *item.object;
         const pb::Rect& r = item.rect;
@@ -110,14 +120,19 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, cons
             const TextAlign align = t->align == pb::Text::Align::left    ? TextAlign::left
                                     : t->align == pb::Text::Align::right ? TextAlign::right
                                                                          : TextAlign::center;
-            const std::string& shown = catalogue ? catalogue->translate(t->text) : t->text;
+            const std::string shown = displayed_text(t->text, catalogue, prompts);
             const float px = t->font_size * scale;
+            const std::size_t face = t->face == pb::Text::Face::display ? display_face : 0;
             const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
             if (lum > 0.6f) {  // light text gets a faint shadow so it reads over the sky and the pitch
-                const pb::Rect shadow{r.x + std::max(1.0f, scale), r.y - std::max(1.0f, scale), r.w, r.h};
-                canvas.text(shown, shadow, px, {0, 0, 0, 0.35f * c.a}, align);
+                // A title's shadow drops further: it stands over the scene's busiest part.
+                const float drop = std::max(1.0f, scale) * (face == display_face ? 3.0f : 1.0f);
+                const pb::Rect shadow{r.x + drop, r.y - drop, r.w, r.h};
+                canvas.text(shown, shadow,
+                            {.px = px, .color = {0, 0, 0, (face == display_face ? 0.55f : 0.35f) * c.a}, .align = align,
+                             .face = face});
             }
-            canvas.text(shown, r, px, c, align);
+            canvas.text(shown, r, {.px = px, .color = c, .align = align, .face = face});
         }
     }
 }

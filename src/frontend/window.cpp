@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,9 @@ bool display_named() {
 }
 
 std::thread warm_software_gl_driver() {
+#if defined(__EMSCRIPTEN__)
+    return {};  // the browser's WebGL is there with the page
+#else
     const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     const bool software = (forced && *forced && std::string(forced) != "0") ||
                           !std::filesystem::exists("/dev/dri/renderD128");
@@ -43,6 +48,7 @@ std::thread warm_software_gl_driver() {
             return std::thread([path] { dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL); });  // kept for the GL context
     }
     return {};
+#endif
 }
 
 std::optional<int> software_raster_threads(const char* chosen, int usable_cpus) {
@@ -53,9 +59,13 @@ std::optional<int> software_raster_threads(const char* chosen, int usable_cpus) 
 namespace {
 
 int usable_cpus() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#endif
 }
 
 }  // namespace
@@ -72,9 +82,15 @@ bool GlWindow::open(const Config& c, std::string* error) {
     // Read by the software renderer when the context is made; a GPU driver ignores it.
     if (const auto n = software_raster_threads(std::getenv("LP_NUM_THREADS"), usable_cpus()))
         setenv("LP_NUM_THREADS", std::to_string(*n).c_str(), 0);
+#if defined(__EMSCRIPTEN__)
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -101,8 +117,12 @@ bool GlWindow::open(const Config& c, std::string* error) {
         close();
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    vsync_ = true;  // the page's animation frames pace the frame loop; the interval is theirs
+#else
     vsync_ = c.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!c.vsync) SDL_GL_SetSwapInterval(0);
+#endif
     return true;
 }
 

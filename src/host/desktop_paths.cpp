@@ -1,5 +1,8 @@
 #include "host/desktop_paths.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -81,6 +84,36 @@ fs::path log_file(const Env& env) {
     return dir.empty() ? fs::path{} : dir / "pitchburst.log";
 }
 
+fs::path log_file(const Env& env, const fs::path& data_dir, bool replay) {
+    const fs::path dir = state_dir(env);
+    if (dir.empty()) return {};
+    auto resolved = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path q = fs::weakly_canonical(fs::absolute(p, ec), ec).lexically_normal();
+        if (!q.has_filename() && q != q.root_path()) q = q.parent_path();
+        return q;
+    };
+    const fs::path whole = resolved(data_dir);
+    fs::path usual;
+    if (auto xdg = absolute_env(env, "XDG_DATA_HOME")) usual = *xdg / "pitchburst";
+    else if (auto home = absolute_env(env, "HOME")) usual = *home / ".local" / "share" / "pitchburst";
+    const fs::path fallback = usual.empty() ? fs::path{} : resolved(usual);
+    std::string stem = "pitchburst";
+    if (whole != fallback) {
+        std::string name;
+        for (const char c : whole.filename().string())
+            if (name.size() < 40) name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ? c : '-';
+        // FNV-1a: stable from run to run, which std::hash need not be.
+        std::uint64_t h = 1469598103934665603ULL;
+        for (const unsigned char c : whole.string()) h = (h ^ c) * 1099511628211ULL;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(h ^ (h >> 32)));
+        stem.append("-").append(name.empty() ? std::string_view("root") : std::string_view(name)).append("-").append(hex);
+    }
+    stem.append(replay ? "-replay.log" : ".log");
+    return dir / stem;
+}
+
 std::optional<fs::path> pictures_dir(const Env& env) {
     const fs::path home = absolute_env(env, "HOME").value_or(fs::path{});
     std::optional<fs::path> dir = absolute_env(env, "XDG_PICTURES_DIR");
@@ -101,7 +134,9 @@ std::string files_help(const Env& env, bool window) {
     if (window) {
         const fs::path log = log_file(env);
         out += "  log file: " + (log.empty() ? std::string("$XDG_STATE_HOME/pitchburst/pitchburst.log") : log.string()) +
-               "\n    the game's log of this run; the run before is kept as pitchburst.log.1\n"
+               "\n    the game's log of this run on the default data directory (the run before is kept as\n"
+               "    pitchburst.log.1); on another --data-dir DIR, pitchburst-NAME-HASH.log beside it, NAME\n"
+               "    the folder's name; --verbose adds the services' detail lines\n"
                "  screenshots (F12): the XDG pictures folder when there is one, else the data directory\n"
                "  settings: settings.json in the data directory (the Settings panel changes it;\n"
                "    --fullscreen, --windowed, --volume and --language override it for one run)\n"

@@ -28,6 +28,11 @@ inline constexpr const char* assets_env = "PITCHBURST_ASSETS";
 // $XDG_STATE_HOME/pitchburst, else ~/.local/state/pitchburst; empty when neither is known.
 [[nodiscard]] std::filesystem::path state_dir(const Env& env);
 [[nodiscard]] std::filesystem::path log_file(const Env& env);  // state_dir/pitchburst.log
+// The log of a game on `data_dir`: pitchburst.log for the default data directory, else
+// pitchburst-NAME-HASH.log (NAME its last component, HASH of its whole absolute path), so that a
+// copy started on another data directory never rotates this one's log. A replay, which takes no
+// hold of the data directory, writes its own: the same name ending in -replay.log.
+[[nodiscard]] std::filesystem::path log_file(const Env& env, const std::filesystem::path& data_dir, bool replay);
 
 // The player's pictures folder when it exists: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when unset). Empty when there is none, or when it is

@@ -15,6 +15,7 @@
 #include "game/failure/run_failures.h"
 #include "game/game.h"
 #include "game/goal/goal_sequence.h"
+#include "game/goal/results_panel.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -112,6 +113,14 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
     run.coins_paid = game->prefs->get_int("Para");
     run.scene_after = engine.scene_index();
     run.time_scale_after = engine.time_scale();
+    if (sonuc_paneli::son.scene == level.build_index && sonuc_paneli::son.shown.shown) {
+        const pb_game::level_result& r = sonuc_paneli::son.shown;
+        run.results_shown = true;
+        run.results_seconds = r.figures.seconds;
+        run.results_health = r.figures.health;
+        run.results_coins = r.coins;
+        run.stars = r.figures.stars;
+    }
     pb_game::reset_statics_for_tests();  // nothing may point into this game once it is gone
     const bool recorded = game->prefs->get_int("leveldone") == level.levelnumber;
     const bool paid = run.coins_paid == rules->reward;
@@ -124,8 +133,8 @@ LevelRun play_level(const pb_game::level_entry& level, const pb_host::Script& sc
 bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts_dir, const LevelsReportOptions& options) {
     bool all = true;
     char line[512];
-    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s", "scene", "role", "course", "hazards",
-                  "countdown/left", "health", "hits", "coins");
+    std::snprintf(line, sizeof line, "%-5s %-16s %7s %7s %14s %7s %6s %6s %7s %5s", "scene", "role", "course", "hazards",
+                  "countdown/left", "health", "hits", "coins", "time", "stars");
     out << line;
     if (options.measure) {
         std::snprintf(line, sizeof line, " %5s %5s %4s %7s %5s %5s %4s", "jumps", "lanes", "near", "window", "draws",
@@ -142,9 +151,9 @@ bool print_levels_report(std::ostream& out, const std::filesystem::path& scripts
         if (script) run = play_level(level, *script);
         else run.outcome = "no solution: " + error;
         all = all && run.completed;
-        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d", level.build_index,
+        std::snprintf(line, sizeof line, "%-5d %-16s %6.1fm %7d %6.0f/%6.1fs %7.1f %6d %6d %6.2fs %5d", level.build_index,
                       level.role.c_str(), run.course_length, run.hazards, run.countdown_given, run.countdown_left,
-                      run.health_left, run.hits, run.coins_paid);
+                      run.health_left, run.hits, run.coins_paid, run.results_seconds, run.stars);
         out << line;
         if (options.measure) {
             char scene_file[96];
@@ -206,6 +215,16 @@ bool check_level_catalogue(pb_engine::Engine& engine, const std::filesystem::pat
         if (handler->levelnumber != level.levelnumber)
             return fail("levelnumber " + std::to_string(level.levelnumber) + " expected, found " +
                         std::to_string(handler->levelnumber));
+        const sonuc_paneli* results = nullptr;
+        for (const auto& o : scene->objects)
+            if (auto* r = o->behaviour<sonuc_paneli>()) results = r;
+        if (!results) return fail("has no results panel (sonuc_paneli)");
+        if (!(results->yildiz3_sure > 0 && results->yildiz2_sure >= results->yildiz3_sure && results->yildiz3_can > 0))
+            return fail("the results panel's star thresholds are not set (yildiz2_sure " +
+                        pb_base::format_fixed(results->yildiz2_sure, 2) + ", yildiz3_sure " +
+                        pb_base::format_fixed(results->yildiz3_sure, 2) + ", yildiz3_can " +
+                        pb_base::format_fixed(results->yildiz3_can, 1) +
+                        "); scripts/star_thresholds.py sets them from the level's solution");
     }
     return true;
 }

@@ -26,6 +26,12 @@ struct LevelRun {
     float time_scale_after = 1;
     bool completed = false;  // the goal, "leveldone", the reward, then the freeze or the follow-up scene
     std::string outcome;
+    // What the results panel showed with the completion; nothing when it did not come up.
+    bool results_shown = false;
+    double results_seconds = 0;
+    float results_health = 0;
+    int results_coins = 0;
+    int stars = 0;
 };
 
 // Plays `script` on a fresh game with nothing saved, at a fixed frame time.

@@ -1,8 +1,11 @@
 #include "host/log_file.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
+#include "base/safe_files.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -11,7 +14,10 @@ namespace fs = std::filesystem;
 
 struct LogFile::Out {
     std::mutex mutex;
-    std::ofstream file;
+    std::FILE* file = nullptr;
+    ~Out() {
+        if (file) std::fclose(file);
+    }
 };
 
 std::unique_ptr<LogFile> LogFile::open(const fs::path& file, std::string* error) {
@@ -23,17 +29,24 @@ std::unique_ptr<LogFile> LogFile::open(const fs::path& file, std::string* error)
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) return fail(ec.message());
-    if (fs::exists(file, ec)) fs::rename(file, fs::path(file.string() + ".1"), ec);  // a failed keep is no reason to stop
+    // The last run's log becomes the one before; a link there moves as a link, never followed.
+    if (fs::exists(fs::symlink_status(file, ec))) fs::rename(file, fs::path(file.string() + ".1"), ec);  // a failed keep is no reason to stop
+    ::unlink(file.c_str());
     auto out = std::make_shared<Out>();
-    out->file.open(file, std::ios::out | std::ios::trunc);
-    if (!out->file) return fail("cannot be written");
+    const int fd = pb_base::create_exclusive(file);
+    if (fd >= 0) out->file = ::fdopen(fd, "w");
+    if (!out->file) {
+        if (fd >= 0) ::close(fd);
+        return fail("cannot be written");
+    }
     auto log = std::unique_ptr<LogFile>(new LogFile(file, out));
     pb::set_log_sink([out](const std::string& line) {
         const std::string text = line + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
         const std::lock_guard lock(out->mutex);
-        out->file << text << std::flush;
+        std::fwrite(text.data(), 1, text.size(), out->file);
+        std::fflush(out->file);
     });
     return log;
 }

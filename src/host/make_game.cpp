@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/settings.h"
 #include "platform/log.h"
+#include "services/browser_launcher.h"
+#include "services/interface_reachability.h"
 
 namespace pb_host {
 
@@ -36,11 +38,16 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
     if (const std::string& told = game->services->start_notice(); !told.empty())
         game->notice += (game->notice.empty() ? "" : "; ") + told;
     game->services->ads().set_test_unit(pb_settings::test_interstitial_unit);
+    game->services->set_keep_history(options.service_history);
     register_games_catalogue(game->services->games());
     if (options.journal_prefs) game->journal = std::make_unique<PrefJournal>(*game->prefs);
-    game->engine = std::make_unique<pb_engine::Engine>(
-        game->registry, game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
+    game->sandbox = std::make_unique<PrefSandbox>(game->journal ? static_cast<pb::PrefStore&>(*game->journal) : *game->prefs);
+    game->engine = std::make_unique<pb_engine::Engine>(game->registry, *game->sandbox);
     game->engine->set_services(game->services->services());
+    game->url_opener = std::make_unique<pb_services::BrowserLauncher>();
+    game->reachability = std::make_unique<pb_services::InterfaceReachability>();
+    game->engine->set_url_opener(game->url_opener.get());
+    game->engine->set_reachability_source(game->reachability.get());
     if (auto* sqlite = dynamic_cast<pb_engine::SqlitePrefStore*>(game->prefs.get())) {
         pb_engine::Engine* engine = game->engine.get();
         sqlite->set_error_handler([engine](const std::string& why) {

@@ -10,8 +10,11 @@
 #include "engine/engine.h"
 #include "engine/settings_file.h"
 #include "host/pref_journal.h"
+#include "host/pref_sandbox.h"
 #include "engine/pref_store.h"
+#include "platform/reachability.h"
 #include "platform/registry.h"
+#include "platform/url_opener.h"
 #include "services/local_services.h"
 
 namespace pb_host {
@@ -23,6 +26,7 @@ namespace pb_host {
 struct GameOptions {
     std::optional<std::filesystem::path> data_dir;  // none: saved state in memory only
     bool journal_prefs = false;                     // note every preference write (Game::journal)
+    bool service_history = true;                    // the services keep what happened, for a summary
 };
 
 struct Game {
@@ -31,6 +35,10 @@ struct Game {
     std::unique_ptr<pb::PrefStore> prefs;
     std::unique_ptr<pb_services::LocalServices> services;
     std::unique_ptr<PrefJournal> journal;  // in front of prefs when asked for; the engine writes through it
+    std::unique_ptr<PrefSandbox> sandbox;  // in front of both: what the world reads and writes
+    // The desktop's browser launcher and network interfaces: the engine holds them, so they come first.
+    std::unique_ptr<pb::UrlOpener> url_opener;
+    std::unique_ptr<pb::ReachabilitySource> reachability;
     std::unique_ptr<pb_engine::Engine> engine;
     pb_engine::Catalogues catalogues;                 // the texts by language (assets/lang)
     std::unique_ptr<pb_engine::SettingsFile> settings;  // the player's; the engine reads them

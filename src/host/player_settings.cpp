@@ -1,4 +1,5 @@
 #include "host/player_settings.h"
+#include "base/escape.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -6,7 +7,7 @@ namespace pb_host {
 void attach_settings(Game& game, const std::optional<std::filesystem::path>& data_dir, const Env& env) {
     std::vector<std::string> errors;
     game.catalogues = pb_engine::Catalogues::load_dir(assets_dir() / "lang", &errors);
-    for (const std::string& e : errors) pb::debug_log("catalogue left out: " + e);
+    for (const std::string& e : errors) pb::debug_log("Catalogue " + e);
     std::string notice;
     game.settings = std::make_unique<pb_engine::SettingsFile>(
         data_dir ? pb_engine::SettingsFile::open(*data_dir, &notice) : pb_engine::SettingsFile());
@@ -22,7 +23,9 @@ std::string check_language(const Game& game, const std::string& code) {
     if (game.catalogues.find(code)) return {};
     std::string list;
     for (const std::string& c : game.catalogues.codes()) list += (list.empty() ? "" : ", ") + c;
-    return "--language " + code + ": no such language; the languages are " + (list.empty() ? "none" : list);
+    const std::string why = game.catalogues.why_missing(code);
+    return "--language " + pb_base::escape_line(code) + ": " + (why.empty() ? "no such language" : "its catalogue " + why) +
+           "; the languages are " + (list.empty() ? "none" : list);
 }
 
 const pb_engine::Catalogue* current_catalogue(const Game& game) {

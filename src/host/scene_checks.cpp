@@ -1,6 +1,5 @@
 #include "host/scene_checks.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/scene_loader.h"
@@ -12,9 +11,9 @@ bool check_all_scenes(pb_engine::Engine& engine, const std::filesystem::path& di
     std::optional<pb_game::BallCatalogue> catalogue;
     if (std::filesystem::exists(dir / "prefabs" / "ball_shop.json")) {
         pb_engine::SceneLoader loader(engine, dir);
-        const nlohmann::json use = {{"objects", {{{"name", "BallShop"}, {"prefab", "ball_shop"}}}}};
         std::string error;
-        const auto shop = loader.load_json(use, "prefabs/ball_shop.json", &error);
+        const auto shop = loader.load_text(R"({"objects": [{"name": "BallShop", "prefab": "ball_shop"}]})",
+                                           "prefabs/ball_shop.json", &error);
         if (shop) catalogue = pb_game::read_ball_catalogue(shop->objects);
         if (shop && !catalogue) error = "prefabs/ball_shop.json: needs exactly one shop_sistem";
         if (catalogue) {

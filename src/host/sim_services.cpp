@@ -149,7 +149,7 @@ bool SimServices::waiting(double dt) {
                                                        : ads.closable_after();
     const auto now_up = ads.fullscreen();
     if (now_up && now_up->seconds_up + 1e-9 >= needed && ads.close_fullscreen()) {
-        pb::debug_log(std::string("sim: watched a full-screen ") + pb_services::ad_kind_name(up->kind) +
+        pb::debug_detail(std::string("sim: watched a full-screen ") + pb_services::ad_kind_name(up->kind) +
                       " advert to the end");
         return false;
     }
@@ -163,7 +163,7 @@ void SimServices::pump() {
     if (up && options_.adverts[static_cast<std::size_t>(up->kind)] != AdOutcome::watch) {
         // Nobody is there to close a full-screen advert: close it at once, as a player who skips it.
         ads.close_fullscreen(true);
-        pb::debug_log("sim: closed a full-screen advert");
+        pb::debug_detail("sim: closed a full-screen advert");
     }
 }
 

@@ -39,7 +39,7 @@ struct Fnv {
 std::uint64_t state_hash(const Game& game) {
     Fnv f;
     for (const auto& o : game.engine->objects()) {
-        if (o->destroyed()) continue;
+        if (o->destroyed() || o->scenery()) continue;  // a stadium is seen, not played
         const pb::Transform& t = o->transform();
         f.text(o->name());
         const unsigned char active = o->active_self() ? 1 : 0;

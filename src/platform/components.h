@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -80,6 +81,19 @@ private:
 inline constexpr const char* render_patterns[] = {"classic", "stripes", "hoops", "quarters",
                                                   "dots",    "star",    "checker", "swirl"};
 
+// What a surface is: the front end draws each by what it is, never by its colour. A render block
+// that names none is a plain lit surface.
+enum class Material { plain, grass, line, net, metal, cloth, skin, stand, sky, crowd, board, lamp };
+inline constexpr std::pair<const char*, Material> render_materials[] = {
+    {"plain", Material::plain}, {"grass", Material::grass}, {"line", Material::line},   {"net", Material::net},
+    {"metal", Material::metal}, {"cloth", Material::cloth}, {"skin", Material::skin},   {"stand", Material::stand},
+    {"sky", Material::sky},     {"crowd", Material::crowd}, {"board", Material::board}, {"lamp", Material::lamp}};
+
+// The part of a figure that swings as it runs (see Figure).
+enum class Limb { none, leg_left, leg_right, arm_left, arm_right };
+inline constexpr std::pair<const char*, Limb> render_limbs[] = {
+    {"leg_left", Limb::leg_left}, {"leg_right", Limb::leg_right}, {"arm_left", Limb::arm_left}, {"arm_right", Limb::arm_right}};
+
 struct Renderer : Component {
     ShapeKind shape = ShapeKind::box;
     Vec3 size{1, 1, 1};
@@ -87,14 +101,46 @@ struct Renderer : Component {
     bool casts_shadow = true;
     std::string pattern;  // empty: the flat colour; otherwise one of render_patterns (spheres only)
     Color accent{0.08f, 0.08f, 0.08f, 1};
+    Material material = Material::plain;
+    Limb limb = Limb::none;
+    Vec3 pivot{};  // where the limb swings from, in its parent's space
+};
+
+// A footballer drawn with motion of its own: its direct children with a limb swing in a run cycle
+// as the figure moves, a keeper stands ready and dives at a shot. Drawn only: the object, its
+// collider and its children's transforms never change for it.
+struct Figure : Component {
+    enum class Role { outfield, keeper } role = Role::outfield;
+};
+
+// The light and sky of a stadium, for every shape the scene draws while it is active (the first
+// in scene order when there are several). A scene without one is lit by a plain sun under its
+// camera's background.
+struct Lighting : Component {
+    Vec3 towards_sun{-0.35f, 0.82f, -0.45f};
+    Color sun{0.80f, 0.78f, 0.72f, 1};
+    Color ambient{0.34f, 0.36f, 0.30f, 1};
+    Color sky_top{0.45f, 0.68f, 0.92f, 1};
+    Color sky_horizon{0.75f, 0.85f, 0.95f, 1};
+    Color sky_deep{0.58f, 0.70f, 0.73f, 1};
+    float fog = 0.0065f;  // density: how fast the view fades into the horizon's haze
+    Color team[2] = {{1, 1, 1, 1}, {0.1f, 0.1f, 0.1f, 1}};  // the home colours: confetti, scarves
 };
 
 struct Camera : Component {
     int depth = 0;  // of the enabled cameras, the highest depth is drawn last, on top
+    // What the view keeps in sight: the front end draws from nearer along the line of sight when
+    // scenery stands between (the camera object itself stays where it is). Null: no such care.
+    const GameObject* sight = nullptr;
     float field_of_view = 60;  // vertical, degrees
     float near_plane = 0.1f;
     float far_plane = 500;
     Color background{0.45f, 0.68f, 0.92f, 1};
+    // A decoration of the window's alone: the view starts `glide_from` away from the camera (in
+    // world axes) and eases into place over `glide_seconds` of drawn time. The camera's object
+    // never moves, so nothing the game keeps or replays sees it.
+    Vec3 glide_from{};
+    float glide_seconds = 0;
 };
 
 struct AudioEvent {
@@ -159,6 +205,7 @@ class Effect : public Component {
 public:
     Color color{1, 0.9f, 0.3f, 1};
     bool play_on_start = true;
+    bool confetti = false;  // paper in the stadium's colours that flutters down, not sparks
     void play() { playing_ = true; ++play_count_; }
     void stop() { playing_ = false; }
     [[nodiscard]] bool playing() const { return playing_; }
@@ -201,16 +248,18 @@ struct Text : Component {
     float font_size = 28;
     Color color{1, 1, 1, 1};
     enum class Align { left, center, right } align = Align::center;
+    enum class Face { body, display } face = Face::body;  // display: the face of the game's titles
 };
 
 // A button. A pointer press runs the press bindings, the release runs the release bindings and then,
 // if the press was on this button, the click bindings. A non-interactable or hidden button ignores
-// both. Keys listed as shortcuts drive the same press and release.
+// both. Keys listed as shortcuts drive the same press and release. A press on a shown button that
+// is not interactable runs the refused bindings instead, so a locked button can say what opens it.
 class Button : public Component {
 public:
     bool interactable = true;
     std::vector<Key> shortcuts;
-    std::vector<std::function<void()>> on_press, on_release, on_click;
+    std::vector<std::function<void()>> on_press, on_release, on_click, on_refused;
 
     [[nodiscard]] bool pressed() const { return pressed_; }
 

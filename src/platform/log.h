@@ -9,6 +9,9 @@
 namespace pb {
 
 void debug_log(std::string_view text);
+// A line of detail, written only while details are on (the window turns them off unless it is
+// started with --verbose); the game's own lines use debug_log.
+void debug_detail(std::string_view text);
 
 // Escapes the text the way the log writes it.
 [[nodiscard]] std::string escape_log_line(std::string_view text);

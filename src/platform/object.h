@@ -141,6 +141,12 @@ public:
     [[nodiscard]] Button* button() const { return button_.get(); }
     [[nodiscard]] Image* image() const { return image_.get(); }
     [[nodiscard]] Text* text() const { return text_.get(); }
+    [[nodiscard]] Figure* figure() const { return figure_.get(); }
+    [[nodiscard]] Lighting* lighting() const { return lighting_.get(); }
+    // Scenery is there to be seen alone (a stadium): no part of the game's state, so a run's state
+    // hash leaves it out. Set by the scene, for an object and all its children.
+    [[nodiscard]] bool scenery() const { return scenery_; }
+    void set_scenery(bool on) { scenery_ = on; }
 
     [[nodiscard]] const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
     template <class T>
@@ -171,6 +177,7 @@ private:
     std::string tag_ = "Untagged";
     bool active_ = true;
     bool destroyed_ = false;
+    bool scenery_ = false;
     std::uint32_t id_ = 0;
     World* world_;
     Transform transform_;
@@ -185,6 +192,8 @@ private:
     std::unique_ptr<Button> button_;
     std::unique_ptr<Image> image_;
     std::unique_ptr<Text> text_;
+    std::unique_ptr<Figure> figure_;
+    std::unique_ptr<Lighting> lighting_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 
@@ -208,6 +217,8 @@ T& GameObject::add() {
     else if constexpr (std::is_same_v<T, Button>) return make(button_);
     else if constexpr (std::is_same_v<T, Image>) return make(image_);
     else if constexpr (std::is_same_v<T, Text>) return make(text_);
+    else if constexpr (std::is_same_v<T, Figure>) return make(figure_);
+    else if constexpr (std::is_same_v<T, Lighting>) return make(lighting_);
     else static_assert(sizeof(T) == 0, "not a built-in component");
 }
 

@@ -15,12 +15,14 @@ namespace pb {
 
 // The keys a player can bind. Each has the key the scenes and the game listen to (its game key);
 // a key bound to an action arrives as that action's game key.
-enum class Binding : std::size_t { steer_left, steer_right, jump, shoot, pause, count };
+// move_up and move_down are the two ends of the cross-course axis "Vertical".
+enum class Binding : std::size_t { steer_left, steer_right, jump, shoot, pause, move_up, move_down, count };
 inline constexpr std::size_t binding_count = static_cast<std::size_t>(Binding::count);
-inline constexpr std::array<Key, binding_count> game_keys{Key::left, Key::right, Key::space, Key::k, Key::escape};
-// "steer_left", "steer_right", "jump", "shoot", "pause": the names in the settings file.
-inline constexpr std::array<const char*, binding_count> binding_names{"steer_left", "steer_right", "jump", "shoot",
-                                                                      "pause"};
+inline constexpr std::array<Key, binding_count> game_keys{Key::left,   Key::right, Key::space, Key::k,
+                                                          Key::escape, Key::up,    Key::down};
+// The names in the settings file, and the prompts' names in texts ("{jump}").
+inline constexpr std::array<const char*, binding_count> binding_names{"steer_left", "steer_right", "jump",     "shoot",
+                                                                      "pause",      "move_up",     "move_down"};
 
 struct SettingsValues {
     int master_volume = 80;   // percent
@@ -29,6 +31,10 @@ struct SettingsValues {
     bool fullscreen = false;
     std::string language;      // empty: from the locale
     std::array<Key, binding_count> keys = game_keys;
+    // A see-through runner replays the best run of the level beside the player.
+    bool ghost = true;
+    // The game at 80% speed and hits at half cost; runs with it keep records of their own.
+    bool assist = false;
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/best_runs.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
+#include "platform/reachability.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
 namespace pb {
-
-enum class Reachability { not_reachable, carrier_data, local_area_network };
 
 class World {
 public:
@@ -33,6 +33,8 @@ public:
     virtual void set_time_scale(float scale) = 0;
     // Scaled seconds since the process started: the clock of delayed calls.
     [[nodiscard]] virtual double game_time() const = 0;
+    // Seconds of the frame whatever the time scale: for what must run out on a frozen screen too.
+    [[nodiscard]] virtual float real_frame_time() const = 0;
 
     // Requests the scene of that build index; it replaces the current one at the end of the frame.
     virtual void load_scene(int build_index) = 0;
@@ -42,6 +44,7 @@ public:
     [[nodiscard]] virtual PrefStore& prefs() = 0;
     [[nodiscard]] virtual const Services& services() const = 0;
     [[nodiscard]] virtual Settings& settings() = 0;
+    [[nodiscard]] virtual BestRuns& best_runs() = 0;
 
     // The application.
     virtual void quit() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "base/log.h"
@@ -66,7 +67,11 @@ struct AdCore {
     double interstitial_cap = 60.0;
     std::optional<double> interstitial_closed_at;
 
-    std::vector<BannerInfo> banners;  // a banner's index is its id
+    // By id, in creation order. Without the history a destroyed banner leaves, so a long session
+    // keeps only those that are in use.
+    std::map<std::size_t, BannerInfo> banners;
+    std::size_t next_banner = 0;
+    bool keep_history = true;
     std::vector<AdLoadRecord> loads;
     std::vector<AdFailure> failures;
     std::vector<ShownAd> shown;
@@ -78,7 +83,7 @@ struct AdCore {
     // Records the request and decides its result now, so a later change of settings does not alter
     // a load already under way.
     std::optional<std::string> start_load(AdKind kind, const std::string& unit, const pb::AdRequest& request) {
-        loads.push_back(AdLoadRecord{kind, unit, request.extras});
+        if (keep_history) loads.push_back(AdLoadRecord{kind, unit, request.extras});
         if (!is_valid_ad_unit(unit)) return "invalid ad unit \"" + unit + "\"";
         if (offline || no_fill[static_cast<int>(kind)]) return std::string("no fill");
         return std::nullopt;
@@ -89,8 +94,8 @@ struct AdCore {
         if (!(interstitial_cap > 0) || !interstitial_closed_at) return false;
         const double since = queue.now() - *interstitial_closed_at;
         if (since + EventQueue::epsilon >= interstitial_cap) return false;
-        declined.push_back(DeclinedAd{unit, queue.now(), since});
-        pb_base::log_line("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
+        if (keep_history) declined.push_back(DeclinedAd{unit, queue.now(), since});
+        pb_base::log_detail("ads: interstitial not shown, the last one closed " + std::to_string(static_cast<int>(since)) +
                       " s ago");
         return true;
     }
@@ -104,7 +109,7 @@ struct AdCore {
     }
 
     void record_failure(AdKind kind, const std::string& unit, const std::string& message, bool log) {
-        failures.push_back(AdFailure{kind, unit, message});
+        if (keep_history) failures.push_back(AdFailure{kind, unit, message});
         if (log) {
             pb_base::log_line(std::string("ads: ") + ad_kind_name(kind) + " failed to load (unit \"" + unit + "\"): " +
                           message);
@@ -114,11 +119,11 @@ struct AdCore {
     // False when another advert already covers the screen.
     bool put_up(AdKind kind, const std::string& unit, bool test, std::shared_ptr<LocalRewarded> rewarded) {
         if (up) {
-            failures.push_back(AdFailure{kind, unit, "another advert is up"});
+            if (keep_history) failures.push_back(AdFailure{kind, unit, "another advert is up"});
             return false;
         }
         up = UpAd{kind, unit, test, queue.now(), std::move(rewarded)};
-        shown.push_back(ShownAd{kind, unit, test, queue.now()});
+        if (keep_history) shown.push_back(ShownAd{kind, unit, test, queue.now()});
         return true;
     }
 };
@@ -153,39 +158,46 @@ public:
 
     void load(const pb::AdRequest& request) override {
         auto core = core_.lock();
-        if (!core || info(*core).destroyed) return;
-        detail::post_load(*core, *this, AdKind::banner, info(*core).unit, request, generation_);
+        BannerInfo* banner = core ? info(*core) : nullptr;
+        if (!banner || banner->destroyed) return;
+        detail::post_load(*core, *this, AdKind::banner, banner->unit, request, generation_);
     }
 
     void show() override {
-        if (auto core = core_.lock()) info(*core).shown = true;
+        auto core = core_.lock();
+        if (BannerInfo* banner = core ? info(*core) : nullptr) banner->shown = true;
     }
 
     void destroy() override {
-        if (auto core = core_.lock()) {
-            BannerInfo& banner = info(*core);
-            banner.destroyed = true;
-            banner.shown = false;
-        }
+        auto core = core_.lock();
+        BannerInfo* banner = core ? info(*core) : nullptr;
+        if (!banner) return;
+        banner->destroyed = true;
+        banner->shown = false;
+        if (!core->keep_history) core->banners.erase(id_);
     }
 
 private:
     template <class Ad>
     friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
-    BannerInfo& info(detail::AdCore& core) const { return core.banners[id_]; }
+    // Null once it is gone (destroyed while no history is kept).
+    BannerInfo* info(detail::AdCore& core) const {
+        const auto it = core.banners.find(id_);
+        return it == core.banners.end() ? nullptr : &it->second;
+    }
 
     void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
         auto core = core_.lock();
         if (!core || generation != generation_) return;
-        BannerInfo& banner = info(*core);
-        if (banner.destroyed) return;
+        BannerInfo* banner = info(*core);
+        if (!banner || banner->destroyed) return;
         if (error) {
             // A banner that had content keeps showing it, as a failed refresh would.
-            core->record_failure(AdKind::banner, banner.unit, *error, true);
+            core->record_failure(AdKind::banner, banner->unit, *error, true);
             return;
         }
-        banner.loaded = true;
-        banner.is_test = core->is_test(banner.unit);
+        banner->loaded = true;
+        banner->is_test = core->is_test(banner->unit);
     }
 
     std::weak_ptr<detail::AdCore> core_;
@@ -329,8 +341,9 @@ std::shared_ptr<pb::Banner> LocalAdService::create_banner(const std::string& ad_
     info.unit = ad_unit;
     info.size = size;
     info.position = position;
-    core_->banners.push_back(std::move(info));
-    return std::make_shared<LocalBanner>(core_, core_->banners.size() - 1);
+    const std::size_t id = core_->next_banner++;
+    core_->banners.emplace(id, std::move(info));
+    return std::make_shared<LocalBanner>(core_, id);
 }
 
 std::shared_ptr<pb::Interstitial> LocalAdService::create_interstitial(const std::string& ad_unit) {
@@ -361,11 +374,17 @@ double LocalAdService::closable_after() const { return core_->closable_after; }
 void LocalAdService::set_rewarded_length(double seconds) { core_->rewarded_length = std::max(0.0, seconds); }
 double LocalAdService::rewarded_length() const { return core_->rewarded_length; }
 
-std::vector<BannerInfo> LocalAdService::banners() const { return core_->banners; }
+std::vector<BannerInfo> LocalAdService::banners() const {
+    std::vector<BannerInfo> all;
+    for (const auto& [id, banner] : core_->banners) all.push_back(banner);
+    return all;
+}
+
+void LocalAdService::set_keep_history(bool keep) { core_->keep_history = keep; }
 
 std::vector<BannerInfo> LocalAdService::visible_banners() const {
     std::vector<BannerInfo> visible;
-    for (const BannerInfo& banner : core_->banners) {
+    for (const auto& [id, banner] : core_->banners) {
         if (banner.loaded && banner.shown && !banner.destroyed) visible.push_back(banner);
     }
     return visible;

@@ -109,6 +109,7 @@ public:
     [[nodiscard]] double rewarded_length() const;
 
     // Every banner created, in creation order, and those on screen now (loaded, shown, not destroyed).
+    // Without the history, banners() holds only those not destroyed.
     [[nodiscard]] std::vector<BannerInfo> banners() const;
     [[nodiscard]] std::vector<BannerInfo> visible_banners() const;
 
@@ -121,6 +122,9 @@ public:
     // Closes the rewarded advert that is up as if watched to the end; false if none is up.
     bool finish_rewarded();
 
+    // What happened, for the runner's summary: every load, failure, advert shown and declined.
+    // Kept unless turned off (the window's long sessions keep none), so tests and runs can read it.
+    void set_keep_history(bool keep);
     [[nodiscard]] const std::vector<AdLoadRecord>& loads() const;
     [[nodiscard]] const std::vector<AdFailure>& failures() const;
     [[nodiscard]] const std::vector<ShownAd>& shown() const;

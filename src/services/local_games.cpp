@@ -98,17 +98,25 @@ void LocalGamesService::register_leaderboard(const std::string& id, const std::s
             r.title = title;
             return;
         }
-    boards_.push_back(Registered{id, title, false});
+    boards_.push_back(Registered{id, title, false, {}});
 }
 
-void LocalGamesService::register_achievement(const std::string& id, const std::string& title, bool hidden) {
+void LocalGamesService::register_achievement(const std::string& id, const std::string& title,
+                                             const std::string& description, bool hidden) {
     for (Registered& r : achievement_names_)
         if (r.id == id) {
             r.title = title;
             r.hidden = hidden;
+            r.description = description;
             return;
         }
-    achievement_names_.push_back(Registered{id, title, hidden});
+    achievement_names_.push_back(Registered{id, title, hidden, description});
+}
+
+std::string LocalGamesService::description_of(const std::string& id) const {
+    for (const Registered& r : achievement_names_)
+        if (r.id == id) return r.description;
+    return {};
 }
 
 std::string LocalGamesService::title_of(const std::string& id) const {
@@ -180,7 +188,7 @@ void LocalGamesService::report_score(std::int64_t score, const std::string& lead
                        .bind(2, score)
                        .run();
     }
-    reports_.push_back(ReportRecord{ReportKind::score, leaderboard, static_cast<double>(score), accepted});
+    if (keep_history_) reports_.push_back(ReportRecord{ReportKind::score, leaderboard, static_cast<double>(score), accepted});
     note("score " + std::to_string(score) + " for leaderboard \"" + leaderboard + "\" " +
          (accepted ? "accepted" : "refused"));
     deliver(std::move(done), accepted);
@@ -195,7 +203,7 @@ void LocalGamesService::report_progress(const std::string& achievement, double p
                        .bind(2, percent)
                        .run();
     }
-    reports_.push_back(ReportRecord{ReportKind::progress, achievement, percent, accepted});
+    if (keep_history_) reports_.push_back(ReportRecord{ReportKind::progress, achievement, percent, accepted});
     note("progress " + std::to_string(percent) + " for achievement \"" + achievement + "\" " +
          (accepted ? "accepted" : "refused"));
     deliver(std::move(done), accepted);
@@ -213,7 +221,7 @@ void LocalGamesService::deliver(pb::ResultCallback done, bool result) {
 
 void LocalGamesService::note(const std::string& line) const {
     // Own prefix, own words: the game's sign-in phrases in the log must come from the game alone.
-    if (debug_logging_) pb_base::log_line("games: " + line);
+    if (debug_logging_) pb_base::log_detail("games: " + line);
 }
 
 }  // namespace pb_services

@@ -100,9 +100,11 @@ public:
     // The names the game was registered with, for the service's own screens. A hidden achievement
     // is listed only once progress has been reported for it.
     void register_leaderboard(const std::string& id, const std::string& title);
-    void register_achievement(const std::string& id, const std::string& title, bool hidden = false);
-    // The registered title, else the id itself.
+    void register_achievement(const std::string& id, const std::string& title, const std::string& description,
+                              bool hidden = false);
+    // The registered title, else the id itself; the registered one-line description, else nothing.
     [[nodiscard]] std::string title_of(const std::string& id) const;
+    [[nodiscard]] std::string description_of(const std::string& id) const;
     // The leaderboard screen: each leaderboard's best `per_board` scores, highest first (ties in the
     // order reported); registered leaderboards first, in registration order, then the others by id.
     [[nodiscard]] std::vector<ScoreEntry> top_scores(std::size_t per_board) const;
@@ -111,6 +113,8 @@ public:
     [[nodiscard]] std::vector<AchievementRow> achievement_list() const;
     // Every report, accepted or refused, in the order made.
     [[nodiscard]] const std::vector<ReportRecord>& reports() const { return reports_; }
+    // Reports are kept for reports() unless turned off (a long session keeps none).
+    void set_keep_history(bool keep) { keep_history_ = keep; }
 
 private:
     friend class LocalGamesClient;
@@ -125,6 +129,7 @@ private:
     struct Registered {
         std::string id, title;
         bool hidden = false;
+        std::string description;
     };
 
     pb_base::sqlite::Database db_;
@@ -132,6 +137,7 @@ private:
     EventQueue queue_;
     LocalGamesClient client_{*this};
     std::vector<ReportRecord> reports_;
+    bool keep_history_ = true;
     Screen screen_ = Screen::none;
     double sign_in_delay_ = 0;
     int initialize_calls_ = 0;

@@ -27,7 +27,7 @@ void LocalPushClient::on_message(MessageHandler handler) { message_handlers_.pus
 
 void LocalPushClient::deliver_token(std::string token) {
     queue_.post(0, [this, event = pb::TokenEvent{std::move(token)}] {
-        pb_base::log_line("push: registration token delivered to " + std::to_string(token_handlers_.size()) +
+        pb_base::log_detail("push: registration token delivered to " + std::to_string(token_handlers_.size()) +
                       " subscription(s)");
         deliver_to_all(token_handlers_, sender(), event);
     });
@@ -36,7 +36,7 @@ void LocalPushClient::deliver_token(std::string token) {
 void LocalPushClient::deliver_message(std::string from, std::string body) {
     queue_.post(0, [this, event = pb::MessageEvent{std::move(from), std::move(body)}] {
         // The body may be personal; its length is enough to follow the traffic.
-        pb_base::log_line("push: message from \"" + event.from + "\" (" + std::to_string(event.body.size()) +
+        pb_base::log_detail("push: message from \"" + event.from + "\" (" + std::to_string(event.body.size()) +
                       " bytes) delivered to " + std::to_string(message_handlers_.size()) + " subscription(s)");
         deliver_to_all(message_handlers_, sender(), event);
     });

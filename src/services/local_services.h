@@ -28,6 +28,12 @@ public:
 
     // No sign-in and no fill.
     void set_offline(bool offline);
+    // Whether the adverts and the games service keep what happened for a summary (they do unless
+    // told not to; a session of hours in the window keeps none).
+    void set_keep_history(bool keep) {
+        ads_.set_keep_history(keep);
+        games_.set_keep_history(keep);
+    }
 
     [[nodiscard]] LocalAdService& ads() { return ads_; }
     [[nodiscard]] LocalGamesService& games() { return games_; }

@@ -1,5 +1,7 @@
 #include "services/services_file.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "base/data_dir.h"
@@ -17,6 +19,9 @@ namespace {
 // that lacks one of them has lost it.
 constexpr const char* known_tables[] = {"games_scores", "games_achievements", "notification_channels",
                                         "scheduled_notifications"};
+// Every table a file of the services may hold; any other makes it another program's file.
+constexpr const char* own_tables[] = {"games_scores", "games_achievements", "games_score_entries",
+                                      "notification_channels", "scheduled_notifications"};
 
 std::string one_line(std::string text) {
     for (char& c : text)
@@ -55,6 +60,18 @@ std::string damage_of(const fs::path& file) {
         why = db.why();
     }
     check.run();
+    if (why.empty()) {
+        std::string others;
+        auto tables = db.prepare(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+        while (tables.step()) {
+            const std::string name = tables.column_text(0);
+            if (std::find(std::begin(own_tables), std::end(own_tables), name) != std::end(own_tables)) continue;
+            if (!others.empty()) others += ", ";
+            others += name;
+        }
+        if (!others.empty()) why = "the file is another program's database, with tables " + others;
+    }
     bool ok = false;
     if (why.empty() && single_int(db, "PRAGMA user_version", &ok) >= 1 && ok) {
         for (const char* table : known_tables) {
@@ -89,12 +106,24 @@ ServicesFile check_services_file(const fs::path& file) {
     if (file.empty()) return out;
     std::string why;
     if (!pb_base::make_private_dirs(file.parent_path(), &why)) return out;  // the services say they cannot keep data
+    // A link where one of the file's own belongs is moved aside, never opened through.
+    const auto moved = pb_base::move_store_links_aside(file, &why);
+    if (!why.empty()) {
+        out.notice = std::string(who) + " cannot be kept (" + why + "); they start empty for this run";
+        out.file.clear();
+        return out;
+    }
+    if (!moved.empty()) out.notice = std::string(who) + ": " + pb_base::links_moved_text(moved) + "; a new file holds them";
+    // What else there is to tell comes after the links.
+    auto tell = [&out](const std::string& line) {
+        out.notice = out.notice.empty() ? line : out.notice + "; " + line;
+    };
     if (auto copy = pb_base::interrupted_recovery(file)) {
         if (pb_base::replace_store(file, empty_store, &why, true)) {
             out.copy = copy;
-            out.notice = std::string(who) + " were damaged; finished their recovery from " + copy->string();
+            tell(std::string(who) + " were damaged; finished their recovery from " + copy->string());
         } else {
-            out.notice = std::string(who) + " were damaged and their recovery could not be finished (" + why + ")";
+            tell(std::string(who) + " were damaged and their recovery could not be finished (" + why + ")");
         }
         return out;
     }
@@ -108,20 +137,20 @@ ServicesFile check_services_file(const fs::path& file) {
     if (damage.empty()) return out;
     const auto aside = pb_base::keep_aside(file, &why);
     if (!aside) {
-        out.notice = std::string(who) + " were damaged (" + damage + ") and could not be kept aside (" + why +
-                     "); they start empty for this run";
+        tell(std::string(who) + " were damaged (" + damage + ") and could not be kept aside (" + why +
+                     "); they start empty for this run");
         // Left in place for a later start, which tries again; this run keeps them in memory.
         out.file.clear();
         return out;
     }
     if (!pb_base::replace_store(file, empty_store, &why, true)) {
-        out.notice = std::string(who) + " were damaged (" + damage + "); kept them aside as " + aside->string() +
-                     ", but cannot write a new file (" + why + ")";
+        tell(std::string(who) + " were damaged (" + damage + "); kept them aside as " + aside->string() +
+                     ", but cannot write a new file (" + why + ")");
         out.file.clear();
         return out;
     }
     out.copy = aside;
-    out.notice = std::string(who) + " were damaged (" + damage + "); kept them aside as " + aside->string();
+    tell(std::string(who) + " were damaged (" + damage + "); kept them aside as " + aside->string());
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ std::vector<std::filesystem::path> entries(const std::filesystem::path& dir) {
 TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
     pb_test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "scripts");
+    // A saved game beside the refusals: none of them may touch it.
+    {
+        auto store = pb_engine::SqlitePrefStore::open(dir.path() / "data", nullptr);
+        store->set_int("Para", 77);
+    }
+    const std::string saved_before = slurp(dir.path() / "data" / "prefs.sqlite");
     {
         std::ofstream(dir.path() / "nan.txt") << "nan click ForwardButton\n";
         std::ofstream(dir.path() / "inf.txt") << "inf end\n";
@@ -70,6 +77,14 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         std::ofstream(dir.path() / "end_words.txt") << "2 end of it\n";
         std::ofstream(dir.path() / "axis_words.txt") << "2 axis Vertical 0.5 more\n";
         std::ofstream(dir.path() / "axis_nan.txt") << "2 axis Vertical nan\n";
+        std::ofstream(dir.path() / "dt_tiny.txt") << "pitchburst-script 1\ndt 1e-300\n1 end\n";
+        std::ofstream(dir.path() / "version_sign.txt") << "pitchburst-script +1\n1 end\n";
+        std::ofstream(dir.path() / "nul_bom.txt") << std::string("\xef\xbb\xbf" "1 press A\0\xef\xbb\xbf\n", 17);
+        std::ofstream(dir.path() / "many_lines.txt") << [] {
+            std::string text;
+            for (int i = 0; i <= 500000; ++i) text += "0 end\n";
+            return text;
+        }();
     }
     const struct {
         std::vector<std::string> args;
@@ -109,6 +124,11 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         {{"--script", "axis_words.txt"}, "axis_words.txt: line 1: unexpected \"more\" after axis Vertical 0.5"},
         {{"--script", "axis_nan.txt"}, "axis_nan.txt: line 1: axis needs a name and a value from -1 to 1"},
         {{"--scene", "99", "--file", "nan.txt"}, "--scene and --file name two scenes"},
+        {{"--script", "dt_tiny.txt"}, "dt_tiny.txt: line 2: dt needs a frame time from 0.0001 to 1 seconds"},
+        {{"--script", "version_sign.txt"}, "version_sign.txt: line 1: bad format version \"+1\""},
+        {{"--script", "nul_bom.txt"}, "nul_bom.txt: line 1: a control character \"\\x00\" in the line\n"},
+        {{"--script", "many_lines.txt"}, "many_lines.txt: line 500001: more than 500000 lines"},
+        {{"--script", "many_lines.txt", "--data-dir", "data"}, "many_lines.txt: line 500001: more than 500000 lines"},
     };
     const auto before = entries(dir.path());
     for (const auto& c : cases) {
@@ -123,6 +143,7 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_EQ(entries(dir.path()), before) << "a refused command line left something behind";
+    EXPECT_EQ(slurp(dir.path() / "data" / "prefs.sqlite"), saved_before);
 }
 
 TEST(SimCommandLine, GoodValuesRunAndHelpListsTheExitStatuses) {
@@ -153,6 +174,67 @@ TEST(SimCommandLine, ABusyDataDirectoryExitsWithFour) {
     const SimRun r = run_sim({"--data-dir", (dir.path() / "data").string(), "--scene", "99", "--quiet"}, dir.path());
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_starting(const std::string& out, const std::vector<std::string>& starts) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        for (const std::string& s : starts)
+            if (line.rfind(s, 0) == 0) found.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return found;
+}
+
+TEST(SimCommandLine, TheSummaryTellsWhatThePanelsAroundARunTold) {
+    pb_test::TempDir dir;
+    const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
+    const std::string data = (dir.path() / "data").string();
+    // Amateur level 1 is written by hand: its figures are its own. Level 6's come from the course
+    // generator, so only what the game fixes is matched there.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // patterns of the results, failure, records and ghost lines, in order
+    } runs[] = {
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 new best: time stars health)",
+          R"(records: time 10\.37 s stars 3 health 100\.0)"}},
+        // The same run again betters nothing, and races the first as its ghost, level at every mark.
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3)",
+          R"(records: time 10\.37 s stars 3 health 100\.0)",
+          R"(ghost: a run of 13\.[0-9]+ s in 1[0-9][0-9] track points; ([0-9]) of \1 marks passed( \+0\.0[0-2][0-9])+)"}},
+        {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--assist"},
+         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 assisted new best: time stars health)",
+          R"(records: assisted: time 10\.37 s stars 3 health 100\.0)"}},
+        {{"--scene", "3", "--script", scripts + "level03_saved.txt"}, {R"(failure: "Saved by the keeper")"}},
+        {{"--scene", "3", "--script", scripts + "level03_fall.txt"}, {R"(failure: "Fell off the course")"}},
+        {{"--scene", "3", "--script", scripts + "level03_timeout.txt"}, {R"(failure: "Time's up")"}},
+        {{"--scene", "3", "--script", scripts + "level03_out_of_health.txt", "--set", "Para=14"},
+         {R"(failure: "Out of health after 5 hits" "Continuing costs 15 coins; you have 14")"}},
+        {{"--scene", "8", "--script", scripts + "level08_complete.txt"},
+         {R"(results: scene 8 "The Windmill Row" time [0-9.]+ s health 100\.0 coins 25 stars 3 new best: time stars health)",
+          R"(records: time [0-9.]+ s stars 3 health 100\.0)"}},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"--quiet", "--language", "en"});
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        const SimRun run = run_sim(args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = lines_starting(run.out, {"results: ", "failure: ", "records: ", "ghost: "});
+        ASSERT_EQ(lines.size(), r.lines.size()) << run.out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex(r.lines[i]))) << lines[i] << "\n  is not\n" << r.lines[i];
+    }
 }
 
 }  // namespace

@@ -311,3 +311,24 @@ TEST_F(FrameTest, AFrameOfTwoPhysicsStepsThenUpdatesAnimatorsCallsAndTheRemovalA
 }
 
 }  // namespace
+
+namespace {
+
+// A run without a window takes no sound: the engine keeps a bounded number, the latest always last.
+TEST(FrameSounds, SoundsNobodyTakesAreBoundedAndTheLatestIsKept) {
+    pb_test::TestWorld w(false);
+    auto& o = w.engine->create("Speaker");
+    auto& source = o.add<pb::AudioSource>();
+    source.clip = "kick";
+    for (int i = 0; i < 10000; ++i) {
+        source.volume = static_cast<float>(i);
+        source.play();
+    }
+    const auto& events = w.engine->audio_events();
+    ASSERT_LE(events.size(), pb_engine::Engine::max_audio_events);
+    ASSERT_GE(events.size(), pb_engine::Engine::max_audio_events / 2);
+    EXPECT_EQ(events.back().volume, 9999.0f);
+    EXPECT_EQ(events.back().clip, "kick");
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -215,3 +217,45 @@ TEST(PhysicsFinite, ABodyDrivenToANonFinitePoseStopsWhereItWasInEveryBuild) {
         EXPECT_LT(calm.transform().position().y, 2.0f);  // the other body goes on falling
     }
 }
+
+namespace {
+
+// Bodies piled inside one another make a pair of nearly every two. Past the cap no pair is made and
+// the bodies of the pairs left out are held still, with one line; the pile then comes apart a body
+// a step, and a step never costs more than the cap's pairs. A course, far under it, is untouched.
+TEST_F(PhysicsTest, APileOfBodiesPastThePairCapIsHeldStillAndComesApartWithOneLine) {
+    pb_test::LogCapture log;
+    box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+    constexpr int bodies = 300;  // 44 850 pairs, eleven times the cap
+    std::vector<pb::GameObject*> pile;
+    for (int i = 0; i < bodies; ++i)
+        pile.push_back(&ball("Body" + std::to_string(i), {(i % 7) * 0.05f, 2 + (i % 11) * 0.05f, (i % 5) * 0.05f}));
+    w.frames(1);
+    const int held = w.engine->physics().held_count();
+    EXPECT_GT(held, 0);
+    int still = 0;
+    for (auto* b : pile)
+        if (b->transform().position().y >= 2) ++still;
+    EXPECT_GE(still, held) << "a held body stays where it was";
+    w.seconds(20);
+    EXPECT_LT(w.engine->physics().held_count(), held) << "held bodies come back as the pile comes apart";
+    int lines = 0;
+    for (const std::string& l : log.lines())
+        if (l.rfind("physics: more than 4096 pairs of colliders overlap; ", 0) == 0) ++lines;
+    EXPECT_EQ(lines, 1);
+    for (auto* b : pile) {
+        const pb::Vec3 p = b->transform().position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
+TEST_F(PhysicsTest, ACourseFarUnderThePairCapHoldsNothingAndSaysNothing) {
+    pb_test::LogCapture log;
+    box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    for (int i = 0; i < 40; ++i) ball("Ball" + std::to_string(i), {(i % 8) * 1.0f - 4, 1 + (i / 8) * 1.0f, 0});
+    w.seconds(3);
+    EXPECT_EQ(w.engine->physics().held_count(), 0);
+    EXPECT_FALSE(log.contains("physics: more than"));
+}
+
+}  // namespace

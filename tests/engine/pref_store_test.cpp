@@ -687,7 +687,10 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
         PB_CHECK(failures, store->get_int("during") == 22, "a failed write stays in memory");
         PB_CHECK(failures, store->has_key("during"), "a failed write stays in memory");
         PB_CHECK(failures, !store->all_saved(), "the store knows the value is not on disk");
-        PB_CHECK(failures, reported.size() == 1, "one failed write, one report");
+        // Told once for its cause: by the open's notice when the store could not be written from the
+        // start, else by the first write that fails.
+        const std::size_t told = c.before_open ? 0 : 1;
+        PB_CHECK(failures, reported.size() == told, "one cause, one report");
         PB_CHECK(failures, log.lines == reported, "the report is logged as one line");
         if (!reported.empty()) {
             // The line must give SQLite's or the system's reason, not just say that it failed.
@@ -697,12 +700,12 @@ TEST_P(PrefStoreWriteFailure, ValuesStayInMemoryAndTheOwnerHears) {
         }
         store->set_int("during", 23);
         store->set_int("also_during", 24);
-        PB_CHECK(failures, reported.size() == 1 && log.lines.size() == 1, "a burst of failed writes is one line");
+        PB_CHECK(failures, reported.size() == told && log.lines.size() == told, "a burst of failed writes is one line");
         PB_CHECK(failures, store->get_int("also_during") == 24, "a failed write stays in memory");
 
         c.mend(dir);
         store->set_int("after", 33);
-        PB_CHECK(failures, reported.size() == 1, "a write that succeeds reports nothing");
+        PB_CHECK(failures, reported.size() == told, "a write that succeeds reports nothing");
         PB_CHECK(failures, store->all_saved(), "the kept value is saved with the next good write");
         store.reset();
 
@@ -759,12 +762,12 @@ TEST(PrefStore, DamagedFileInReadOnlyDirectoryIsNeverReset) {
         store->set_error_handler([&](const std::string& line) { reported.push_back(line); });
         store->set_int("while_read_only", 5);
         PB_CHECK(failures, store->get_int("while_read_only") == 5, "kept in memory");
-        PB_CHECK(failures, reported.size() == 1, "the failed write is reported");
+        PB_CHECK(failures, reported.empty(), "the open told the cause; a write that fails for it says no more");
 
         // Once the directory can be written, the next write sets the damage aside and saves all.
         ::chmod(dir.c_str(), 0700);
         store->set_int("writable_again", 6);
-        PB_CHECK(failures, reported.size() == 2 && reported.back().find("kept it aside") != std::string::npos,
+        PB_CHECK(failures, reported.size() == 1 && reported.back().find("kept it aside") != std::string::npos,
                  "setting the damage aside is reported");
         PB_CHECK(failures, store->all_saved(), "everything reached the disk");
         PB_CHECK(failures, files_starting_with(dir, "prefs.sqlite.damaged-").size() == 1, "one damaged copy");

@@ -1,6 +1,8 @@
 // Scene files: prefabs, references, bindings, and the errors a broken scene gets.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -35,9 +37,7 @@ struct LoaderTest : ::testing::Test {
     std::string error_of(const std::string& text) {
         pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
         std::string error;
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded()) return "unparsable test input";
-        auto scene = loader.load_json(doc, "22_level.json", &error);
+        auto scene = loader.load_text(text, "22_level.json", &error);
         return scene ? "" : error;
     }
 };
@@ -89,8 +89,106 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
          R"(22_level.json: objects[0].render: "pattern" expects a string, found a number)"},
         {R"({"objects": [{"name": "A", "render": {"accent": "#12"}}]})",
          R"(22_level.json: objects[0].render: "accent" expects a colour ("#rrggbb", "#rrggbbaa" or [r, g, b, a]), found a string)"},
+        // Arrays say what is wrong with them.
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+         R"(22_level.json: objects[0]: "position" expects an [x, y, z] array, found an array of 2 numbers)"},
+        {R"({"objects": [{"name": "A", "scale": [1, "2", 3]}]})",
+         R"(22_level.json: objects[0]: "scale" expects an [x, y, z] array, found an array whose [1] is a string)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Target", "fields": {"list": [[]]}}]}]})",
+         R"(22_level.json: objects[0].components[0]: field "list" expects an array of object names, found an array whose [0] is an array)"},
+        // What an override adds is named where it stands in the file, and a name or type that is no
+        // string matches nothing rather than stopping the merge.
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [7]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0]: expected an object, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [{"name": "X", "colider": {}}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0]: unknown key "colider")"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Close": {"children": [{"name": "X", "children": [{"name": "Y", "tag": 1}]}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Close.children[0].children[0]: "tag" expects a string, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "components": [{"type": 3}]}]})",
+         R"(22_level.json: objects[0].components[1]: "type" expects a string, found a number)"},
+        {R"({"objects": [{"prefab": "panel", "children": [{"name": 5}]}]})",
+         R"(22_level.json: objects[0].children[0]: every object needs a "name")"},
+        {R"({"objects": [{"prefab": "panel", "overrides": {"Label": {"children": [{"name": [1]}]}}}]})",
+         R"(22_level.json: objects[0].overrides.Label.children[0]: every object needs a "name")"},
+        // Nothing may follow the document, a NUL byte included: the parser would stop reading there.
+        {R"({"objects": []} {"objects": []})", "22_level.json: not valid JSON: top level: line 1, column 17: more after the end of the document"},
+        {R"({"objects": [{"name": "A", "position": [0, tru, 0]}]})",
+         R"(22_level.json: not valid JSON: objects[0].position[1]: line 1, column 47: unexpected "tru,")"},
+        {R"({"objects": [{"name": "A\q"}]})",
+         R"(22_level.json: not valid JSON: objects[0].name: line 1, column 26: an escape in a string that JSON does not have)"},
+        {R"({"objects": [{"name": "A)", R"(22_level.json: not valid JSON: objects[0].name: line 1, column 25: the text ends before the document does)"},
+        {R"({"objects": [{"name": "A", "render": {"material": "Grass"}}]})",
+         R"(22_level.json: objects[0].render: unknown material "Grass", expected one of "plain", "grass", "line", "net", "metal", "cloth", "skin", "stand", "sky", "crowd", "board", "lamp")"},
+        {R"({"objects": [{"name": "A", "render": {"material": 2}}]})",
+         R"(22_level.json: objects[0].render: unknown material 2, expected one of "plain", "grass", "line", "net", "metal", "cloth", "skin", "stand", "sky", "crowd", "board", "lamp")"},
+        {R"({"objects": [{"name": "A", "render": {"limb": "tail"}}]})",
+         R"(22_level.json: objects[0].render: unknown limb "tail", expected one of "leg_left", "leg_right", "arm_left", "arm_right")"},
+        {R"({"objects": [{"name": "A", "figure": {"role": "striker"}}]})",
+         R"(22_level.json: objects[0].figure: "role" expects one of "outfield", "keeper", found a string)"},
+        {R"({"objects": [{"name": "A", "light": {"towards_sun": [0, 0, 0]}}]})",
+         R"(22_level.json: objects[0].light: "towards_sun" must not be zero)"},
+        {R"({"objects": [{"name": "A", "light": {"team": ["#ffffff"]}}]})",
+         R"(22_level.json: objects[0].light: "team" expects two colours, found an array)"},
+        {R"({"objects": [{"name": "A", "light": {"fog": -1}}]})", R"(22_level.json: objects[0].light: "fog" must not be below 0)"},
+        {R"({"objects": [{"name": "A", "camera": {"sight": 3}}]})",
+         R"(22_level.json: objects[0].camera: "sight" expects an object name, found a number)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.scene), c.message) << c.scene;
+    const std::pair<std::string, std::string> nul_cases[] = {
+        {std::string(R"({"objects": []})") + '\0' + R"({"objects": [{"name": 1}]})",
+         "22_level.json: not valid JSON: top level: line 1, column 16: more after the end of the document (a NUL byte)"},
+        {std::string(R"({"objects": [)") + '\0' + "]}", "22_level.json: not valid JSON: objects[0]: line 1, column 14: a NUL byte, which no JSON text holds"},
+    };
+    for (const auto& [scene, message] : nul_cases) EXPECT_EQ(error_of(scene), message) << scene;
+}
+
+// A surface is what its scene says it is: a render block without a material is a plain one, whatever
+// its colour; a stadium's parts are scenery down to its last child.
+TEST_F(LoaderTest, RenderBlocksSayWhatTheSurfaceIsAndScenerySpreadsToChildren) {
+    w.load_json(R"({"objects": [
+        {"name": "Green", "render": {"color": "#43a047"}},
+        {"name": "Pitch", "render": {"material": "grass", "color": "#3f9b42"}},
+        {"name": "Arm", "position": [0.3, 0.2, 0], "render": {"material": "cloth", "limb": "arm_left", "size": [0.1, 0.6, 0.1]}},
+        {"name": "Boot", "render": {"limb": "leg_right", "pivot": [0.1, -0.1, 0]}},
+        {"name": "Stadium", "scenery": true, "light": {"fog": 0.01, "team": ["#ff0000", "#0000ff"]},
+         "children": [{"name": "Roof", "children": [{"name": "Lamp", "render": {"material": "lamp"}}]},
+                      {"name": "Played", "scenery": false}]},
+        {"name": "Runner"},
+        {"name": "Eye", "camera": {"sight": "Runner"}}]})");
+    EXPECT_EQ(w.obj("Green").renderer()->material, pb::Material::plain);
+    EXPECT_EQ(w.obj("Pitch").renderer()->material, pb::Material::grass);
+    EXPECT_EQ(w.obj("Arm").renderer()->material, pb::Material::cloth);
+    EXPECT_EQ(w.obj("Arm").renderer()->limb, pb::Limb::arm_left);
+    EXPECT_EQ(w.obj("Arm").renderer()->pivot, (pb::Vec3{0.3f, 0.5f, 0}));  // its top, in its parent's space
+    EXPECT_EQ(w.obj("Boot").renderer()->pivot, (pb::Vec3{0.1f, -0.1f, 0}));
+    EXPECT_FALSE(w.obj("Green").scenery());
+    EXPECT_TRUE(w.obj("Stadium").scenery());
+    EXPECT_TRUE(w.obj("Lamp").scenery());
+    EXPECT_FALSE(w.obj("Played").scenery());
+    ASSERT_NE(w.obj("Stadium").lighting(), nullptr);
+    EXPECT_FLOAT_EQ(w.obj("Stadium").lighting()->fog, 0.01f);
+    EXPECT_FLOAT_EQ(w.obj("Stadium").lighting()->team[1].b, 1.0f);
+    EXPECT_EQ(w.obj("Eye").camera()->sight, &w.obj("Runner"));
+}
+
+// The league-1 keeper wears green, the colour of grass: his shirt is cloth all the same.
+TEST(ShippedScenes, TheLeague1KeepersShirtIsClothAndEveryLevelHasItsStadium) {
+    pb_test::TestWorld w;
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(11, &error)) << error;
+    const pb::Renderer* shirt = w.obj("KaleciFigurShirt").renderer();
+    ASSERT_NE(shirt, nullptr);
+    EXPECT_EQ(shirt->color.g > shirt->color.r * 1.25f && shirt->color.g > shirt->color.b * 1.25f, true) << "green";
+    EXPECT_EQ(shirt->material, pb::Material::cloth);
+    EXPECT_EQ(w.obj("KaleciFigur").figure()->role, pb::Figure::Role::keeper);
+    for (int level : {3, 11, 22, 29, 36, 41}) {
+        ASSERT_TRUE(w.engine->load_now(level, &error)) << error;
+        const pb::GameObject* stadium = w.engine->find("Stadium");
+        ASSERT_NE(stadium, nullptr) << level;
+        EXPECT_TRUE(stadium->scenery());
+        EXPECT_NE(stadium->lighting(), nullptr) << level;
+    }
+    EXPECT_EQ(std::system("python3 " PB_SOURCE_ASSETS "/../scripts/place_stadiums.py --check"), 0);
 }
 
 TEST_F(LoaderTest, AFailedLoadLeavesTheCurrentSceneInPlace) {
@@ -170,12 +268,32 @@ TEST_F(LoaderTest, ReferencesAndBindingsResolveToTheSceneObjects) {
     EXPECT_EQ(t->pressed, 2);
 }
 
+TEST_F(LoaderTest, ARefusedPressRunsTheRefusedBindingsOfAShownLockedButtonOnly) {
+    w.load_json(R"({"objects": [
+        {"name": "A", "components": [{"type": "Target"}]},
+        {"name": "Locked", "ui": {}, "button": {"interactable": false, "on_click": ["A.Target.press"],
+                                              "on_refused": ["A.Target.press"]}},
+        {"name": "Hidden", "active": false, "ui": {}, "button": {"interactable": false, "on_refused": ["A.Target.press"]}},
+        {"name": "Open", "ui": {}, "button": {"on_click": ["A.Target.press"], "on_refused": ["A.Target.press"]}}]})");
+    Target* t = w.obj("A").behaviour<Target>();
+    w.frames(1);
+    pb::GameObject& locked = w.obj("Locked");
+    EXPECT_FALSE(w.engine->press(locked)) << "still refused";
+    EXPECT_FALSE(w.engine->release(locked));
+    EXPECT_EQ(t->pressed, 1) << "told once, and no click";
+    EXPECT_FALSE(w.engine->press(*w.engine->find_any("Hidden", true)));
+    EXPECT_EQ(t->pressed, 1) << "a hidden button says nothing";
+    EXPECT_TRUE(w.engine->press(w.obj("Open")));
+    w.engine->release(w.obj("Open"));
+    EXPECT_EQ(t->pressed, 2) << "an open button clicks and refuses nothing";
+}
+
 TEST_F(LoaderTest, APrefabPlacedTwiceRefersToItsOwnObjects) {
     pb_engine::SceneLoader loader(*w.engine, PB_TEST_FIXTURES "/loader_scenes");
     std::string error;
-    auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [
+    auto scene = loader.load_text(R"({"objects": [
         {"name": "First", "prefab": "pair"},
-        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})"), "22_level.json", &error);
+        {"name": "Holder", "children": [{"name": "Second", "prefab": "pair"}]}]})", "22_level.json", &error);
     ASSERT_TRUE(scene) << error;
     w.engine->adopt_scene(std::move(scene->objects), "pairs", -1);
     w.frames(1);
@@ -202,6 +320,32 @@ TEST(CheckScenes, TheRunnerValidatesEveryShippedSceneAndFailsOnABrokenOne) {
     EXPECT_EQ(std::system((sim + " --check-scenes > /dev/null").c_str()), 0);
     const int broken = std::system((sim + " --check-scenes " PB_TEST_FIXTURES "/loader_scenes > /dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(broken) && WEXITSTATUS(broken) == 1);
+}
+
+TEST(CheckScenes, AButtonBoundToAMissingActionOrComponentFailsTheCheck) {
+    struct Case {
+        const char* dir;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wired", 0, "1 scenes valid"},
+        {"unknown_action", 1, "\"menu\" has no action \"oyna\""},
+        {"unknown_component", 1, "unknown component \"ana_menu\""},
+        {"unknown_material", 1, "objects[1].render: unknown material \"velvet\", expected one of \"plain\", \"grass\""},
+        {"unknown_sight", 1, "objects[1].camera.sight: sight: no object named \"Runer\""},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(PB_SIM_BINARY) + " --check-scenes " PB_TEST_FIXTURES "/check_scenes/" + c.dir + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe)) out += buf;
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << c.dir;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.dir << ": " << out;
+    }
 }
 
 }  // namespace

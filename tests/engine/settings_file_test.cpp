@@ -1,9 +1,16 @@
 // The player's settings file: what lasts, what a run overrides, and a damaged file.
 #include "engine/settings_file.h"
+#include "engine/shown_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <map>
 
 #include "host/make_game.h"
@@ -39,6 +46,8 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
         v.effects_volume = 40;
         v.language = "en";
         v.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+        v.ghost = false;
+        v.assist = true;
         s.change(v);
         EXPECT_EQ(s.values().master_volume, 25) << "a field the player left alone keeps this run's override";
         EXPECT_TRUE(s.values().fullscreen);
@@ -56,6 +65,8 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
     expected.effects_volume = 40;
     expected.language = "en";
     expected.keys[static_cast<std::size_t>(pb::Binding::jump)] = pb::Key::x;
+    expected.ghost = false;
+    expected.assist = true;
     EXPECT_EQ(again.values(), expected) << "the full-screen override of the last run was not kept";
     EXPECT_NE(slurp(dir.path() / SettingsFile::file_name).find("\"jump\": \"X\""), std::string::npos)
         << "keys are kept by name";
@@ -69,7 +80,21 @@ TEST(SettingsFile, APartialFileTakesTheDefaultsForWhatItLacks) {
     expected.music = false;
     expected.keys[static_cast<std::size_t>(pb::Binding::shoot)] = pb::Key::l;
     EXPECT_EQ(*v, expected);
+    EXPECT_TRUE(v->ghost) << "a file from before the ghost races it";
+    EXPECT_FALSE(v->assist) << "and plays without the assist";
     EXPECT_EQ(SettingsFile::parse(SettingsFile::serialise(expected), nullptr), expected);
+}
+
+TEST(SettingsFile, AReplaysAssistOverridesThePlayersForOneRun) {
+    SettingsFile s;
+    pb::SettingsValues v = s.values();
+    v.assist = true;
+    s.change(v);
+    pb_engine::SettingsOverrides replay = s.overrides();
+    replay.assist = false;  // recorded without it
+    s.set_overrides(replay);
+    EXPECT_FALSE(s.values().assist);
+    EXPECT_TRUE(s.saved().assist) << "the player's choice stays theirs";
 }
 
 TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
@@ -81,7 +106,10 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         {"a fraction", R"({"effects_volume": 12.5})"},
         {"no such key", R"({"keys": {"jump": "F13"}})"},
         {"one key twice", R"({"keys": {"jump": "K"}})"},
+        {"an assist that is no switch", R"({"assist": 1})"},
         {"empty", ""},
+        {"text after the JSON", R"({"music": true} {"music": false})"},
+        {"a NUL after the JSON", std::string("{\"music\": true}\0junk", 20)},
     };
     for (const auto& [what, text] : damaged) {
         pb_test::TempDir dir;
@@ -100,7 +128,13 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         EXPECT_EQ(game->settings->values(), pb::SettingsValues{}) << what;
         ASSERT_EQ(game->engine->notices().size(), 1u) << what;
         EXPECT_EQ(game->engine->notices()[0].rfind("Settings were damaged (", 0), 0u) << game->engine->notices()[0];
-        EXPECT_EQ(slurp(dir.path() / "settings.json.damaged"), text) << what << ": the old file is kept";
+        std::vector<std::filesystem::path> kept;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u) << what;
+        EXPECT_EQ(slurp(kept[0]), text) << what << ": the old file is kept";
+        const std::string shown = pb_engine::shown_text(nullptr, game->engine->notices()[0]);
+        EXPECT_NE(shown.find("the old file kept as " + kept[0].filename().string()), std::string::npos) << shown;
         EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
             << what << ": the defaults are written back";
         EXPECT_EQ(game->prefs->get_int("Para"), 345) << what;
@@ -163,6 +197,44 @@ TEST(SettingsFile, TheLanguageComesFromTheChoiceThenTheLocale) {
     v.language = "xx";
     s.change(v);
     EXPECT_EQ(s.language(), "tr") << "a language whose catalogue went away falls back to the locale's";
+}
+
+// A full disk fails every write the same way: the player hears it once for its cause, not once per
+// change, and again only after a write went through.
+TEST(SettingsFile, AWriteThatFailsIsToldOnceForItsCause) {
+    pb_test::TempDir dir;
+    SettingsFile s = SettingsFile::open(dir.path(), nullptr);
+    std::vector<std::string> told;
+    s.set_error_handler([&](const std::string& line) { told.push_back(line); });
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto limit = [&](rlim_t bytes) {
+        rlimit l = saved;
+        l.rlim_cur = bytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &l), 0);
+    };
+    limit(16);  // no settings file fits
+    pb::SettingsValues v = s.values();
+    for (int volume = 10; volume <= 50; volume += 10) {
+        v.master_volume = volume;
+        s.change(v);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(pb_engine::shown_text(nullptr, told[0]), "Settings could not be saved (file too large); they last until the game closes");
+    EXPECT_EQ(s.values().master_volume, 50) << "the change holds for the run";
+    limit(saved.rlim_cur);
+    v.music = false;
+    s.change(v);
+    EXPECT_EQ(told.size(), 1u) << "a write that goes through says nothing";
+    EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr)->master_volume, 50);
+    limit(16);
+    v.music = true;
+    s.change(v);
+    limit(saved.rlim_cur);
+    EXPECT_EQ(told.size(), 2u) << "failing again after a good write is told again";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename(), SettingsFile::file_name) << "no temporary file is left";
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(FrontendSynth, EveryGameSoundIsMadeAudibleAndWithinRange) {
         EXPECT_LT(std::fabs(clip.at(0)), 0.02f) << name;
         EXPECT_LT(std::fabs(clip.at(clip.size() - 1)), 0.02f) << name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"whistle", "kick", "goal", "hit", "warning", "timeup", "miss", "music"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"whistle", "kick", "goal", "hit", "warning", "timeup", "miss", "crowd", "music"}));
 }
 
 // The menus can play for minutes: the track runs over a minute before it repeats, and no stretch of

@@ -114,7 +114,8 @@ TEST(HudNotes, NoNoticeOrReadoutCoversAHudElement) {
             ASSERT_FALSE(hud.empty());
             for (std::size_t n = 0; n <= notices.size(); ++n) {
                 const std::vector<std::string> shown(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(n));
-                const auto boxes = pb_frontend::place_notes(readout, shown, hud, w, h, text.measure());
+                const auto boxes =
+                    pb_frontend::place_notes(readout, shown, {.width = w, .height = h, .keep_clear = hud}, text.measure());
                 // A level keeps room for all of them; a crowded menu may let the oldest give way.
                 if (m.scene == 3) {
                     ASSERT_EQ(boxes.size(), 1 + n) << "every notice finds room";
@@ -160,7 +161,8 @@ TEST(HudNotes, NotesSitInTheCornerNearestToWhichTheyFit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const auto boxes = pb_frontend::place_notes("", {"Screenshot saved: x.png"}, row.hud, w, h, text.measure());
+        const pb_frontend::NoteScreen screen{.width = w, .height = h, .keep_clear = row.hud};
+        const auto boxes = pb_frontend::place_notes("", {"Screenshot saved: x.png"}, screen, text.measure());
         ASSERT_EQ(boxes.size(), 1u);
         const pb::Rect r = boxes[0].rect;
         EXPECT_EQ(r.x + r.w / 2 < w / 2, row.left);

@@ -164,3 +164,31 @@ TEST(FrontendCamera, ProjectionKeepsTheWorldsHandedness) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontendCamera, TheTitleScreensGlideEasesIntoPlaceAndLeavesTheCameraWhereItIs) {
+    pb_test::TestWorld world;
+    std::string error;
+    ASSERT_TRUE(world.engine->load_now(0, &error)) << error;
+    const pb::Camera* camera = pb_frontend::pick_camera(world.engine->objects());
+    ASSERT_NE(camera, nullptr);
+    ASSERT_GT(camera->glide_seconds, 0.0f) << "the title screen's camera glides";
+    const pb::Vec3 placed = camera->object().transform().position();
+    float before = (pb_frontend::glide_offset(*camera, 0) - camera->glide_from).length();
+    EXPECT_LT(before, 1e-5f) << "it starts the whole way off";
+    before = camera->glide_from.length();
+    for (float t = 0.5f; t < camera->glide_seconds; t += 0.5f) {
+        const float left = pb_frontend::glide_offset(*camera, t).length();
+        EXPECT_LT(left, before) << t << " s: always closer";
+        before = left;
+        world.frames(25);
+    }
+    EXPECT_EQ(pb_frontend::glide_offset(*camera, camera->glide_seconds).length(), 0.0f);
+    const pb::Vec3 after = camera->object().transform().position();
+    EXPECT_EQ(after.x, placed.x);
+    EXPECT_EQ(after.y, placed.y);
+    EXPECT_EQ(after.z, placed.z) << "the game's camera never moved";
+}
+
+}  // namespace

@@ -100,7 +100,7 @@ TEST_F(FrontendOverlay, TheGamesScreensListScoresOrAchievementsAndClose) {
     EXPECT_TRUE(v.suspends_game());
     EXPECT_FALSE(v.games->achievements);
     ASSERT_EQ(v.games->rows.size(), 1u);
-    EXPECT_EQ(v.games->rows[0].name, "board_main");
+    EXPECT_EQ(v.games->title, "board_main") << "an unregistered board is named by its id";
     EXPECT_EQ(v.games->rows[0].value, "420");
 
     games.client().show_achievements();
@@ -123,8 +123,8 @@ TEST_F(FrontendOverlay, TheGamesScreensListScoresOrAchievementsAndClose) {
 TEST_F(FrontendOverlay, TheLeaderboardShowsRankedScoresAndAchievementsShowTheirNamesAndProgress) {
     auto& games = services.games();
     games.register_leaderboard("lb.table", "Skor tablosu");
-    games.register_achievement("ach.first", "İlk gol");
-    games.register_achievement("ach.second", "İkinci");
+    games.register_achievement("ach.first", "İlk gol", "Bir gol at");
+    games.register_achievement("ach.second", "İkinci", "");
     games.client().sign_in(nullptr);
     services.pump(0);
     services.pump(0.1);
@@ -139,14 +139,17 @@ TEST_F(FrontendOverlay, TheLeaderboardShowsRankedScoresAndAchievementsShowTheirN
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(v.games->rows[i].rank, i + 1);
         EXPECT_EQ(v.games->rows[i].value, values[i]);
-        EXPECT_EQ(v.games->rows[i].name, "Skor tablosu");
+        EXPECT_EQ(v.games->rows[i].name, "Sen") << "one board: the rows are the player's own scores";
     }
+    EXPECT_EQ(v.games->title, "Skor tablosu");
 
     games.client().show_achievements();
     v = view();
     ASSERT_TRUE(v.games.has_value());
     ASSERT_EQ(v.games->rows.size(), 2u);
+    EXPECT_EQ(v.games->title, "Başarımlar");
     EXPECT_EQ(v.games->rows[0].name, "İlk gol");
+    EXPECT_EQ(v.games->rows[0].description, "Bir gol at");
     EXPECT_EQ(v.games->rows[0].value, "0%");
     EXPECT_DOUBLE_EQ(v.games->rows[0].progress, 0);
     EXPECT_EQ(v.games->rows[1].name, "İkinci");

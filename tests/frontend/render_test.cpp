@@ -12,74 +12,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "game/game.h"
+#include "host/host.h"
 #include "host/make_game.h"
+#include "host/script.h"
+#include "host/sim_services.h"
+#include "host/state_hash.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window.h"
+#include "virtual_display.h"
 #include "game/hazards/decorations.h"
 #include "game/shop/shop.h"
 
 extern char** environ;
 
 namespace {
-
-// Starts Xvfb when no display is set, and stops it at the end. The server picks a free display
-// number itself and reports it through a pipe, so parallel tests never share or steal one.
-class VirtualDisplay {
-public:
-    bool start(std::string* why) {
-        if (const char* d = std::getenv("DISPLAY"); d && *d) return true;
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = "no pipe";
-            return false;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x720x24", nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&files, fds[0]);
-        const int rc = posix_spawnp(&pid_, "Xvfb", &files, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&files);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            pid_ = 0;
-            *why = "cannot start Xvfb (install the xvfb package)";
-            return false;
-        }
-        // Up to ten seconds for the server to say which display it listens on.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-            char buf[16];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<std::size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            stop();
-            *why = "Xvfb did not come up";
-            return false;
-        }
-        number.erase(number.find('\n'));
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    ~VirtualDisplay() { stop(); }
-
-private:
-    pid_t pid_ = 0;
-};
 
 struct Rgb {
     int r, g, b;
@@ -89,6 +38,8 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
+
+using pb_test::VirtualDisplay;
 
 class FrontendRender : public ::testing::Test {
 protected:
@@ -125,9 +76,14 @@ protected:
         if (!o) throw std::runtime_error(std::string("no object ") + name);
         return *o;
     }
-    void draw() {
-        renderer_.draw(*game_->engine, {}, {}, w, h, 0);
+    void draw(float dt = 0) {
+        renderer_.draw(*game_->engine, {}, {}, w, h, dt);
         pixels_ = pb_frontend::read_pixels(w, h);
+    }
+    // The pixel a world point is drawn at, by the last draw's view.
+    [[nodiscard]] Rgb seen(pb::Vec3 p) const {
+        const auto at = pb_frontend::project(*renderer_.scene().last_view(), p, w, h);
+        return at ? this->at(at->first, at->second) : Rgb{-1, -1, -1};
     }
     // (x, y) from the bottom-left corner, as the UI and the projection count.
     [[nodiscard]] Rgb at(float x, float y) const {
@@ -434,6 +390,99 @@ TEST_F(FrontendRender, ARoundShapeStaysRoundAtEverySizeOnScreen) {
             EXPECT_GT(inset, -1.0f) << shape << " of radius " << radius_px << " px covers " << inside << " pixels";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same green, declared grass and declared cloth: the grass shows its mown stripes (bands 3 m
+// deep), the cloth none. The league-1 keeper's shirt is that green and that cloth.
+TEST_F(FrontendRender, ASurfaceIsDrawnAsItsMaterialSaysNotAsItsColourLooks) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/materials.json", &error)) << error;
+    game_->engine->frame(1.0f / 60);
+    draw();
+    const Rgb grass_a = seen({-3, 0.5f, 1.5f}), grass_b = seen({-3, 0.5f, 4.5f});
+    const Rgb cloth_a = seen({3, 0.5f, 1.5f}), cloth_b = seen({3, 0.5f, 4.5f});
+    EXPECT_GT(grass_a.g, grass_a.r + 40) << grass_a;
+    EXPECT_GT(cloth_a.g, cloth_a.r + 40) << cloth_a;
+    EXPECT_GE(grass_a.distance(grass_b), 12) << grass_a << " " << grass_b << ": the stripes";
+    EXPECT_LE(cloth_a.distance(cloth_b), 4) << cloth_a << " " << cloth_b << ": cloth has none";
+}
+
+// A wall between the follow camera and the runner: the view comes in front of it, on the runner's
+// side; with the wall gone it goes back to the camera over a few frames. The camera object itself
+// never moves for it.
+TEST_F(FrontendRender, TheFollowViewComesInFrontOfAWallBetweenItAndTheRunner) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/clear_view.json", &error)) << error;
+    game_->engine->frame(1.0f / 60);
+    const pb::Vec3 camera = obj("FollowCamera").transform().position(), runner = obj("Runner").transform().position();
+    draw(1.0f / 60);  // the first draw learns where the solids stand
+    draw(1.0f / 60);
+    const pb::Vec3 view = renderer_.scene().last_view()->position;
+    const float wall_face = obj("Wall").transform().position().z + 0.5f;
+    EXPECT_GT(view.z, wall_face) << "the view stands nearer the runner than the wall";
+    EXPECT_LT((view - runner).length(), (camera - runner).length());
+    EXPECT_EQ(obj("FollowCamera").transform().position(), camera);
+    // The runner shows in the middle of the view, not the wall's brown.
+    const Rgb middle = seen(runner);
+    EXPECT_GT(middle.r, 150) << middle;
+    EXPECT_LT(std::abs(middle.r - middle.b), 30) << middle;
+    obj("Wall").set_active(false);
+    for (int i = 0; i < 120; ++i) draw(1.0f / 30);
+    EXPECT_LT((renderer_.scene().last_view()->position - camera).length(), 0.05f);
+}
+
+// A whole shipped solution played while every frame is drawn: figures running, the keeper's dive,
+// the crowd and the goal moment all happen, and the run ends in the state its .hash file keeps.
+TEST_F(FrontendRender, DrawingEveryFrameOfAShippedSolutionLeavesItsStateHashAsItIs) {
+    const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
+    std::string expected;
+    {
+        std::ifstream hash(scripts + "level11_complete.hash");
+        std::string word;
+        while (hash >> word)
+            if (word == "state-hash") hash >> expected;
+    }
+    ASSERT_EQ(expected.size(), 16u);
+    std::string error;
+    auto script = pb_host::Script::parse_file(scripts + "level11_complete.txt", &error);
+    ASSERT_TRUE(script) << error;
+    game_.reset();
+    pb_game::reset_statics_for_tests();
+    game_ = pb_host::make_game({}, &error);
+    ASSERT_TRUE(game_) << error;
+    // As the headless runner plays it: its services, its start.
+    for (const auto& [key, value] : script->prefs) game_->prefs->set_int(key, value);
+    pb_host::SimServices services(*game_, {});
+    ASSERT_TRUE(services.prepare(&error)) << error;
+    ASSERT_TRUE(game_->engine->load_now(11, &error)) << error;  // the scene its .hash file names
+    pb_host::start_like(*game_->engine, *script);
+    const double dt = script->dt.value_or(1.0 / 60);
+    pb_host::Host host(*game_, dt, {[&](double d) { return services.waiting(d); }, [&] { services.pump(); },
+                                    [&] { services.after_frame(); }});
+    host.play(std::move(*script));
+    float deepest_dive = 0;
+    std::size_t most_spectators = 0;
+    bool moment = false;
+    for (int f = 0; f < 4000; ++f) {
+        const pb_host::FrameResult r = host.frame();
+        if (r.script_ended) break;
+        if (!r.ran) continue;
+        renderer_.draw(*game_->engine, {}, {}, w, h, static_cast<float>(dt));
+        const pb_frontend::SceneRenderer& scene = renderer_.scene();
+        most_spectators = std::max(most_spectators, scene.spectators_drawn());
+        const pb::GameObject* keeper = game_->engine->find_any("KaleciFigur", true);
+        const pb::GameObject* confetti = game_->engine->find_any("GolKonfeti", true);
+        if (const auto dive = keeper ? scene.figures().dive_of(*keeper) : std::nullopt) deepest_dive = std::max(deepest_dive, *dive);
+        moment |= confetti && confetti->active_in_hierarchy() && scene.animating();
+    }
+    EXPECT_GT(most_spectators, 100u);
+    EXPECT_GT(deepest_dive, 0.5f) << "the keeper dives at the shot";
+    EXPECT_TRUE(moment) << "the goal moment was drawn";
+    EXPECT_EQ(pb_host::state_hash_text(pb_host::state_hash(*game_)), expected);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include "frontend/font.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/hud_notes.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -40,6 +44,34 @@ TEST(FrontendFont, LinesWrapAtSpacesToFitAndKeepLongWordsWhole) {
     lines = pb_frontend::layout_text(font, "Zıpla\nZıpla", 20, 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(pb_frontend::layout_text(font, "Zıplaaaaaaaaaaa", 20, word).size(), 1u);
+}
+
+// No text makes a frame lay out without bound: past the cap it ends in an ellipsis, and a notice
+// of any length is cut to the screen with a handful of measures.
+TEST(FrontendFont, AnyTextLaysOutAtMostTheCapAndANoticeOfAnyLengthIsCutQuickly) {
+    pb_frontend::Font font;
+    ASSERT_TRUE(font.load(pb_frontend::default_font_path, nullptr));
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) huge += "ğol ";
+    std::size_t glyphs = 0;
+    const auto lines = pb_frontend::layout_text(font, huge, 20, 600);
+    for (const auto& line : lines) glyphs += line.glyphs.size();
+    EXPECT_LE(glyphs, pb_frontend::max_laid_out_chars);
+    EXPECT_GT(glyphs, pb_frontend::max_laid_out_chars / 2);
+    EXPECT_EQ(lines.back().glyphs.back().cp, U'…');
+    EXPECT_EQ(pb_frontend::layout_text(font, "ğol", 20, 0)[0].glyphs.size(), 3u) << "a short text is whole";
+
+    int measures = 0;
+    const pb_frontend::TextMeasure measure = [&](std::string_view text, float px) {
+        ++measures;
+        float w = 0;
+        for (const auto& line : pb_frontend::layout_text(font, text, static_cast<int>(px), 0)) w = std::max(w, line.width);
+        return w;
+    };
+    const std::string cut = pb_frontend::fit_text(huge, 400, 18, measure);
+    EXPECT_LE(measure(cut, 18), 400);
+    EXPECT_GT(measure(cut + "ğol ğol", 18), 400) << "as much as fits is kept";
+    EXPECT_LT(measures, 40);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void expect_readable(pb::Color base, const std::string& what) {
     EXPECT_GE(contrast(over(on, pitch_colour), pitch_colour), pb_frontend::min_button_contrast);
     EXPECT_GE(contrast(over(pb_frontend::button_ring, pitch_colour), pitch_colour), pb_frontend::min_ring_contrast);
     EXPECT_TRUE(off.r == off.g && off.g == off.b) << "a button that does not work is grey";
-    EXPECT_LE(off.a, on.a - 0.45f) << "and faint";
+    EXPECT_GE(off.a, 0.99f) << "and solid: what lies behind a locked button does not show through its label";
     const pb::Color pressed = button_look(base, true, true);
     EXPECT_LT(pb_frontend::luminance(pressed), pb_frontend::luminance(on)) << "pressing darkens";
 }

@@ -89,6 +89,29 @@ TEST(DesktopPathsTest, TheLogLivesInTheStateFolder) {
     }
 }
 
+TEST(DesktopPathsTest, EachDataDirectoryHasALogOfItsOwn) {
+    FakeEnv e{{{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}};
+    const fs::path usual = "/h/.local/share/pitchburst";
+    EXPECT_EQ(pb_host::log_file(e.env(), usual, false), "/s/pitchburst/pitchburst.log");
+    EXPECT_EQ(pb_host::log_file(e.env(), "/h/.local/share/pitchburst/", false), "/s/pitchburst/pitchburst.log");
+    EXPECT_EQ(pb_host::log_file(e.env(), usual, true), "/s/pitchburst/pitchburst-replay.log");
+    const fs::path a = pb_host::log_file(e.env(), "/tmp/run a/data", false);
+    const fs::path b = pb_host::log_file(e.env(), "/tmp/run b/data", false);
+    EXPECT_NE(a, b) << "two folders of the same name";
+    EXPECT_EQ(a.parent_path(), "/s/pitchburst");
+    EXPECT_TRUE(a.filename().string().starts_with("pitchburst-data-")) << a;
+    EXPECT_TRUE(a.filename().string().ends_with(".log")) << a;
+    EXPECT_EQ(a, pb_host::log_file(e.env(), "/tmp/run a/./data", false)) << "the same folder, spelt otherwise";
+    EXPECT_EQ(pb_host::log_file(e.env(), "/tmp/x;rm -rf ~", false).filename().string().substr(0, 20),
+              "pitchburst-x-rm--rf-") << "only letters, digits, '.', '_' and '-' from the folder's name";
+    // The state folder follows XDG_DATA_HOME for what the default is.
+    FakeEnv xdg{{{"XDG_STATE_HOME", "/s"}, {"XDG_DATA_HOME", "/d"}, {"HOME", "/h"}}};
+    EXPECT_EQ(pb_host::log_file(xdg.env(), "/d/pitchburst", false), "/s/pitchburst/pitchburst.log");
+    EXPECT_NE(pb_host::log_file(xdg.env(), usual, false), "/s/pitchburst/pitchburst.log");
+    FakeEnv none;
+    EXPECT_EQ(pb_host::log_file(none.env(), usual, false), fs::path{});
+}
+
 TEST(DesktopPathsTest, ScreenshotsGoToThePicturesFolderWhenThereIsOneElseTheDataDirectory) {
     pb_test::TempDir root;
     const fs::path home = root.path() / "home";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "host/host.h"
@@ -27,6 +28,15 @@ std::string without_phase(const std::string& text) {
     EXPECT_NE(at, std::string::npos) << text;
     if (at == std::string::npos) return text;
     return text.substr(0, at) + text.substr(text.find('\n', at + 1));
+}
+
+// The file without its track points, which a ghost follows and a replay passes over.
+std::string without_track(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" track ") == std::string::npos) out += line + "\n";
+    return out;
 }
 
 std::unique_ptr<pb_host::Game> level(int scene) {
@@ -92,13 +102,40 @@ TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
     const pb_host::FrameResult r = host.frame();
     EXPECT_TRUE(r.scene_changed);
     ASSERT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(slurp(kept), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+    EXPECT_EQ(without_track(slurp(kept)),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
 
     for (int f = 0; f < 12; ++f) host.frame();
     host.key(pb::Key::space, false);
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(without_phase(slurp(kept)),
+    EXPECT_EQ(without_phase(without_track(slurp(kept))),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
+}
+
+// A page may be closed without finish(): what it writes on the way out is the run so far, and the
+// run goes on being recorded whole.
+TEST(HostTest, TheRunSoFarIsWrittenAndTheRecordingGoesOn) {
+    pb_test::TempDir dir;
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path());
+    const auto kept = dir.path() / "scene_03.txt";
+    for (int f = 0; f < 30; ++f) host.frame();
+    host.key(pb::Key::space, true);
+    host.frame();
+    ASSERT_TRUE(host.write_so_far());
+    EXPECT_EQ(without_track(slurp(kept)),
+              "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
+    for (int f = 0; f < 11; ++f) host.frame();
+    host.key(pb::Key::space, false);
+    host.frame();
+    ASSERT_TRUE(host.write_so_far());
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+                                          "0.700 keyup Space\n0.716666 end\n");
+    ASSERT_TRUE(host.finish());
+    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+                                          "0.700 keyup Space\n0.716666 end\n");
+    EXPECT_TRUE(host.write_so_far()) << "nothing is left to write once finished";
 }
 
 // The last run of a scene begins wherever the session was: between two physics steps, at another
@@ -151,6 +188,45 @@ TEST(HostTest, ARecordingThatCannotBeWrittenIsReportedNotLost) {
     EXPECT_FALSE(host.finish(&errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("could not write the recording"), std::string::npos) << errors[0];
+}
+
+// A recording longer than the longest script ends where it reached that length, with one line,
+// and still replays: nothing the game writes is refused when read back.
+TEST(HostTest, ARecordingThatReachesTheLongestScriptEndsThereAndStillReads) {
+    pb_test::TempDir dir;
+    const auto file = dir.path() / "long.txt";
+    pb_test::LogCapture log;
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.record_to(file);
+    for (int i = 0; i < pb_host::Script::max_lines; ++i) host.key(pb::Key::up, i % 2 == 0);
+    host.frame();
+    host.key(pb::Key::up, true);
+    ASSERT_TRUE(host.finish());
+    std::string error;
+    const auto back = pb_host::Script::parse_file(file.string(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_LT(back->events.size(), static_cast<std::size_t>(pb_host::Script::max_lines));
+    EXPECT_EQ(back->events.back().kind, pb_host::ScriptEvent::Kind::end);
+    EXPECT_EQ(log.count("The recording long.txt ends at 0.00 s: a script holds at most 500000 lines and 86400 s"), 1);
+}
+
+// However many scene runs a cause stops, it is told once.
+TEST(HostTest, RecordingsStoppedByOneCauseAreToldOnce) {
+    pb_test::TempDir dir;
+    std::ofstream(dir.path() / "replays") << "a file where the folder belongs";
+    auto game = level(3);
+    pb_host::Host host(*game, step);
+    host.keep_last_runs(dir.path() / "replays");
+    for (int load = 0; load < 4; ++load) {
+        game->engine->load_scene(3);
+        host.frame();
+    }
+    std::vector<std::string> errors;
+    EXPECT_FALSE(host.finish(&errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("could not write the recording " + (dir.path() / "replays").string() + "/scene_03.txt: ", 0), 0u)
+        << errors[0];
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -85,6 +87,15 @@ TEST(ScriptTest, TheHeaderGivesTheStartOfARecordedRun) {
     EXPECT_EQ(s->prefs, (std::map<std::string, std::int32_t>{{"Para", 120}, {"ads", 0}}));
     ASSERT_EQ(s->events.size(), 1u);
 
+    auto assisted = parse("pitchburst-script 1\nscene 22\nassist 1\n0.1 track 0.1 0 0.5 2.25\n0.5 end\n");
+    ASSERT_TRUE(assisted);
+    EXPECT_TRUE(assisted->assist);
+    ASSERT_EQ(assisted->events.size(), 2u);
+    EXPECT_EQ(assisted->events[0].kind, pb_host::ScriptEvent::Kind::track);
+    EXPECT_EQ(assisted->events[0].game_time, 0.1);
+    EXPECT_EQ(assisted->events[0].position.z, 2.25f);
+    EXPECT_FALSE(s->assist) << "a run without the line had no assist";
+
     auto old_style = parse("# no version line: the first format\n0.5 end\n");
     ASSERT_TRUE(old_style);
     EXPECT_FALSE(old_style->scene);
@@ -105,16 +116,82 @@ TEST(ScriptTest, AnotherVersionOrAMisplacedHeaderIsRefusedWithWhy) {
              Case{"0.5 end\npitchburst-script 1\n", "line 2: the pitchburst-script line must come first"},
              Case{"1 press A\nscene 3\n", "line 2: scene belongs before the first event"},
              Case{"scene -1\n", "line 1: scene needs a build index"},
-             Case{"dt 0\n", "line 1: dt needs a frame time above 0 and at most 1"},
+             Case{"dt 0\n", "line 1: dt needs a frame time from 0.0001 to 1 seconds"},
              Case{"pref Para 1.5\n", "line 1: pref needs a key and a whole 32-bit value"},
              Case{"pref Para 4294967296\n", "line 1: pref needs a key and a whole 32-bit value"},
              Case{"phase 0.02\n", "line 1: phase needs seconds within one physics step"},
              Case{"time-scale -1\n", "line 1: time-scale needs a value from 0 to 100"},
+             Case{"assist yes\n", "line 1: assist needs 0 or 1"},
+             Case{"1 track 0.5 1 2\n", "line 1: track needs a game time and a position x y z"},
+             Case{"1 track -1 0 0 0\n", "line 1: track needs a game time and a position x y z"},
+             Case{"1 track 0.5 1 2 3 4\n", "line 1: unexpected \"4\" after track ..."},
          }) {
         std::string error;
         EXPECT_FALSE(parse(c.text, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// The command line's ranges hold for the same values in a script, and what a refusal quotes is
+// escaped as the log escapes it.
+TEST(ScriptTest, ValuesOutsideTheCommandLinesRangesAndStrayBytesAreRefused) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"dt 1e-300\n", "line 1: dt needs a frame time from 0.0001 to 1 seconds"},
+        {"dt 0.00009\n", "line 1: dt needs a frame time from 0.0001 to 1 seconds"},
+        {"dt 1.5\n", "line 1: dt needs a frame time from 0.0001 to 1 seconds"},
+        {"scene 10000\n", "line 1: scene needs a build index"},
+        {"86400.5 end\n", "line 1: time 86400.5 is past 86400 seconds, the longest run"},
+        {"1e300 end\n", "line 1: time 1e300 is past 86400 seconds, the longest run"},
+        {"pitchburst-script +1\n", "line 1: bad format version \"+1\""},
+        {"pitchburst-script 01\n", "line 1: bad format version \"01\""},
+        {"pitchburst-script 1.0\n", "line 1: bad format version \"1.0\""},
+        {"pitchburst-script\n", "line 1: bad format version \"\""},
+        {"pitchburst-script 99999999999999999999\n", "line 1: bad format version \"99999999999999999999\""},
+        {std::string("1 press A\0B\n", 12), "line 1: a control character \"\\x00\" in the line"},
+        {"1 press A\x1b[2J\n", "line 1: a control character \"\\x1b\" in the line"},
+        {"1 keydown Sp\"ace\n", "line 1: unknown key \"Sp\\\"ace\""},
+        {"\xef\xbb\xbf\xef\xbb\xbf" "1 end\n", "line 1: bad time \"\xef\xbb\xbf" "1\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // At the edges of the ranges, with a byte-order mark and Windows line ends, a script still reads.
+    auto edges = parse("\xef\xbb\xbfpitchburst-script 1\r\ndt 0.0001\r\n0 press A\tB\r\n86400 end\r\n");
+    ASSERT_TRUE(edges);
+    EXPECT_EQ(edges->dt, 1e-4);
+    ASSERT_EQ(edges->events.size(), 2u);
+    EXPECT_EQ(edges->events[0].target, "A\tB");
+    EXPECT_EQ(edges->events[1].time, 86400);
+}
+
+TEST(ScriptTest, AScriptPastItsLinesOrBytesIsRefusedInOneLine) {
+    std::string lines;
+    for (int i = 1; i < pb_host::Script::max_lines; ++i) lines += "#\n";
+    std::string error;
+    EXPECT_TRUE(parse(lines + "1 end", &error)) << error << ": the last line has no newline and is still in";
+    EXPECT_FALSE(parse(lines + "\n1 end\n", &error));
+    EXPECT_EQ(error, "line 500001: more than 500000 lines; a script holds at most that many");
+
+    pb_test::TempDir dir;
+    const auto big = dir.path() / "big.txt";
+    std::ofstream(big) << "0 end\n";
+    std::filesystem::resize_file(big, pb_host::Script::max_bytes + 1);  // sparse: costs no disk
+    EXPECT_FALSE(pb_host::Script::parse_file(big.string(), &error));
+    EXPECT_EQ(error, big.string() + ": larger than 32 MiB; a script holds at most that");
+    std::string huge(pb_host::Script::max_bytes + 1, ' ');
+    EXPECT_FALSE(parse(huge, &error)) << "a stream is held to the same cap";
+    EXPECT_EQ(error, "larger than 32 MiB; a script holds at most that");
+
+    const auto odd = dir.path() / "new\nline.txt";
+    std::ofstream(odd) << "x end\n";
+    EXPECT_FALSE(pb_host::Script::parse_file(odd.string(), &error));
+    EXPECT_EQ(error, (dir.path() / "new\\nline.txt").string() + ": line 1: bad time \"x\"") << "the path is escaped too";
 }
 
 TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
@@ -127,6 +204,13 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     s->prefs = {{"Para", -3}};
     s->time_scale = 0.75f;
     s->phase = -4.5e-10;  // just past a step
+    s->assist = true;
+    pb_host::ScriptEvent point;
+    point.kind = pb_host::ScriptEvent::Kind::track;
+    point.time = 4.5;
+    point.game_time = 4.25;
+    point.position = {-1.25f, 0.5f, 40.125f};
+    s->events.insert(s->events.end() - 1, point);
     auto again = parse(s->to_text());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->scene, 12);
@@ -134,7 +218,11 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     EXPECT_EQ(again->prefs, s->prefs);
     EXPECT_EQ(again->time_scale, s->time_scale);
     EXPECT_EQ(again->phase, s->phase);
+    EXPECT_TRUE(again->assist);
     ASSERT_EQ(again->events.size(), s->events.size());
+    EXPECT_EQ(again->events[7].game_time, 4.25);
+    EXPECT_EQ(again->events[7].position.x, -1.25f);
+    EXPECT_EQ(again->events[7].position.z, 40.125f);
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         EXPECT_EQ(again->events[i].time, s->events[i].time);
         EXPECT_EQ(again->events[i].kind, s->events[i].kind);

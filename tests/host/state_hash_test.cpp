@@ -45,13 +45,14 @@ TEST_P(ShippedScript, EndsInTheStateWhoseHashIsKeptBesideIt) {
     ASSERT_TRUE(kept) << "no " << name << ".hash beside " << name
                       << ".txt: write one with \"scene N\" and the \"state-hash\" line that "
                          "pitchburst-sim --scene N --script " << name << ".txt --state-hash prints";
-    std::string line, scene, hash;
+    std::string line, scene, hash, verdict;
     while (std::getline(kept, line)) {
         std::istringstream words(line);
         std::string key, value;
         words >> key >> value;
         if (key == "scene") scene = value;
         else if (key == "state-hash") hash = value;
+        else if (key == "verdict") verdict = line.substr(line.find(' ') + 1);  // the browser build checks it too
     }
     ASSERT_FALSE(scene.empty()) << name << ".hash names no scene";
     ASSERT_EQ(hash.size(), 16u) << name << ".hash holds no state-hash";
@@ -63,6 +64,8 @@ TEST_P(ShippedScript, EndsInTheStateWhoseHashIsKeptBesideIt) {
         << name << ".txt no longer ends where it did; if the change is meant, write the new hash into " << name
         << ".hash\n"
         << out;
+    EXPECT_NE(out.find("\nverdict: " + verdict + "\n"), std::string::npos)
+        << name << ".hash keeps the verdict \"" << verdict << "\"; scripts/update_state_hashes.sh writes it\n" << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Determinism, ShippedScript, ::testing::ValuesIn(shipped_scripts()),
@@ -101,6 +104,25 @@ TEST(StateHashTest, ChangesWithEveryTransformAndSavedValueAndOnlyWithThem) {
         c.undo();
         EXPECT_EQ(pb_host::state_hash(*game), start) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A stadium is scenery: objects marked so (and their children) are seen, not played, and no run's
+// state depends on them, so placing or moving one changes no hash.
+TEST(StateHashTest, LeavesSceneryOut) {
+    auto game = pb_host::make_game({});
+    game->engine->create("Runner");
+    const std::uint64_t bare = pb_host::state_hash(*game);
+    pb::GameObject& stadium = game->engine->create("Stadium");
+    stadium.set_scenery(true);
+    EXPECT_EQ(pb_host::state_hash(*game), bare);
+    stadium.transform().set_local_position({0, 3, 190});
+    EXPECT_EQ(pb_host::state_hash(*game), bare);
+    stadium.set_scenery(false);
+    EXPECT_NE(pb_host::state_hash(*game), bare) << "the same object, played, counts";
 }
 
 }  // namespace

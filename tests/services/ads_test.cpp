@@ -500,6 +500,32 @@ TEST(ServicesAds, BannerIsVisibleUntilDestroyedAndASecondDestroyIsHarmless) {
     EXPECT_TRUE(ads.visible_banners().empty());
 }
 
+// A session of hours makes thousands of banners, one set per scene: without the history only those
+// in use stay, and they work as before.
+TEST(ServicesAds, WithoutTheHistoryOnlyTheBannersInUseAreKept) {
+    LocalAdService ads;
+    ads.set_keep_history(false);
+    ads.pump(0);
+    for (int scene = 0; scene < 2000; ++scene) {
+        auto banner = ads.create_banner(good_unit, pb::BannerSize::standard, pb::BannerPosition::top_left);
+        banner->load(request());
+        banner->show();
+        ads.pump(scene + 1.0);
+        ASSERT_EQ(ads.visible_banners().size(), 1U) << scene;
+        banner->destroy();
+        banner->show();  // a call on a banner that is gone does nothing
+        banner->load(request());
+    }
+    auto kept = ads.create_banner(other_unit, pb::BannerSize::standard, pb::BannerPosition::bottom);
+    kept->load(request());
+    kept->show();
+    ads.pump(3000);
+    ASSERT_EQ(ads.banners().size(), 1U);
+    EXPECT_EQ(ads.visible_banners().at(0).unit, other_unit);
+    EXPECT_TRUE(ads.loads().empty());
+    EXPECT_TRUE(ads.shown().empty());
+}
+
 TEST(ServicesAds, AdvertObjectsOutlivingTheServiceStayInert) {
     std::shared_ptr<pb::RewardedAd> rewarded;
     std::shared_ptr<pb::Banner> banner;

@@ -171,10 +171,10 @@ TEST(ServicesGames, RefusedScoresNeverReachTheLeaderboardScreen) {
 
 TEST(ServicesGames, TheAchievementsScreenListsRegisteredOnesFirstAndHiddenOnesOnceBegun) {
     LocalGamesService games({});
-    games.register_achievement("ach.b", "Second");
-    games.register_achievement("ach.a", "First");
-    games.register_achievement("ach.secret", "Secret", true);
-    games.register_achievement("ach.never", "Hidden, never begun", true);
+    games.register_achievement("ach.b", "Second", "");
+    games.register_achievement("ach.a", "First", "");
+    games.register_achievement("ach.secret", "Secret", "", true);
+    games.register_achievement("ach.never", "Hidden, never begun", "", true);
     pb::GamesClient* client = signed_in_client(games);
     client->report_progress("ach.a", 40, nullptr);
     client->report_progress("ach.secret", 180, nullptr);

@@ -41,13 +41,14 @@ TempDir::~TempDir() {
 TestWorld::TestWorld(bool with_game) {
     if (with_game) pb_game::register_all(registry);
     engine = std::make_unique<pb_engine::Engine>(registry, prefs);
+    engine->set_reachability_source(&network);
     engine->set_scene_dir(PB_SOURCE_ASSETS "/scenes");
 }
 
 void TestWorld::load_json(const std::string& json_text) {
     pb_engine::SceneLoader loader(*engine, PB_SOURCE_ASSETS "/scenes");
     std::string error;
-    auto scene = loader.load_json(nlohmann::json::parse(json_text), "test.json", &error);
+    auto scene = loader.load_text(json_text, "test.json", &error);
     ASSERT_TRUE(scene) << error;
     engine->adopt_scene(std::move(scene->objects), scene->name, -1);
 }

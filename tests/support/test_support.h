@@ -11,6 +11,8 @@
 #include "engine/memory_prefs.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/url_opener.h"
+#include "services/interface_reachability.h"
 
 namespace pb_test {
 
@@ -40,9 +42,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Keeps the addresses it is handed, in place of a browser.
+struct RecordingUrlOpener final : pb::UrlOpener {
+    std::vector<std::string> opened;
+    void open(const std::string& url) override { opened.push_back(url); }
+};
+
+// An engine that reads the machine's network as the game does and opens no address.
 struct TestWorld {
     pb::Registry registry;
     pb_engine::MemoryPrefStore prefs;
+    pb_services::InterfaceReachability network;
     std::unique_ptr<pb_engine::Engine> engine;
 
     // with_game: register every game behaviour.

@@ -8,10 +8,17 @@
 
 namespace {
 
+struct Superseded {
+    pb::BannerPosition position;
+    std::shared_ptr<pb::Banner> banner;
+};
+
 // Banners pushed out of their holder by a newer one. The game never destroys them, and the service
-// would take a released banner off the screen, so they are kept for the process.
-std::vector<std::shared_ptr<pb::Banner>>& superseded() {
-    thread_local std::vector<std::shared_ptr<pb::Banner>> banners;
+// would take a released banner off the screen, so they stay up. One per place is kept: the banners
+// at a place are alike and cover each other, so an older one adds nothing to the screen, while
+// keeping every one would grow without end over a long session (one per menu visited).
+std::vector<Superseded>& superseded() {
+    thread_local std::vector<Superseded> banners;
     return banners;
 }
 
@@ -19,7 +26,11 @@ void create_into(std::shared_ptr<pb::Banner>& holder, pb::World& world, pb::Bann
     if (pb_game::ad_free(world)) return;
     auto banner = pb_game::create_banner(world, pb_settings::banner_unit, position);
     if (!banner) return;
-    if (holder) superseded().push_back(std::move(holder));
+    if (holder) {
+        auto& kept = superseded();
+        std::erase_if(kept, [position](const Superseded& s) { return s.position == position; });
+        kept.push_back({position, std::move(holder)});
+    }
     holder = std::move(banner);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/ads/ad_support.h"
+#include "game/failure/run_end.h"
+#include "game/run/assist.h"
 #include "game/saved/coins.h"
 #include "game/saved/keys.h"
 #include "game/settings.h"
@@ -44,7 +46,8 @@ void can_sistemi::on_collision_begin(pb::GameObject& other) {
 }
 
 void can_sistemi::carpma() {
-    suanki_can -= hasar_;
+    suanki_can -= destek::acik() ? hasar_ * destek::hasar_payi : hasar_;
+    ++carpmalar_;
     if (düdük) düdük->play_one_shot(temas);
     show_health(can_bari, suanki_can, can);
     // Every hit at or below 0 schedules its own end; the first one stops time.
@@ -57,6 +60,7 @@ void can_sistemi::can_bitme() {
     if (düdük) düdük->play();
     show(play, false);
     show(pause, false);
+    tell_run_end(yanma, run_end::out_of_health, {std::to_string(carpmalar_)});
     show(yanma, true);
     world().set_time_scale(0);
 }

@@ -41,6 +41,9 @@ public:
     void on_update() override;
     void on_collision_begin(pb::GameObject& other) override;
 
+    // The hits that cost health in this run.
+    [[nodiscard]] int hits() const { return carpmalar_; }
+
 protected:
     can_sistemi(float hasar, float devam_can) : hasar_(hasar), devam_can_(devam_can) {}
 
@@ -67,6 +70,7 @@ private:
 
     float hasar_;
     float devam_can_;
+    int carpmalar_ = 0;
 };
 
 // Shows health over full health on the bar, empty below 0.

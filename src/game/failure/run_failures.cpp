@@ -5,6 +5,7 @@
 
 #include "game/ads/ad_support.h"
 #include "game/ads/banners.h"
+#include "game/failure/run_end.h"
 #include "game/settings.h"
 #include "platform/world.h"
 
@@ -48,6 +49,7 @@ void bitme::reklam() { pb_game::show_interstitial(gecis); }
 
 void bitme::yanma() {
     world().set_time_scale(0);
+    pb_game::tell_run_end(antrenman_basarisiz, pb_game::run_end::fell);
     show(antrenman_basarisiz, true);
     if (düdük) düdük->play();
 }
@@ -75,6 +77,7 @@ void zamanlayici::on_update() {
     if (zaman <= 0) {
         world().set_time_scale(0);
         enable(zaman_bitis, true);
+        pb_game::tell_run_end(antrenman_basarisiz, pb_game::run_end::timed_out);
         show(antrenman_basarisiz, true);
         zaman = verilen;
     }
@@ -110,6 +113,7 @@ void kalec::on_collision_begin(pb::GameObject& other) {
 void kalec::invoke() {
     if (carpı) carpı->set_enabled(false);
     world().set_time_scale(0);
+    pb_game::tell_run_end(antrenman_basarisiz, pb_game::run_end::saved);
     show(antrenman_basarisiz, true);
     show(düdük, false);
     pb_game::destroy_game_banner();

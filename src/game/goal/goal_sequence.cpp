@@ -4,6 +4,7 @@
 #include "game/ads/banners.h"
 #include "game/hazards/kaleci.h"
 #include "game/online/games.h"
+#include "game/run/assist.h"
 #include "game/saved/coins.h"
 #include "game/saved/keys.h"
 #include "platform/log.h"
@@ -93,7 +94,8 @@ void goal_handler::run(goal_step step) {
             destroy_game_banner();
             break;
         case goal_step::report_score:
-            if (signed_in()) {
+            // A run with the assist is not measured against the others.
+            if (signed_in() && !destek::acik()) {
                 oyun_servisi::platform->report_score(rules_.score, leaderboardID, ignore_result());
                 pb::debug_log("skor=10");
             }

@@ -1,4 +1,5 @@
 #include "game/progress/menus.h"
+#include "game/progress/select_records.h"
 #include "game/progress/select_screens.h"
 #include "game/progress/settings_panel.h"
 #include "game/progress/tutorial_hints.h"
@@ -11,6 +12,9 @@ void register_progress(pb::Registry& registry) {
     register_select_screens(registry);
     egitim_ipucu::register_type(registry);
     ayarlar::register_type(registry);
+    secim_rekorlari::register_type(registry);
+    kilit_notu::register_type(registry);
+    kilit_ipucu::register_type(registry);
 }
 
 void reset_progress_statics() {

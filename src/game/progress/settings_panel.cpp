@@ -1,6 +1,7 @@
 #include "game/progress/settings_panel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/world.h"
 
@@ -23,12 +24,15 @@ void ayarlar::show_labels() {
     put(efekt_ses, std::to_string(v.effects_volume) + "%");
     put(muzik, v.music ? acik_yazi : kapali_yazi);
     put(tam_ekran, v.fullscreen ? acik_yazi : kapali_yazi);
+    put(hayalet, v.ghost ? acik_yazi : kapali_yazi);
+    put(destek_modu, v.assist ? acik_yazi : kapali_yazi);
     const std::string code = s.language();
     std::string name = code;
     for (const pb::Language& l : s.languages())
         if (l.code == code) name = l.name;
     put(dil, name);
-    pb::Text* const keys[] = {tus_sol, tus_sag, tus_zipla, tus_sut, tus_durdur};
+    pb::Text* const keys[] = {tus_sol, tus_sag, tus_zipla, tus_sut, tus_durdur, tus_yukari, tus_asagi};
+    static_assert(std::size(keys) == pb::binding_count);
     for (std::size_t i = 0; i < pb::binding_count; ++i) {
         const bool waiting = s.capturing() && static_cast<std::size_t>(*s.capturing()) == i;
         put(keys[i], waiting ? bekle_yazi : std::string(pb::key_name(v.keys[i])));
@@ -97,6 +101,19 @@ void ayarlar::sag_tusu() { world().settings().capture_key(pb::Binding::steer_rig
 void ayarlar::zipla_tusu() { world().settings().capture_key(pb::Binding::jump), show_labels(); }
 void ayarlar::sut_tusu() { world().settings().capture_key(pb::Binding::shoot), show_labels(); }
 void ayarlar::durdur_tusu() { world().settings().capture_key(pb::Binding::pause), show_labels(); }
+void ayarlar::yukari_tusu() { world().settings().capture_key(pb::Binding::move_up), show_labels(); }
+void ayarlar::asagi_tusu() { world().settings().capture_key(pb::Binding::move_down), show_labels(); }
+
+void ayarlar::toggle(bool pb::SettingsValues::*field) {
+    pb::SettingsValues v = world().settings().values();
+    v.*field = !(v.*field);
+    world().settings().change(v);
+    show_labels();
+}
+
+// Both take effect from the next level on: a level keeps what it started with.
+void ayarlar::hayalet_degistir() { toggle(&pb::SettingsValues::ghost); }
+void ayarlar::destek_degistir() { toggle(&pb::SettingsValues::assist); }
 
 void ayarlar::varsayilan() {
     world().settings().restore_defaults();
@@ -117,6 +134,10 @@ void ayarlar::register_type(pb::Registry& registry) {
         .field("tus_zipla", &ayarlar::tus_zipla)
         .field("tus_sut", &ayarlar::tus_sut)
         .field("tus_durdur", &ayarlar::tus_durdur)
+        .field("tus_yukari", &ayarlar::tus_yukari)
+        .field("tus_asagi", &ayarlar::tus_asagi)
+        .field("hayalet", &ayarlar::hayalet)
+        .field("destek_modu", &ayarlar::destek_modu)
         .field("acik_yazi", &ayarlar::acik_yazi)
         .field("kapali_yazi", &ayarlar::kapali_yazi)
         .field("bekle_yazi", &ayarlar::bekle_yazi)
@@ -135,5 +156,9 @@ void ayarlar::register_type(pb::Registry& registry) {
         .action("zipla_tusu", &ayarlar::zipla_tusu)
         .action("sut_tusu", &ayarlar::sut_tusu)
         .action("durdur_tusu", &ayarlar::durdur_tusu)
-        .action("varsayilan", &ayarlar::varsayilan);
+        .action("yukari_tusu", &ayarlar::yukari_tusu)
+        .action("asagi_tusu", &ayarlar::asagi_tusu)
+        .action("varsayilan", &ayarlar::varsayilan)
+        .action("hayalet_degistir", &ayarlar::hayalet_degistir)
+        .action("destek_degistir", &ayarlar::destek_degistir);
 }

@@ -24,6 +24,10 @@ public:
     pb::Text* tus_zipla = nullptr;
     pb::Text* tus_sut = nullptr;
     pb::Text* tus_durdur = nullptr;
+    pb::Text* tus_yukari = nullptr;
+    pb::Text* tus_asagi = nullptr;
+    pb::Text* hayalet = nullptr;      // the best run's ghost beside the player
+    pb::Text* destek_modu = nullptr;  // the assist: slower, hits at half cost
     std::string acik_yazi = "Açık";
     std::string kapali_yazi = "Kapalı";
     std::string bekle_yazi = "Bir tuşa bas";
@@ -45,12 +49,17 @@ public:
     void zipla_tusu();
     void sut_tusu();
     void durdur_tusu();
+    void yukari_tusu();
+    void asagi_tusu();
     void varsayilan();
+    void hayalet_degistir();
+    void destek_degistir();
 
     static void register_type(pb::Registry& registry);
 
 private:
     void volume(int pb::SettingsValues::*field, int step);
+    void toggle(bool pb::SettingsValues::*field);
     void show_labels();
     bool locked_ = false;
 };

@@ -1,4 +1,5 @@
 #include "game/registers.h"
+#include "game/run/assist.h"
 #include "game/run/balls.h"
 #include "game/run/cameras.h"
 #include "game/run/hareket_kure.h"
@@ -12,9 +13,10 @@ void register_run(pb::Registry& registry) {
     gol_vurusu::register_type(registry);
     top::register_type(registry);
     register_launchers(registry);
+    destek::register_type(registry);
 }
 
-// The balls keep no class-level state.
-void reset_run_statics() {}
+// The balls keep no class-level state; the assist keeps the level's choice.
+void reset_run_statics() { destek::sifirla(); }
 
 }  // namespace pb_game

@@ -1,4 +1,5 @@
 #include "game/registers.h"
+#include "game/shop/price_words.h"
 #include "game/shop/shop.h"
 
 namespace pb_game {
@@ -8,6 +9,7 @@ void register_shop(pb::Registry& registry) {
     top_secimi::register_type(registry);
     paratopscript::register_type(registry);
     parasatinalma::register_type(registry);
+    fiyat_yazisi::register_type(registry);
 }
 
 void reset_shop_statics() {}

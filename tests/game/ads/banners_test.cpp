@@ -1,6 +1,8 @@
 // Banners, their holders and destroyers, the remove-adverts control, reklam_gecis and the ad-free rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -183,6 +185,24 @@ TEST(BannerTest, StartingTheGameBannerTwiceKeepsOnlyTheSecondInItsHolder) {
     const auto banners = a.ads().banners();
     EXPECT_FALSE(banners[0].destroyed);
     EXPECT_TRUE(banners[1].destroyed);
+}
+
+// A long session starts the menus' banners hundreds of times: the screen shows what it showed after
+// the second start, and the banners kept stay as few.
+TEST(BannerTest, StartingABannerAgainAndAgainKeepsOneSupersededBannerAPlace) {
+    AdWorld a;
+    for (int start = 0; start < 50; ++start) {
+        a.scene(component("Menu", "reklam_oyoun") + "," + component("Bottom", "reklam_amatör"));
+        a.run(40);
+        const std::size_t shown = a.ads().visible_banners().size();
+        ASSERT_EQ(shown, start == 0 ? 2u : 4u) << "start " << start << ": its own and one superseded at each place";
+    }
+    pb_game::destroy_game_banner();
+    const auto visible = a.ads().visible_banners();
+    ASSERT_EQ(visible.size(), 3u) << "the holder's goes; a superseded one still covers its place";
+    EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
+                            [](const auto& b) { return b.position == pb::BannerPosition::top_left; }),
+              1);
 }
 
 TEST(BannerTest, EachDestroyerRemovesOnlyItsHolderBannerAndASecondDestroyIsHarmless) {

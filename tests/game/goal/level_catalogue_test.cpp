@@ -64,6 +64,11 @@ pb_host::Script shifted(pb_host::Script script, double by) {
 
 void expect_completed(const Row& row, const pb_host::LevelRun& run) {
     EXPECT_TRUE(run.completed) << run.outcome;
+    // The results panel tells the run as the countdown and the health bar left it.
+    EXPECT_TRUE(run.results_shown);
+    EXPECT_NEAR(run.results_seconds, run.countdown_given - run.countdown_left, 1e-4);
+    EXPECT_FLOAT_EQ(run.results_health, run.health_left);
+    EXPECT_EQ(run.results_coins, row.reward);
     EXPECT_EQ(run.coins_paid, row.reward);
     ASSERT_GE(run.goal_at, 0) << "no goal: " << run.outcome;
     ASSERT_GE(run.paid_at, 0) << "no reward: " << run.outcome;
@@ -94,7 +99,10 @@ TEST(LevelCatalogueTest, TheTableFollowsTheOrderOfPlay) {
 TEST(LevelCatalogueTest, EverySolutionCompletesItsLevel) {
     for (const Row& row : rows) {
         SCOPED_TRACE("scene " + std::to_string(row.build_index));
-        expect_completed(row, pb_host::play_level(*pb_game::level_at(row.build_index), solution(row.build_index)));
+        const auto run = pb_host::play_level(*pb_game::level_at(row.build_index), solution(row.build_index));
+        expect_completed(row, run);
+        // The thresholds are the solution's own, rounded up: it earns every star.
+        EXPECT_EQ(run.stars, 3);
     }
 }
 

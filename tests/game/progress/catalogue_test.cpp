@@ -59,6 +59,8 @@ std::vector<Way> ways() {
         {35, {}, "top_dukkani_bt", 46, 0},
         {3, {"show tekrar_oyna_bt"}, "tekrar_oyna_bt", 3, 1},   // antrenman_tamam.tekrar_oyna
         {3, {"show antrenman_basarisiz"}, "antrenman_tekrar_bt", 3, 1},
+        {3, {"show yanma"}, "yanma_tekrar_bt", 3, 1},
+        {3, {"show SonucPaneli", "show rekorla_yaris_bt"}, "rekorla_yaris_bt", 3, 1},
     };
     // Every level select enters its six levels; every level can be played again from its replay and
     // retry buttons and left for its own select screen through the pause panel and the failure panel.
@@ -79,6 +81,11 @@ std::vector<Way> ways() {
             w.push_back({level, {"click PauseButton"}, "TurnMenuButton", l.select, 0});
             w.push_back({level, {"show antrenman_basarisiz"}, "antrenman_menu_bt", l.select, 0});
             w.push_back({level, {"show tekrar_oyna_bt"}, "tamam_menu_bt", l.select, 0});
+            // The results panel leads on: the next level of the league, the next season's first, or
+            // the ceremony after the league's last (which the completion itself opens first).
+            const int next = k < 5 ? level + 1 : level == 27 ? 29 : level == 34 ? 36 : level == 8 ? 9 : level == 16 ? 17 : 47;
+            w.push_back({level, {"show SonucPaneli", "show sonraki_bolum_bt"}, "sonraki_bolum_bt", next, 1});
+            w.push_back({level, {"show yanma"}, "yanma_tekrar_bt", level, 1});
         }
     }
     return w;

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/network.h"
 #include "game/goal/goal_sequence.h"
 #include "game/online/games.h"
 #include "game/progress/menus.h"
 #include "game/progress/select_screens.h"
 #include "game/progress/menu_support.h"
+#include "services/interface_reachability.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ std::string sim_output(const std::string& args) {
 TEST(InternetTest, TheRunnerShowsTheNoticeOfflineAndOtherwiseAsTheMachineIsConnected) {
     EXPECT_NE(sim_output("--scene 0 --offline --duration 0.1 --quiet").find("object internet_panel active=1 "),
               std::string::npos);
-    const bool connected = pb_engine::reachability_of(pb_engine::read_interfaces()) != pb::Reachability::not_reachable;
+    const bool connected = pb_services::reachability_of(pb_services::read_interfaces()) != pb::Reachability::not_reachable;
     const std::string expected = std::string("object internet_panel active=") + (connected ? "0 " : "1 ");
     EXPECT_NE(sim_output("--scene 0 --duration 0.1 --quiet").find(expected), std::string::npos) << expected;
 }
@@ -249,13 +249,13 @@ TEST(OpenShopTest, TheShopPanelOpensAndClosesAndLeadsToTheBallShop) {
 
 TEST(UrlProTest, TheWebLinkOpensItsAddressThroughThePlatform) {
     MenuWorld m;
-    std::vector<std::string> opened;
-    m.w.engine->set_url_opener([&](const std::string& url) { opened.push_back(url); });
+    pb_test::RecordingUrlOpener opener;
+    m.w.engine->set_url_opener(&opener);
     m.open(0);
     ASSERT_TRUE(m.click("web_bt"));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], m.w.obj("AnaMenu").behaviour<url_pro>()->url);
-    EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], m.w.obj("AnaMenu").behaviour<url_pro>()->url);
+    EXPECT_EQ(opener.opened[0].rfind("https://", 0), 0u);
 }
 
 TEST(MenuTest, QuitAsksThePlatformAndTheTrainingQuitReturnsToTheMainMenuWithoutTheBanner) {

@@ -49,7 +49,7 @@ TEST(BallListsTest, AnyListThatDiffersInLengthOrderOrPriceIsNamed) {
         pb_test::TestWorld w;
         pb_engine::SceneLoader loader(*w.engine, PB_SOURCE_ASSETS "/scenes");
         std::string error;
-        const auto scene = loader.load_json(nlohmann::json::parse(R"({"objects": [)" + c.object + "]}"), "t.json", &error);
+        const auto scene = loader.load_text(R"({"objects": [)" + c.object + "]}", "t.json", &error);
         ASSERT_TRUE(scene) << error;
         EXPECT_EQ(pb_game::check_ball_lists(scene->objects, c.with_catalogue ? &catalogue : nullptr), c.problem)
             << c.object;

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/reachability.h"
 
-namespace pb_engine {
+namespace pb_services {
 
 struct InterfaceState {
     bool up = false;
@@ -20,4 +20,10 @@ struct InterfaceState {
 // The machine's interfaces as they are now (one entry per interface address).
 [[nodiscard]] std::vector<InterfaceState> read_interfaces();
 
-}  // namespace pb_engine
+// Reads the interfaces every time it is asked.
+class InterfaceReachability final : public pb::ReachabilitySource {
+public:
+    [[nodiscard]] pb::Reachability current() override { return reachability_of(read_interfaces()); }
+};
+
+}  // namespace pb_services
