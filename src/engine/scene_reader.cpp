@@ -38,9 +38,18 @@ const char* type_name_of(const json& j) {
 std::string described(const json& j) {
     if (!j.is_array()) return type_name_of(j);
     if (j.empty()) return "an empty array";
+    const auto all = [&](bool (json::*is)() const noexcept) {
+        for (const json& e : j)
+            if (!(e.*is)()) return false;
+        return true;
+    };
+    const std::string count = "an array of " + std::to_string(j.size());
+    if (all(&json::is_number)) return count + (j.size() == 1 ? " number" : " numbers");
+    // Colours and names are strings: a list of them is wrong by its length, not its items.
+    if (all(&json::is_string)) return count + (j.size() == 1 ? " string" : " strings");
     for (std::size_t i = 0; i < j.size(); ++i)
         if (!j[i].is_number()) return "an array whose [" + std::to_string(i) + "] is " + type_name_of(j[i]);
-    return "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " number" : " numbers");
+    return count;
 }
 
 std::optional<std::string> string_member(const json& object, const char* key) {

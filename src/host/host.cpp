@@ -99,31 +99,33 @@ std::filesystem::path Host::best_run_file(int build_index, bool assisted) const 
 
 double Host::scene_time() const { return game_.engine->game_time() - scene_started_at_; }
 
+// A recording is a script: past the longest one the game reads it would not play back. The header's
+// lines, the end and a line to spare count too. The first event with no room ends the recording.
+bool Host::room_for(Recording& r, double time) const {
+    if (r.full) return false;
+    const std::size_t lines = r.script.events.size() + r.script.prefs.size() + 8;
+    if (lines < static_cast<std::size_t>(pb_host::Script::max_lines) && time <= pb_host::Script::max_time) return true;
+    r.full = true;
+    pb_host::ScriptEvent end;
+    end.kind = pb_host::ScriptEvent::Kind::end;
+    end.time = std::min(time, pb_host::Script::max_time);
+    r.script.events.push_back(end);
+    pb::debug_log("The recording " + r.file.filename().string() + " ends at " + pb_base::format_fixed(end.time, 2) +
+                  " s: a script holds at most " + std::to_string(pb_host::Script::max_lines) + " lines and " +
+                  pb_base::format_fixed(pb_host::Script::max_time, 0) + " s");
+    return false;
+}
+
 void Host::note(pb_host::ScriptEvent event) {
     for (Recording* r : {whole_ ? &*whole_ : nullptr, scene_run_ ? &*scene_run_ : nullptr}) {
-        if (!r || r->full) continue;
+        if (!r) continue;
         event.time = pb_host::recorded_time(static_cast<double>(frames_ - r->first_frame) * dt_);
-        // A recording is a script: past the longest one the game reads it would not play back.
-        // The header's lines, the end and a line to spare count too.
-        const std::size_t lines = r->script.events.size() + r->script.prefs.size() + 8;
-        const bool too_late = event.time > pb_host::Script::max_time;
-        if (lines >= static_cast<std::size_t>(pb_host::Script::max_lines) || too_late) {
-            r->full = true;
-            pb_host::ScriptEvent end;
-            end.kind = pb_host::ScriptEvent::Kind::end;
-            end.time = std::min(event.time, pb_host::Script::max_time);
-            r->script.events.push_back(end);
-            pb::debug_log("The recording " + r->file.filename().string() + " ends at " +
-                          pb_base::format_fixed(end.time, 2) + " s: a script holds at most " +
-                          std::to_string(pb_host::Script::max_lines) + " lines and " +
-                          pb_base::format_fixed(pb_host::Script::max_time, 0) + " s");
-            continue;
-        }
-        r->script.events.push_back(event);
+        if (room_for(*r, event.time)) r->script.events.push_back(event);
     }
 }
 
 void Host::note_track(Recording& r) {
+    if (r.full) return;
     const double g = game_.engine->game_time() - r.first_game_time;
     if (g + 1e-9 < r.next_sample) return;
     while (r.next_sample <= g + 1e-9) r.next_sample += Ghost::sample_period;
@@ -135,7 +137,7 @@ void Host::note_track(Recording& r) {
     e.time = pb_host::recorded_time(static_cast<double>(frames_ - r.first_frame) * dt_);
     e.game_time = std::floor(g * 1000 + 0.5) / 1000;
     e.position = player->transform().position();
-    r.script.events.push_back(e);
+    if (room_for(r, e.time)) r.script.events.push_back(e);
 }
 
 // Only levels have best runs; a ghost of the mode the level will take from the settings.
@@ -166,7 +168,7 @@ FrameResult Host::frame() {
     if (watch_asked_ && !watch_) begin_watch();
     if (watch_) {
         if (!watch_->apply(*game_.engine, static_cast<double>(frames_ - watch_first_frame_) * dt_)) end_watch(false);
-    } else if (script_ && !script_->apply(*this, run_time())) {
+    } else if (script_ && !script_->apply(*this, static_cast<double>(frames_ - script_first_frame_) * dt_)) {
         script_.reset();
         result.script_ended = true;
         return result;

@@ -116,6 +116,7 @@ private:
     [[nodiscard]] Recording start_recording(std::filesystem::path file) const;
     void note(pb_host::ScriptEvent event);
     void note_track(Recording& r);
+    bool room_for(Recording& r, double time) const;
     // Written from the copy, ended at frames_done. False, with the reason, the first time a cause
     // stops a recording; later ones of the same cause are not told again.
     [[nodiscard]] bool write(Recording r, std::uint64_t frames_done, std::string* error);

@@ -128,7 +128,7 @@ TEST_F(LoaderTest, BrokenScenesAreRefusedWithTheFileAndThePath) {
         {R"({"objects": [{"name": "A", "light": {"towards_sun": [0, 0, 0]}}]})",
          R"(22_level.json: objects[0].light: "towards_sun" must not be zero)"},
         {R"({"objects": [{"name": "A", "light": {"team": ["#ffffff"]}}]})",
-         R"(22_level.json: objects[0].light: "team" expects two colours, found an array)"},
+         R"(22_level.json: objects[0].light: "team" expects two colours, found an array of 1 string)"},
         {R"({"objects": [{"name": "A", "light": {"fog": -1}}]})", R"(22_level.json: objects[0].light: "fog" must not be below 0)"},
         {R"({"objects": [{"name": "A", "camera": {"sight": 3}}]})",
          R"(22_level.json: objects[0].camera: "sight" expects an object name, found a number)"},

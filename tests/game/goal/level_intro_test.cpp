@@ -42,7 +42,9 @@ TEST(LevelIntro, ALevelsNameShowsForTwoSecondsAsItStarts) {
     std::string error;
     ASSERT_TRUE(game->engine->load_now(19, &error)) << error;  // the tutorial's course
     game->engine->frame(1.0f / 60);
-    if (pb::GameObject* card = game->engine->find_any("BolumKarti", true)) EXPECT_FALSE(card->active_self());
+    if (pb::GameObject* card = game->engine->find_any("BolumKarti", true)) {
+        EXPECT_FALSE(card->active_self());
+    }
 }
 
 }  // namespace
