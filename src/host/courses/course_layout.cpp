@@ -262,7 +262,7 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
         json runner = prefab_use(plan.professional() ? "runner_pro" : "runner", "RunnerSet", {0, 0, 0});
         objects.push_back(runner);  // the shot ball's place is written once the goal is placed
     }
-    objects.push_back(render_box("StartPad", {0, -0.5, (start_pad_end - 1) / 2}, {8, 1, start_pad_end + 1}, look->grass));
+    objects.push_back(grass_box("StartPad", {0, -0.5, (start_pad_end - 1) / 2}, {8, 1, start_pad_end + 1}, look->grass));
     std::vector<FloorSpan> floors{{-half_width, half_width, -1, start_pad_end, 0}};
 
     double z = start_pad_end;
@@ -393,6 +393,8 @@ Course lay_out(const LevelPlan& plan, const Tuning& tuning, const SectionCatalog
     objects[0]["overrides"] = {{"ShotBall", {{"position", vec3({k.ball_x, ball_floor + 0.35, c.ball_z})}}},
                                {"FollowCamera", {{"camera", {{"background", look->sky}}}}}};
     objects.push_back(goal_area(plan, k, *look, c.goal_z));
+    // Scenery round the goal (its sky, light and stands): drawn only, so no run depends on it.
+    objects.push_back({{"name", "Stadium"}, {"prefab", "stadium_" + look_name}, {"position", vec3({0, 0, c.goal_z})}});
 
     // The league's look: flags and stands along the course.
     const int rows = static_cast<int>(floor_to / 30) + 1;

@@ -146,6 +146,12 @@ std::unique_ptr<CourseScene> CourseScene::from_file(const std::filesystem::path&
 std::unique_ptr<CourseScene> CourseScene::from_loaded(std::unique_ptr<pb_engine::LoadedScene> scene,
                                                       std::string* error) {
     std::unique_ptr<CourseScene> course(new CourseScene());
+    // Scenery (a stadium) is only drawn: a run has nothing to step in it, and each run's copy is
+    // the cheaper without it.
+    for (const auto& o : scene->objects)
+        if (const pb::Transform* parent = o->transform().parent(); o->scenery() && parent && !parent->object().scenery())
+            o->transform().set_parent(nullptr);
+    std::erase_if(scene->objects, [](const std::unique_ptr<pb::GameObject>& o) { return o->scenery(); });
     course->pattern_ = pb_engine::ScenePattern::from(std::move(scene), error);
     if (!course->pattern_) return nullptr;
     // The facts come from a copy as it stands before its first frame.

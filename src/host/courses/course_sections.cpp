@@ -70,7 +70,7 @@ public:
 
     void add(json object) { s_.objects.push_back(std::move(object)); }
     void floor(const std::string& suffix, double x, double z_from, double z_to, double width) {
-        add(render_box(part(suffix), {x, -0.5, z((z_from + z_to) / 2)}, {width, 1, z_to - z_from}, look().grass));
+        add(grass_box(part(suffix), {x, -0.5, z((z_from + z_to) / 2)}, {width, 1, z_to - z_from}, look().grass));
         s_.floors.push_back({x - width / 2, x + width / 2, z(z_from), z(z_to), 0});
     }
     struct PrefabFloor {
@@ -218,8 +218,9 @@ void stepping_posts(Builder& b) {
     const double post = b.param("post");
     const double roll = 2.0;  // from landing to the next take-off
     const double pitch = flight_distance(b.q_.speed) + roll;
-    b.floor("Before", 0, 0, 3, 2 * half_width);
+    // The first take-off has as much floor beyond it as each post has: a late start moves it on.
     double centre = 1.5;
+    b.floor("Before", 0, 0, centre + post / 2, 2 * half_width);
     double x = b.other_side() / 2;
     for (int i = 0; i <= posts; ++i) {
         const double next = centre + pitch;

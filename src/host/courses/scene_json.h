@@ -47,6 +47,14 @@ namespace pb_courses {
     return {{"name", name}, {"position", vec3(position)}, {"render", render}};
 }
 
+// A stretch of the pitch, drawn as grass.
+[[nodiscard]] inline nlohmann::json grass_box(const std::string& name, std::array<double, 3> position,
+                                             std::array<double, 3> size, const std::string& color) {
+    nlohmann::json box = render_box(name, position, size, color);
+    box["render"]["material"] = "grass";
+    return box;
+}
+
 // A surface that ends the run (1.5 s after the runner touches it), wired to the level's panels.
 [[nodiscard]] inline nlohmann::json failure_surface(const std::string& name, std::array<double, 3> position,
                                                    std::array<double, 3> size, const std::string& color) {
