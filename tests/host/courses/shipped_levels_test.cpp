@@ -71,7 +71,10 @@ TEST_P(ShippedLevel, ItsSolutionLeavesTheLevelsWindowAndSurvivesTheDraws) {
     const LevelMeasure& m = f.measure;
     ASSERT_TRUE(m.solution.completed()) << run_end_name(m.solution.end);
     EXPECT_GE(m.tightest, std::max(2, s.plan->window)) << m.tightest_event;
-    EXPECT_LE(m.tightest, s.plan->window + 2) << "the window narrows along the levels";
+    // The first level has no long jump to narrow it: it may leave more than its window.
+    if (!s.plan->intro) {
+        EXPECT_LE(m.tightest, s.plan->window + 2) << "the window narrows along the levels";
+    }
     EXPECT_GE(m.together, 2);
     EXPECT_EQ(m.draws_completed, m.draws);
     EXPECT_EQ(m.draws, 20);
