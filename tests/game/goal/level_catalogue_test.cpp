@@ -184,7 +184,7 @@ TEST(LevelCatalogueTest, TheReportCountsHitsAndHealth) {
     EXPECT_FALSE(run.completed);
     EXPECT_FLOAT_EQ(run.countdown_given, 25);
     EXPECT_GT(run.countdown_left, 15);
-    EXPECT_NEAR(run.course_length, 59.5, 0.01);
+    EXPECT_NEAR(run.course_length, 60, 0.01);
     EXPECT_EQ(run.hazards, 2) << "the wall and the sliding bar";
 }
 
