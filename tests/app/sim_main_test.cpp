@@ -198,23 +198,23 @@ TEST(SimCommandLine, TheSummaryTellsWhatThePanelsAroundARunTold) {
     pb_test::TempDir dir;
     const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
     const std::string data = (dir.path() / "data").string();
-    // Amateur level 1 is written by hand: its figures are its own. Level 6's come from the course
-    // generator, so only what the game fixes is matched there.
+    // Amateur level 1's figures are matched to the hundredth, as a check of the results line; level
+    // 6's only where the game fixes them.
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> lines;  // patterns of the results, failure, records and ghost lines, in order
     } runs[] = {
         {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
-         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 new best: time stars health)",
-          R"(records: time 10\.37 s stars 3 health 100\.0)"}},
+         {R"(results: scene 3 "First Touch" time 12\.68 s health 100\.0 coins 5 stars 3 new best: time stars health)",
+          R"(records: time 12\.68 s stars 3 health 100\.0)"}},
         // The same run again betters nothing, and races the first as its ghost, level at every mark.
         {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--data-dir", data},
-         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3)",
-          R"(records: time 10\.37 s stars 3 health 100\.0)",
-          R"(ghost: a run of 13\.[0-9]+ s in 1[0-9][0-9] track points; ([0-9]) of \1 marks passed( \+0\.0[0-2][0-9])+)"}},
+         {R"(results: scene 3 "First Touch" time 12\.68 s health 100\.0 coins 5 stars 3)",
+          R"(records: time 12\.68 s stars 3 health 100\.0)",
+          R"(ghost: a run of 15\.[0-9]+ s in 1[0-9][0-9] track points; ([0-9]) of \1 marks passed( \+0\.0[0-2][0-9])+)"}},
         {{"--scene", "3", "--script", scripts + "level03_complete.txt", "--assist"},
-         {R"(results: scene 3 "First Touch" time 10\.37 s health 100\.0 coins 5 stars 3 assisted new best: time stars health)",
-          R"(records: assisted: time 10\.37 s stars 3 health 100\.0)"}},
+         {R"(results: scene 3 "First Touch" time 12\.68 s health 100\.0 coins 5 stars 3 assisted new best: time stars health)",
+          R"(records: assisted: time 12\.68 s stars 3 health 100\.0)"}},
         {{"--scene", "3", "--script", scripts + "level03_saved.txt"}, {R"(failure: "Saved by the keeper")"}},
         {{"--scene", "3", "--script", scripts + "level03_fall.txt"}, {R"(failure: "Fell off the course")"}},
         {{"--scene", "3", "--script", scripts + "level03_timeout.txt"}, {R"(failure: "Time's up")"}},

@@ -202,7 +202,7 @@ TEST(BestRuns, ANewBestIsKeptAtItsCompletionAndReplaysToTheSameEnd) {
     // The same run again is no better: the best run stays the one kept.
     const std::string kept = slurp(best);
     {
-        Session again(dir.path(), 22, {{"best_time_22", 13183}, {"best_stars_22", 3}, {"best_health_22", 1000}});
+        Session again(dir.path(), 22, {{"best_time_22", 16316}, {"best_stars_22", 3}, {"best_health_22", 1000}});
         again.play("level22_complete.txt");
         ASSERT_TRUE(again.until([&] { return again.obj("SonucPaneli")->active_self(); }));
         EXPECT_FALSE(again.obj("rekorla_yaris_bt")->active_in_hierarchy());

@@ -306,7 +306,7 @@ TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreAndAchievementsInOrder)
             std::ostringstream solution;
             std::istringstream in(slurp(scripts + row.solution));
             for (std::string line; std::getline(in, line);) {
-                if (line.empty() || line[0] == '#') continue;
+                if (line.empty() || line[0] == '#' || line.rfind("pitchburst-script", 0) == 0) continue;  // its header
                 std::istringstream words(line);
                 double t = 0;
                 words >> t;
@@ -531,15 +531,15 @@ TEST(SimServicesEndToEnd, ATokenFromAFileNeverAppearsInOutputOrInAnyFileOfTheDat
 
 TEST(SimServicesEndToEnd, FallsInQuickSuccessionShowTheFullScreenAdvertAtMostOnceAMinute) {
     pb_test::TempDir dir;
-    // Amateur level 1 failed again and again: each try waits `idle` seconds, then runs over the
-    // wall and into the gap; the failure surface asks for its interstitial 1.4 s after the fall,
+    // Amateur level 1 failed again and again: each try waits `idle` seconds, then backs off the
+    // start of the course; the failure surface asks for its interstitial 1.4 s after the fall,
     // and the retry button starts the next try.
     struct Try {
         double idle;
         bool shown;
     };
     const Try tries[] = {
-        {0, true},    // the first, at about 7.6 s
+        {0, true},    // the first, at about 4.3 s
         {0, false},   // about 8.5 s after the first closed
         {20, false},  // about 37 s after
         {20, true},   // about 65 s after
@@ -549,7 +549,7 @@ TEST(SimServicesEndToEnd, FallsInQuickSuccessionShowTheFullScreenAdvertAtMostOnc
     double start = 0;  // the first frame of a try's scene starts just after its retry click
     for (const Try& t : tries) {
         const double go = start + 0.1 + t.idle;
-        script << go << " press ForwardButton\n" << go + 2.4 << " tap Space\n";
+        script << go << " press BackButton\n";  // off the back of the start
         start = go + 8.5;
         script << start << " click antrenman_tekrar_bt\n";
     }

@@ -22,6 +22,13 @@ namespace {
 
 const std::string scripts = std::string(PB_SOURCE_ASSETS) + "/scripts/";
 
+pb_host::Script script_named(const std::string& file) {
+    std::string error;
+    auto script = pb_host::Script::parse_file(scripts + file, &error);
+    EXPECT_TRUE(script) << error;
+    return script ? *script : pb_host::Script{};
+}
+
 pb_host::Script solution(int scene) {
     char file[40];
     std::snprintf(file, sizeof file, "level%02d_complete.txt", scene);
@@ -79,12 +86,16 @@ struct Level {
 TEST(ResultsPanel, ComesUpWithTheCompletionAndTellsTheRun) {
     const struct {
         int scene;
+        const char* script;
         const char* health;  // as the panel writes it
-    } levels[] = {{3, "100"}, {22, "100"}, {29, "75"}, {33, "87.5"}};
+        const char* stars;
+    } levels[] = {{3, "level03_complete.txt", "100", "★★★"},
+                  {22, "level22_complete.txt", "100", "★★★"},
+                  {32, "level32_hit.txt", "87.5", "★★☆"}};  // a hit: the third star needs full health
     for (const auto& l : levels) {
-        SCOPED_TRACE("scene " + std::to_string(l.scene));
+        SCOPED_TRACE(l.script);
         Level level(l.scene);
-        level.host->play(solution(l.scene));
+        level.host->play(script_named(l.script));
         pb::GameObject& panel = level.obj("SonucPaneli");
         pb::GameObject& replay = level.obj("tekrar_oyna_bt");
         ASSERT_TRUE(level.play_until([&] {
@@ -101,7 +112,7 @@ TEST(ResultsPanel, ComesUpWithTheCompletionAndTellsTheRun) {
         EXPECT_EQ(level.obj("SonucCan").text()->text, pb::player_text_with("Kalan can: {0}", {l.health}));
         EXPECT_EQ(level.obj("SonucPara").text()->text,
                   pb::player_text_with("Kazanılan jeton: +{0}", {std::to_string(pb_game::goal_rules_of(entry.handler).reward)}));
-        EXPECT_EQ(level.obj("SonucYildizlar").text()->text, "★★★") << "a shipped solution earns every star";
+        EXPECT_EQ(level.obj("SonucYildizlar").text()->text, l.stars);
         EXPECT_EQ(level.obj("SonucRekor").text()->text, "Yeni rekor!") << "a first goal is a record";
         EXPECT_TRUE(level.obj("sonraki_bolum_bt").active_self());
         EXPECT_EQ(level.obj("SonucDestek").text()->text, "") << "no assist";
@@ -109,7 +120,7 @@ TEST(ResultsPanel, ComesUpWithTheCompletionAndTellsTheRun) {
 }
 
 TEST(ResultsPanel, WritesEachRecordOncePerImprovement) {
-    // The solution of season 1 level 1 reaches the goal in 13.183 s with 100 health and 3 stars.
+    // The solution of season 1 level 1 reaches the goal in 16.316 s with 100 health and 3 stars.
     const struct {
         const char* what;
         std::map<std::string, std::int32_t> before;
@@ -117,12 +128,12 @@ TEST(ResultsPanel, WritesEachRecordOncePerImprovement) {
         bool new_best;
     } cases[] = {
         {"no records yet", {}, {"best_time_22", "best_stars_22", "best_health_22"}, true},
-        {"slower, two stars", {{"best_time_22", 15000}, {"best_stars_22", 2}, {"best_health_22", 1000}},
+        {"slower, two stars", {{"best_time_22", 18000}, {"best_stars_22", 2}, {"best_health_22", 1000}},
          {"best_time_22", "best_stars_22"}, true},
-        {"the same run before", {{"best_time_22", 13183}, {"best_stars_22", 3}, {"best_health_22", 1000}}, {}, false},
-        {"faster but hurt", {{"best_time_22", 12000}, {"best_stars_22", 3}, {"best_health_22", 500}},
+        {"the same run before", {{"best_time_22", 16316}, {"best_stars_22", 3}, {"best_health_22", 1000}}, {}, false},
+        {"faster but hurt", {{"best_time_22", 15000}, {"best_stars_22", 3}, {"best_health_22", 500}},
          {"best_health_22"}, false},
-        {"only assisted records", {{"assist_best_time_22", 9000}, {"assist_best_stars_22", 3}, {"assist_best_health_22", 1000}},
+        {"only assisted records", {{"assist_best_time_22", 12000}, {"assist_best_stars_22", 3}, {"assist_best_health_22", 1000}},
          {"best_time_22", "best_stars_22", "best_health_22"}, true},
     };
     for (const auto& c : cases) {

@@ -60,8 +60,8 @@ TEST(Assist, HitsCostHalfWithItAndTheGamesOwnAmountWithout) {
     } runs[] = {
         {3, "level03_out_of_health.txt", false, 0, true},   // five hits of 20
         {3, "level03_out_of_health.txt", true, 50, false},  // five of 10
-        {29, "level29_complete.txt", false, 75, false},     // two of 12.5
-        {29, "level29_complete.txt", true, 87.5f, false},   // two of 6.25
+        {29, "level29_wall.txt", false, 75, false},         // two of 12.5
+        {29, "level29_wall.txt", true, 87.5f, false},       // two of 6.25
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(std::string(r.script) + (r.assist ? " with the assist" : ""));

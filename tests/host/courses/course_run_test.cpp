@@ -51,7 +51,7 @@ TEST(CourseRunTest, AShippedSolutionEndsWhereTheLevelsReportEndsIt) {
         const pb_host::LevelRun full = pb_host::play_level(*pb_game::level_at(index), solution(index));
         ASSERT_TRUE(full.completed) << full.outcome;
         EXPECT_TRUE(run.completed()) << pb_courses::run_end_name(run.end);
-        EXPECT_NEAR(run.goal_at, full.goal_at, 1e-9) << "the goal in the same frame";
+        EXPECT_NEAR(run.goal_at, full.goal_at, 0.5 / 60) << "the goal in the same frame";
         EXPECT_EQ(run.hits, full.hits);
     }
 }
