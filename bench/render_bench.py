@@ -378,19 +378,15 @@ def main():
             if "floor" in table and "scene3" in table:
                 extra = med(results[(c, "scene3")], "rss") - med(results[(c, "floor")], "rss")
                 print(f"{c:8} scene3 above the floor: {extra:+.1f} MiB")
-            stress = [(n, med(results[(c, f"stress{n}")], "cpu_ms"), med(results[(c, f"stress{n}")], "raster_ms"))
-                      for n in STRESS.values() if f"stress{n}" in table]
-            if len(stress) >= 2:
-                (n0, c0, r0), (n1, c1, r1) = stress[0], stress[-1]
+            for prefix, sizes, what in (("stress", STRESS, "moving hazard"), ("crowd", CROWD, "spectator")):
+                # The slope between the smallest and the largest scene of a kind: the cost of one more.
+                rows = [(n, med(results[(c, f"{prefix}{n}")], "cpu_ms"), med(results[(c, f"{prefix}{n}")], "raster_ms"))
+                        for n in sizes.values() if f"{prefix}{n}" in table]
+                if len(rows) < 2:
+                    continue
+                (n0, c0, r0), (n1, c1, r1) = rows[0], rows[-1]
                 each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
-                print(f"{c:8} cost per moving hazard: {each:.2f} us per frame ({n0} to {n1} hazards, drawing and "
-                      f"physics): {each - raster:.2f} us on the game's threads, {raster:.2f} us in the raster threads")
-            crowd = [(n, med(results[(c, f"crowd{n}")], "cpu_ms"), med(results[(c, f"crowd{n}")], "raster_ms"))
-                     for n in CROWD.values() if f"crowd{n}" in table]
-            if len(crowd) >= 2:
-                (n0, c0, r0), (n1, c1, r1) = crowd[0], crowd[-1]
-                each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
-                print(f"{c:8} cost per spectator: {each:.2f} us per frame ({n0} to {n1}): {each - raster:.2f} us on the "
+                print(f"{c:8} cost per {what}: {each:.2f} us per frame ({n0} to {n1}): {each - raster:.2f} us on the "
                       f"game's threads, {raster:.2f} us in the raster threads")
         if args.json:
             Path(args.json).write_text(json.dumps({f"{c}/{s}": v for (c, s), v in results.items()}, indent=1))

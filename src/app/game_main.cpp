@@ -93,11 +93,13 @@ int main(int argc, char** argv) {
     window_options.after = options.after;
     window_options.fixed_dt = options.fixed_dt;
     window_options.fps = options.fps;
+    // Declared before the window: the window's host refers to the game until the window is gone.
+    pb_app::LoadedGame loaded;
     pb_frontend::GameWindow window(window_options);
     int code = 0;
     const bool opened = window.open(&error, &code);  // its driver load waits for the warming one
     if (warming.joinable()) warming.join();
-    pb_app::LoadedGame loaded = loading.get();
+    loaded = loading.get();
     if (!opened) {
         std::cerr << error << "\n";
         return code;

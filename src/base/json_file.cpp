@@ -171,7 +171,6 @@ private:
 }  // namespace
 
 // The log's own escaping: one rule for every text that must stay on one line.
-std::string escape_controls(std::string_view text) { return pb_base::escape_line(text); }
 
 std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, std::string* error) {
     Builder builder(limits.max_depth);
@@ -187,7 +186,7 @@ std::optional<json> parse_json(std::string_view text, const JsonLimits& limits, 
     }
     if (!ok || !builder.error().empty()) {
         // Keys in the path are the file's own text: a newline in one must not split the line.
-        const std::string what = escape_controls(builder.error());
+        const std::string what = escape_line(builder.error());
         if (error) *error = builder.syntax() || what.empty() ? "not valid JSON: " + what : what;
         return std::nullopt;
     }

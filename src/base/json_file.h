@@ -27,7 +27,4 @@ struct JsonLimits {
 [[nodiscard]] std::optional<nlohmann::json> read_json_file(const std::filesystem::path& file,
                                                            const JsonLimits& limits, std::string* error);
 
-// Control characters as \n, \t or \xNN, so that an error built from scene text stays one line.
-[[nodiscard]] std::string escape_controls(std::string_view text);
-
 }  // namespace pb_base

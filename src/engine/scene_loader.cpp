@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/escape.h"
 #include "base/json_file.h"
 #include "engine/engine.h"
 #include "engine/scene_parts.h"
@@ -43,7 +44,7 @@ std::unique_ptr<LoadedScene> build_scene(Engine& engine, Prefabs& prefabs, json&
         for (const PendingBinding& b : build.bindings) bind(b, build, engine, scene->wiring);
         for (const PendingSight& s : build.sights) s.camera->sight = resolve(build, engine, s.name, {"sight", s.where, s.owner});
     } catch (const LoadError& e) {
-        if (error) *error = label + ": " + pb_base::escape_controls(e.where + ": " + e.message);
+        if (error) *error = label + ": " + pb_base::escape_line(e.where + ": " + e.message);
         return nullptr;
     } catch (const std::exception& e) {
         // Every case has its own message above; this keeps a missed one an error, not a crash, and
@@ -65,11 +66,11 @@ SceneLoader::SceneLoader(Engine& engine, std::filesystem::path scene_dir)
 SceneLoader::~SceneLoader() = default;
 
 std::unique_ptr<LoadedScene> SceneLoader::load(const std::filesystem::path& file, std::string* error) {
-    const std::string label = pb_base::escape_controls(file.filename().string());
+    const std::string label = pb_base::escape_line(file.filename().string());
     std::string why;
     std::optional<json> doc = pb_base::read_json_file(file, pb_base::JsonLimits{}, &why);
     if (!doc) {
-        if (error) *error = label + ": " + pb_base::escape_controls(why);
+        if (error) *error = label + ": " + pb_base::escape_line(why);
         return nullptr;
     }
     return build_scene(engine_, *prefabs_, std::move(*doc), label, error);
@@ -80,7 +81,7 @@ std::unique_ptr<LoadedScene> SceneLoader::load_text(std::string_view text, const
     std::string why;
     std::optional<json> doc = pb_base::parse_json(text, pb_base::JsonLimits{}, &why);
     if (!doc) {
-        if (error) *error = label + ": " + pb_base::escape_controls(why);
+        if (error) *error = label + ": " + pb_base::escape_line(why);
         return nullptr;
     }
     return build_scene(engine_, *prefabs_, std::move(*doc), label, error);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frontend/gl.h"
@@ -13,7 +14,8 @@ using namespace gl;
 
 namespace {
 
-const char* vertex_source = R"(#version 330 core
+// Without its version line: gl::shader_head gives the desktop or the browser one.
+const char* vertex_source = R"(
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_view_proj;
 uniform vec3 u_centre;
@@ -28,7 +30,7 @@ void main() {
 )";
 
 // Brighter and more opaque towards the outline, as a glass ball looks.
-const char* fragment_source = R"(#version 330 core
+const char* fragment_source = R"(
 in vec3 v_normal;
 in vec3 v_world;
 uniform vec3 u_eye;
@@ -57,7 +59,8 @@ GhostView::~GhostView() {
 }
 
 bool GhostView::init(std::string* error) {
-    program_ = build_program(vertex_source, fragment_source, error);
+    program_ = build_program((std::string(shader_head) + vertex_source).c_str(),
+                             (std::string(shader_head) + fragment_source).c_str(), error);
     if (!program_) return false;
     u_view_proj_ = glGetUniformLocation(program_, "u_view_proj");
     u_centre_ = glGetUniformLocation(program_, "u_centre");

@@ -1355,8 +1355,10 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
     glUniform1f(p.cheer, cheer_ * cheer_ * (3 - 2 * cheer_));
     static_assert(sizeof(Spectator) == 8 * sizeof(float));
     instances_.resize((near_crowd_.size() + far_crowd_.size()) * 8);
-    std::memcpy(instances_.data(), near_crowd_.data(), near_crowd_.size() * sizeof(Spectator));
-    std::memcpy(instances_.data() + near_crowd_.size() * 8, far_crowd_.data(), far_crowd_.size() * sizeof(Spectator));
+    // An empty list may have no storage at all, and memcpy takes no null pointer even for no bytes.
+    if (!near_crowd_.empty()) std::memcpy(instances_.data(), near_crowd_.data(), near_crowd_.size() * sizeof(Spectator));
+    if (!far_crowd_.empty())
+        std::memcpy(instances_.data() + near_crowd_.size() * 8, far_crowd_.data(), far_crowd_.size() * sizeof(Spectator));
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);

@@ -126,19 +126,18 @@ struct AdCore {
         if (keep_history) shown.push_back(ShownAd{kind, unit, test, queue.now()});
         return true;
     }
-};
 
-// Starts a load whose outcome is decided now and delivered after the load delay; a later load of
-// the same advert supersedes it, since its generation no longer matches.
-template <class Ad>
-void post_load(detail::AdCore& core, Ad& ad, AdKind kind, const std::string& unit, const pb::AdRequest& request,
-               std::uint64_t& generation) {
-    auto error = core.start_load(kind, unit, request);
-    const std::uint64_t current = ++generation;
-    core.queue.post(core.load_delay, [weak = ad.weak_from_this(), current, error = std::move(error)] {
-        if (auto self = weak.lock()) self->finish_load(current, error);
-    });
-}
+    // Starts a load whose outcome is decided now and delivered to `ad` after the load delay; a later
+    // load of the same advert supersedes it, since its generation no longer matches.
+    template <class Ad>
+    void post_load(std::weak_ptr<Ad> ad, std::uint64_t generation, AdKind kind, const std::string& unit,
+                   const pb::AdRequest& request) {
+        auto error = start_load(kind, unit, request);
+        queue.post(load_delay, [ad = std::move(ad), generation, error = std::move(error)] {
+            if (auto self = ad.lock()) self->finish_load(generation, error);
+        });
+    }
+};
 
 }  // namespace detail
 
@@ -160,7 +159,7 @@ public:
         auto core = core_.lock();
         BannerInfo* banner = core ? info(*core) : nullptr;
         if (!banner || banner->destroyed) return;
-        detail::post_load(*core, *this, AdKind::banner, banner->unit, request, generation_);
+        core->post_load(weak_from_this(), ++generation_, AdKind::banner, banner->unit, request);
     }
 
     void show() override {
@@ -178,8 +177,7 @@ public:
     }
 
 private:
-    template <class Ad>
-    friend void detail::post_load(detail::AdCore&, Ad&, AdKind, const std::string&, const pb::AdRequest&, std::uint64_t&);
+    friend struct detail::AdCore;
     // Null once it is gone (destroyed while no history is kept).
     BannerInfo* info(detail::AdCore& core) const {
         const auto it = core.banners.find(id_);
@@ -213,7 +211,7 @@ class FullscreenLoad {
 public:
     [[nodiscard]] bool loaded() const { return loaded_; }
 
-    // Delivered by detail::post_load once the load delay has passed.
+    // Delivered by AdCore::post_load once the load delay has passed.
     void finish_load(std::uint64_t generation, const std::optional<std::string>& error) {
         auto core = core_.lock();
         if (!core || generation != generation_) return;
@@ -236,7 +234,7 @@ protected:
         auto core = core_.lock();
         if (!core) return;
         loaded_ = false;
-        detail::post_load(*core, static_cast<Derived&>(*this), kind_, unit_, request, generation_);
+        core->post_load(static_cast<Derived&>(*this).weak_from_this(), ++generation_, kind_, unit_, request);
     }
 
     std::weak_ptr<detail::AdCore> core_;

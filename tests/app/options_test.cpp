@@ -1,5 +1,4 @@
 // The window's command line refuses what the headless runner refuses, with the same words.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -68,13 +67,8 @@ TEST(GameOptions, TheWindowsBadInputExitsTwoWithoutADisplay) {
     };
     for (const auto& c : cases) {
         const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + PB_GAME_BINARY + "' " + c.args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << ": " << status << "\n" << out;
+        const auto [out, status] = pb_test::run_command(command);
+        EXPECT_EQ(status, 2) << c.args << "\n" << out;
         EXPECT_EQ(out.rfind(c.message, 0), 0u) << c.args << ": " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }

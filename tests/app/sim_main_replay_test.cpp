@@ -3,7 +3,6 @@
 // is refused before anything runs.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,20 +13,8 @@
 
 namespace {
 
-struct SimOutput {
-    int status = -1;
-    std::string out;
-};
-
-SimOutput sim(const std::string& args) {
-    SimOutput r;
-    const std::string command = std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    while (pipe && std::fgets(buf, sizeof buf, pipe)) r.out += buf;
-    const int status = pipe ? pclose(pipe) : -1;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+pb_test::CommandOutput sim(const std::string& args) {
+    return pb_test::run_command(std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1");
 }
 
 TEST(SimReplayTest, TheHeaderGivesSceneFrameTimeAndSavedValuesAndTheCommandLineWins) {
@@ -43,7 +30,7 @@ TEST(SimReplayTest, TheHeaderGivesSceneFrameTimeAndSavedValuesAndTheCommandLineW
     for (const Case& c : {Case{"", "scene: 99 ", "frames: 50\n", "pref Para=77\n"},
                           Case{"--dt 0.01", "scene: 99 ", "frames: 100\n", "pref Para=77\n"},
                           Case{"--scene 3 --set Para=5", "scene: 3 ", "frames: 50\n", "pref Para=5\n"}}) {
-        const SimOutput r = sim("--quiet --script '" + file.string() + "' " + c.options);
+        const pb_test::CommandOutput r = sim("--quiet --script '" + file.string() + "' " + c.options);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(c.scene), std::string::npos) << c.options << "\n" << r.out;
         EXPECT_NE(r.out.find(c.frames), std::string::npos) << c.options << "\n" << r.out;
@@ -56,7 +43,7 @@ TEST(SimReplayTest, AScriptOfAnotherFormatVersionIsRefusedWithStatusTwo) {
     pb_test::TempDir dir;
     const auto file = dir.path() / "later.txt";
     std::ofstream(file) << "pitchburst-script 7\n1 end\n";
-    const SimOutput r = sim("--script '" + file.string() + "'");
+    const pb_test::CommandOutput r = sim("--script '" + file.string() + "'");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("later.txt: line 1: script format version 7 is newer than this game reads (1)"),
               std::string::npos)
@@ -68,9 +55,9 @@ TEST(SimReplayTest, ARecordedHeadlessRunReplaysToTheSameSummary) {
     pb_test::TempDir dir;
     const std::string record = (dir.path() / "again.txt").string();
     const std::string script = std::string(PB_SOURCE_ASSETS) + "/scripts/level03_complete.txt";
-    const SimOutput first = sim("--quiet --state-hash --scene 3 --duration 12 --script '" + script + "' --record '" + record + "'");
+    const pb_test::CommandOutput first = sim("--quiet --state-hash --scene 3 --duration 12 --script '" + script + "' --record '" + record + "'");
     ASSERT_EQ(first.status, 0) << first.out;
-    const SimOutput again = sim("--quiet --state-hash --script '" + record + "'");
+    const pb_test::CommandOutput again = sim("--quiet --state-hash --script '" + record + "'");
     ASSERT_EQ(again.status, 0) << again.out;
     auto from = [](const std::string& out, const char* word) { return out.substr(out.find(word)); };
     EXPECT_EQ(from(again.out, "state-hash: "), from(first.out, "state-hash: "));

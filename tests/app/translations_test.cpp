@@ -2,7 +2,6 @@
 // language only when asked.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,11 +138,8 @@ TEST(Translations, EveryTextOfEverySceneAndOfTheCodeIsTranslatedInEveryCatalogue
 
 // The line of `object` in the runner's output for these arguments (and its status).
 std::string sim_line(const std::string& args, const std::string& object, int* status) {
-    FILE* p = popen((std::string(PB_SIM_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    *status = WEXITSTATUS(pclose(p));
+    const auto [out, code] = pb_test::run_command(std::string(PB_SIM_BINARY) + " " + args + " 2>&1");
+    *status = code;
     const auto at = out.find("object " + object + " ");
     if (at == std::string::npos) return out;
     return out.substr(at, out.find('\n', at) - at);
@@ -192,12 +188,9 @@ TEST(Translations, AnEntryPastTheCapIsLeftOutAloneAndAnUnreadableCatalogueIsName
 
     int status = -1;
     const std::string all = [&] {
-        FILE* p = popen((env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language en 2>&1").c_str(), "r");
-        std::string text;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) text += buf;
-        status = WEXITSTATUS(pclose(p));
-        return text;
+        auto r = pb_test::run_command(env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language en 2>&1");
+        status = r.status;
+        return r.out;
     }();
     EXPECT_EQ(status, 0) << all;
     const std::string told = "Catalogue en.po: line " + std::to_string(line) +
@@ -207,11 +200,8 @@ TEST(Translations, AnEntryPastTheCapIsLeftOutAloneAndAnUnreadableCatalogueIsName
     EXPECT_NE(all.find("label=\"Tekrar oyna\""), std::string::npos) << "shown as the scene has it";
     EXPECT_NE(all.find("label=\"Jump\\nSpace\""), std::string::npos) << "the rest of the catalogue serves";
 
-    FILE* p = popen((env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language de --quiet 2>&1").c_str(), "r");
-    std::string refused;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) refused += buf;
-    EXPECT_EQ(WEXITSTATUS(pclose(p)), 2);
+    const auto [refused, refused_status] = pb_test::run_command(env + PB_SIM_BINARY + " --scene 3 --duration 0.1 --language de --quiet 2>&1");
+    EXPECT_EQ(refused_status, 2);
     EXPECT_EQ(refused, "pitchburst-sim: --language de: its catalogue de.po is not a regular file; the languages are en\n");
 }
 

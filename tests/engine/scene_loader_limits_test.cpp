@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/escape.h"
 #include "base/json_file.h"
 #include "engine/scene_loader.h"
 #include "support/test_support.h"
@@ -155,7 +156,7 @@ TEST(JsonFile, TheDepthLimitCountsArraysAndObjects) {
     EXPECT_EQ(error, repeat("[0]", 64) + ": nested deeper than 64 arrays and objects");
     EXPECT_FALSE(pb_base::parse_json(R"({"a": [1, 2, {"b": -1e309}]})", {}, &error));
     EXPECT_EQ(error, "a[2].b: a number outside the range of a double");
-    EXPECT_EQ(pb_base::escape_controls("a\nb\x01\t\x7f"), "a\\nb\\x01\\t\\x7f");
+    EXPECT_EQ(pb_base::escape_line("a\nb\x01\t\x7f"), "a\\nb\\x01\\t\\x7f");
 }
 
 }  // namespace

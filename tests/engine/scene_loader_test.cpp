@@ -337,13 +337,8 @@ TEST(CheckScenes, AButtonBoundToAMissingActionOrComponentFailsTheCheck) {
     };
     for (const Case& c : cases) {
         const std::string command = std::string(PB_SIM_BINARY) + " --check-scenes " PB_TEST_FIXTURES "/check_scenes/" + c.dir + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buf[512];
-        while (fgets(buf, sizeof buf, pipe)) out += buf;
-        const int status = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << c.dir;
+        const auto [out, status] = pb_test::run_command(command);
+        EXPECT_EQ(status, c.exit_code) << c.dir;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.dir << ": " << out;
     }
 }

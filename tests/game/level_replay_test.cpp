@@ -2,7 +2,6 @@
 // replay a recorded run, and in this process where the runner's summary cannot see (the unlock flag,
 // the moment of the goal, the health bar).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "host/make_game.h"
+#include "support/test_support.h"
 #include "host/script.h"
 #include "game/failure/health_bar.h"
 #include "game/progress/select_screens.h"
@@ -38,13 +38,8 @@ struct Summary {
 Summary run_sim(const std::string& args) {
     Summary s;
     const std::string command = std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return s;
-    std::string out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    const int status = pclose(pipe);
-    s.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto [out, status] = pb_test::run_command(command);
+    s.exit_code = status;
 
     std::istringstream lines(out);
     std::string line;

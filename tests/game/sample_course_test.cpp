@@ -5,16 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "support/test_support.h"
+
 namespace {
 
 TEST(SampleCourse, TheScriptedRunEndsWithTheShotSetUp) {
     const std::string cmd = std::string(PB_SIM_BINARY) + " --scene 99 --quiet --script " PB_SOURCE_ASSETS
                             "/scripts/sample_course.txt";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe.get())) out += buf;
+    const auto [out, status] = pb_test::run_command(cmd);
+    ASSERT_EQ(status, 0) << out;
     for (const char* expected : {"object Runner active=0", "object ShotBall active=1", "object PlayButton active=0",
                                  "object PauseButton active=0"})
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;

@@ -4,7 +4,6 @@
 #include "host/ghost.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -71,20 +70,8 @@ TEST(Ghost, ThePlayerIsTimedAtEachMarkOnceAheadOrBehind) {
     EXPECT_NEAR(race.splits()[2].delta, 0.2, 1e-6) << "after a hand-over, timed at the frame it is seen";
 }
 
-struct SimOutput {
-    int status = -1;
-    std::string out;
-};
-
-SimOutput sim(const std::string& args) {
-    SimOutput r;
-    const std::string command = std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    while (pipe && std::fgets(buf, sizeof buf, pipe)) r.out += buf;
-    const int status = pipe ? pclose(pipe) : -1;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+pb_test::CommandOutput sim(const std::string& args) {
+    return pb_test::run_command(std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1");
 }
 
 std::string line_of(const std::string& out, const std::string& start) {
@@ -106,12 +93,12 @@ TEST(Ghost, ALevelRunsTheSameWithTheGhostAsWithout) {
     for (const auto& r : races) {
         SCOPED_TRACE(r.run);
         const auto best = dir.path() / ("best_" + std::to_string(r.scene) + ".txt");
-        const SimOutput recorded = sim("--quiet --scene " + std::to_string(r.scene) + " --script '" + scripts + r.best +
+        const pb_test::CommandOutput recorded = sim("--quiet --scene " + std::to_string(r.scene) + " --script '" + scripts + r.best +
                                        "' --record '" + best.string() + "'");
         ASSERT_EQ(recorded.status, 0) << recorded.out;
         const std::string run = "--quiet --state-hash --scene " + std::to_string(r.scene) + " --script '" + scripts + r.run + "'";
-        const SimOutput without = sim(run);
-        const SimOutput with = sim(run + " --ghost '" + best.string() + "'");
+        const pb_test::CommandOutput without = sim(run);
+        const pb_test::CommandOutput with = sim(run + " --ghost '" + best.string() + "'");
         ASSERT_EQ(without.status, 0);
         ASSERT_EQ(with.status, 0);
         EXPECT_EQ(line_of(without.out, "ghost: "), "");

@@ -29,13 +29,7 @@ std::vector<std::string> shipped_scripts() {
     return names;
 }
 
-std::string run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    while (pipe && std::fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
+std::string run(const std::string& command) { return pb_test::run_command(command).out; }
 
 class ShippedScript : public ::testing::TestWithParam<std::string> {};
 

@@ -42,6 +42,14 @@ private:
     std::filesystem::path path_;
 };
 
+// What a shell command printed and how it ended: status is its exit code, or -1 if it could not be
+// started or did not exit.
+struct CommandOutput {
+    std::string out;
+    int status = -1;
+};
+CommandOutput run_command(const std::string& command);
+
 // Keeps the addresses it is handed, in place of a browser.
 struct RecordingUrlOpener final : pb::UrlOpener {
     std::vector<std::string> opened;

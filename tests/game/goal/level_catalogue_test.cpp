@@ -4,7 +4,6 @@
 #include "game/goal/level_catalogue.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -237,11 +236,9 @@ TEST(LevelCatalogueTest, TheGoalCelebratesUntilTheCompletion) {
 
 int check_scenes(const std::string& dir, std::string* output) {
     const std::string command = std::string("'") + PB_SIM_BINARY + "' --check-scenes '" + dir + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) *output += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto r = pb_test::run_command(command);
+    *output += r.out;
+    return r.status;
 }
 
 // A copy of the shipped scenes in `dir` with one file edited (`from` -> `to`) and perhaps renamed.

@@ -12,6 +12,7 @@
 #include "game/progress/select_screens.h"
 #include "game/progress/menu_support.h"
 #include "services/interface_reachability.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -157,13 +158,7 @@ TEST(InternetTest, ADropRaisesTheNoticeAndEitherKindOfConnectionClearsIt) {
 }
 
 std::string sim_output(const std::string& args) {
-    FILE* pipe = popen((std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!pipe) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    pclose(pipe);
-    return out;
+    return pb_test::run_command(std::string("'") + PB_SIM_BINARY + "' " + args + " 2>&1").out;
 }
 
 TEST(InternetTest, TheRunnerShowsTheNoticeOfflineAndOtherwiseAsTheMachineIsConnected) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "engine/scene_loader.h"
 #include "game/shop/ball_lists.h"
@@ -66,13 +65,8 @@ TEST(BallListsTest, TheCatalogueNeedsDistinctNamesAndNoNegativePrice) {
 TEST(BallListsTest, TheSceneCheckRefusesALevelWhoseBallsAreOutOfOrder) {
     const std::string command =
         std::string("'") + PB_SIM_BINARY + "' --check-scenes " PB_TEST_FIXTURES "/shop_scenes 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    const auto [out, status] = pb_test::run_command(command);
+    EXPECT_EQ(status, 1) << out;
     EXPECT_EQ(out, "03_level.json: object \"Runner\": top_secimi.toplar[0] is \"Kara\" where the catalogue has \"Ak\"\n");
 }
 

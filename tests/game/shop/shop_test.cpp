@@ -413,12 +413,8 @@ TEST(ShippedShopTest, TheHeadlessRunnerBuysTheSecondBallWithTheCoinsOfTheAmateur
 
     const std::string command = std::string("'") + PB_SIM_BINARY + "' --scene 42 --set Para=" + std::to_string(amateur) +
                                 " --script " + PB_SOURCE_ASSETS + "/scripts/shop_buy_second_ball.txt 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << out;
+    const auto [out, status] = pb_test::run_command(command);
+    ASSERT_EQ(status, 0) << out;
     const std::string label = "Buy-" + std::to_string(price);
     for (const std::string& line : {std::string("topacildi\n"), "pref Para=" + std::to_string(amateur - price) + "\n",
                                    std::string("pref top_secimi=1\n"),
