@@ -204,7 +204,9 @@ std::vector<std::string> check_ramp(const std::vector<LevelFacts>& levels) {
         const LevelFacts& first = levels.front();
         const LevelFacts& last = levels.back();
         if (first.measure.tightest < 6) out.push_back(name_of(first) + ": the first level's window is under 6 frames");
-        if (last.measure.tightest != 2) out.push_back(name_of(last) + ": the last level's window is not 2 frames");
+        if (last.measure.tightest != std::max(2, last.plan.window))
+            out.push_back(name_of(last) + ": the last level's window is not its plan's " +
+                          std::to_string(std::max(2, last.plan.window)) + " frames");
         for (std::size_t i = 1; i < levels.size(); ++i)
             if (levels[i].measure.tightest > levels[i - 1].measure.tightest + 1)
                 out.push_back(name_of(levels[i]) + ": its window (" + std::to_string(levels[i].measure.tightest) +
