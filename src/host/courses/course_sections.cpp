@@ -435,18 +435,16 @@ void pendulum_row(Builder& b) {
 }
 
 void spinner(Builder& b, const std::string& prefab_name, const std::string& part, double turn, double speed,
-             double local_z, double y, const std::string& type) {
+             const std::string& type) {
     json ov;
     ov[part]["rotation"] = vec3({0, 0, b.phase(0) * turn});
     if (!type.empty())
         ov[part]["components"] = json::array({{{"type", type}, {"fields", {{"dönme_hiz", round3(speed)}}}}});
-    (void)local_z;
-    (void)y;
     b.prefab(prefab_name, {{"@Floor", 0, 10}}, ov);
 }
 
 void propeller(Builder& b) {
-    spinner(b, "propeller", "@Blade", 180, b.param("speed"), 5, 2.2, "dönme_engel");
+    spinner(b, "propeller", "@Blade", 180, b.param("speed"), "dönme_engel");
     b.s_.entry_x = 0;
     b.timed("blade", TimedMode::avoid, 2, 8);
     b.length(10);
@@ -454,7 +452,7 @@ void propeller(Builder& b) {
 }
 
 void windmill(Builder& b) {
-    spinner(b, "windmill", "@Mill", 180, 0, 5, 5, "");
+    spinner(b, "windmill", "@Mill", 180, 0, "");
     b.s_.entry_x = 0;
     b.timed("sail", TimedMode::avoid, 2, 8);
     b.length(10);
