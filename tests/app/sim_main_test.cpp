@@ -22,11 +22,6 @@ struct SimRun {
     std::string err;
 };
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs pitchburst-sim with exactly these words, in `cwd`.
 SimRun run_sim(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
     const auto out_file = cwd / ".out", err_file = cwd / ".err";
@@ -47,8 +42,8 @@ SimRun run_sim(const std::vector<std::string>& args, const std::filesystem::path
     waitpid(pid, &status, 0);
     SimRun r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out_file);
-    r.err = slurp(err_file);
+    r.out = pb_test::read_file(out_file);
+    r.err = pb_test::read_file(err_file);
     std::filesystem::remove(out_file);
     std::filesystem::remove(err_file);
     return r;
@@ -68,7 +63,7 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         auto store = pb_engine::SqlitePrefStore::open(dir.path() / "data", nullptr);
         store->set_int("Para", 77);
     }
-    const std::string saved_before = slurp(dir.path() / "data" / "prefs.sqlite");
+    const std::string saved_before = pb_test::read_file(dir.path() / "data" / "prefs.sqlite");
     {
         std::ofstream(dir.path() / "nan.txt") << "nan click ForwardButton\n";
         std::ofstream(dir.path() / "inf.txt") << "inf end\n";
@@ -143,7 +138,7 @@ TEST(SimCommandLine, BadValuesAreRefusedInOneLineWithStatusTwo) {
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_EQ(entries(dir.path()), before) << "a refused command line left something behind";
-    EXPECT_EQ(slurp(dir.path() / "data" / "prefs.sqlite"), saved_before);
+    EXPECT_EQ(pb_test::read_file(dir.path() / "data" / "prefs.sqlite"), saved_before);
 }
 
 TEST(SimCommandLine, GoodValuesRunAndHelpListsTheExitStatuses) {

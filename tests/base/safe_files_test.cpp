@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool is_link(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -37,9 +32,9 @@ TEST(SafeFiles, AWholeFileReplacesALinkUnderEitherNameAndNeverWritesThroughIt) {
         fs::create_symlink(victim, link);
         std::string why;
         ASSERT_TRUE(pb_base::write_whole_file(target, "ours", &why, ".new")) << why;
-        EXPECT_EQ(slurp(victim), "theirs") << link;
+        EXPECT_EQ(pb_test::read_file(victim), "theirs") << link;
         EXPECT_FALSE(is_link(target)) << link;
-        EXPECT_EQ(slurp(target), "ours");
+        EXPECT_EQ(pb_test::read_file(target), "ours");
         EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".new")));
     }
     // A dangling link is a name that is had: no new file is made through it.
@@ -64,7 +59,7 @@ TEST(SafeFiles, AKeptCopyTakesAFreeNameAndNeverReplacesOne) {
     EXPECT_EQ(errno, EEXIST);
     EXPECT_TRUE(is_link(*first)) << "the name that was had is left as it was";
     EXPECT_TRUE(pb_base::rename_to_free_name(file, *second));
-    EXPECT_EQ(slurp(*second), "x");
+    EXPECT_EQ(pb_test::read_file(*second), "x");
 
     std::string why = "unset";
     EXPECT_FALSE(pb_base::move_link_aside(*second, &why)) << "a regular file is no link";

@@ -22,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using pb_engine::SettingsFile;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
@@ -68,7 +63,7 @@ TEST(SettingsFile, ChangesLastAcrossRunsAndOverridesDoNot) {
     expected.ghost = false;
     expected.assist = true;
     EXPECT_EQ(again.values(), expected) << "the full-screen override of the last run was not kept";
-    EXPECT_NE(slurp(dir.path() / SettingsFile::file_name).find("\"jump\": \"X\""), std::string::npos)
+    EXPECT_NE(pb_test::read_file(dir.path() / SettingsFile::file_name).find("\"jump\": \"X\""), std::string::npos)
         << "keys are kept by name";
     EXPECT_FALSE(fs::exists(dir.path() / "settings.json.new"));
 }
@@ -132,10 +127,10 @@ TEST(SettingsFile, ADamagedFileIsSetAsideWithOneNoticeAndTheSavedGameStays) {
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) kept.push_back(e.path());
         ASSERT_EQ(kept.size(), 1u) << what;
-        EXPECT_EQ(slurp(kept[0]), text) << what << ": the old file is kept";
+        EXPECT_EQ(pb_test::read_file(kept[0]), text) << what << ": the old file is kept";
         const std::string shown = pb_engine::shown_text(nullptr, game->engine->notices()[0]);
         EXPECT_NE(shown.find("the old file kept as " + kept[0].filename().string()), std::string::npos) << shown;
-        EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
+        EXPECT_EQ(SettingsFile::parse(pb_test::read_file(dir.path() / SettingsFile::file_name), nullptr), pb::SettingsValues{})
             << what << ": the defaults are written back";
         EXPECT_EQ(game->prefs->get_int("Para"), 345) << what;
         EXPECT_EQ(game->prefs->get_int("leveldone"), 7) << what;
@@ -227,7 +222,7 @@ TEST(SettingsFile, AWriteThatFailsIsToldOnceForItsCause) {
     v.music = false;
     s.change(v);
     EXPECT_EQ(told.size(), 1u) << "a write that goes through says nothing";
-    EXPECT_EQ(SettingsFile::parse(slurp(dir.path() / SettingsFile::file_name), nullptr)->master_volume, 50);
+    EXPECT_EQ(SettingsFile::parse(pb_test::read_file(dir.path() / SettingsFile::file_name), nullptr)->master_volume, 50);
     limit(16);
     v.music = true;
     s.change(v);

@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int run_game(const fs::path& state, const fs::path& data, const std::string& extra) {
     // No sound device is needed, and a run that hangs fails here rather than at the suite's limit.
     const std::string command = "XDG_STATE_HOME='" + state.string() + "' LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "
@@ -42,25 +35,25 @@ TEST(GameLog, TwoDataDirectoriesKeepTwoLogsWithTheGamesLinesAndDetailOnlyWhenAsk
     for (const auto& e : fs::directory_iterator(state / "pitchburst")) logs.push_back(e.path());
     ASSERT_EQ(logs.size(), 1u);
     const fs::path log_a = logs.front();
-    const std::string first = read(log_a);
+    const std::string first = pb_test::read_file(log_a);
     EXPECT_NE(first.find("Logged in successfully"), std::string::npos) << first;
     EXPECT_EQ(first.find("games: "), std::string::npos) << "no detail without --verbose:\n" << first;
 
     ASSERT_EQ(run_game(state, b, "--verbose"), 0);
-    EXPECT_EQ(read(log_a), first) << "the copy on the other data directory left this log as it was";
+    EXPECT_EQ(pb_test::read_file(log_a), first) << "the copy on the other data directory left this log as it was";
     EXPECT_FALSE(fs::exists(log_a.string() + ".1"));
     logs.clear();
     for (const auto& e : fs::directory_iterator(state / "pitchburst")) logs.push_back(e.path());
     ASSERT_EQ(logs.size(), 2u);
     const fs::path log_b = logs[0] == log_a ? logs[1] : logs[0];
-    const std::string second = read(log_b);
+    const std::string second = pb_test::read_file(log_b);
     EXPECT_NE(second.find("Logged in successfully"), std::string::npos) << second;
     EXPECT_NE(second.find("games: "), std::string::npos) << "--verbose adds the services' detail:\n" << second;
 
     // A later run on the first directory keeps its own run before, and only that.
     ASSERT_EQ(run_game(state, a, ""), 0);
-    EXPECT_EQ(read(log_a.string() + ".1"), first);
-    EXPECT_EQ(read(log_b), second);
+    EXPECT_EQ(pb_test::read_file(log_a.string() + ".1"), first);
+    EXPECT_EQ(pb_test::read_file(log_b), second);
 }
 
 }  // namespace

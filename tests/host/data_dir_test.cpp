@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string victim_text = "the player's own file, which nothing may write\n";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void sql(const fs::path& file, const char* text) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -159,7 +154,7 @@ TEST(DataDirectory, WhatIsPlantedIsNeverWrittenThroughToldOnceAndTheSavedGameSta
             play(*game, dir);
             game->prefs->set_int("Para", 346);
         }
-        EXPECT_EQ(slurp(victim), victim_text) << "written through a link";
+        EXPECT_EQ(pb_test::read_file(victim), victim_text) << "written through a link";
         const auto told = std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
             return *c.told && l.find(c.told) != std::string::npos;
         });
@@ -214,12 +209,12 @@ TEST(DataDirectory, DamageThatComesBackIsKeptBesideTheCopyBefore) {
     auto settings = starting_with(dir, "settings.json.damaged-");
     std::sort(settings.begin(), settings.end());
     ASSERT_EQ(settings.size(), 2u);
-    std::vector<std::string> kept{slurp(settings[0]), slurp(settings[1])};
+    std::vector<std::string> kept{pb_test::read_file(settings[0]), pb_test::read_file(settings[1])};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{second_settings, first_settings}));
     std::vector<std::string> stores;
     for (const fs::path& p : starting_with(dir, "prefs.sqlite.damaged-"))
-        if (!p.string().ends_with("-wal")) stores.push_back(slurp(p));
+        if (!p.string().ends_with("-wal")) stores.push_back(pb_test::read_file(p));
     std::sort(stores.begin(), stores.end());
     EXPECT_EQ(stores, (std::vector<std::string>{"not a saved game: " + second_settings, "not a saved game: " + first_settings}));
 }

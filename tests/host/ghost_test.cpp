@@ -147,11 +147,6 @@ struct Session {
     pb::GameObject* obj(const std::string& name) { return game->engine->find_any(name, true); }
 };
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(BestRuns, ANewBestIsKeptAtItsCompletionAndReplaysToTheSameEnd) {
     pb_test::TempDir dir;
     std::uint64_t at_completion = 0;
@@ -187,7 +182,7 @@ TEST(BestRuns, ANewBestIsKeptAtItsCompletionAndReplaysToTheSameEnd) {
     pb_game::reset_statics_for_tests();
 
     // The same run again is no better: the best run stays the one kept.
-    const std::string kept = slurp(best);
+    const std::string kept = pb_test::read_file(best);
     {
         Session again(dir.path(), 22, {{"best_time_22", 16316}, {"best_stars_22", 3}, {"best_health_22", 1000}});
         again.play("level22_complete.txt");
@@ -196,7 +191,7 @@ TEST(BestRuns, ANewBestIsKeptAtItsCompletionAndReplaysToTheSameEnd) {
         EXPECT_TRUE(again.obj("en_iyi_izle_bt")->active_in_hierarchy());
         EXPECT_NE(again.host->ghost(), nullptr) << "the level raced the best run";
     }
-    EXPECT_EQ(slurp(best), kept);
+    EXPECT_EQ(pb_test::read_file(best), kept);
 }
 
 TEST(BestRuns, WatchingPlaysTheBestRunOnItsOwnSavedValuesAndHandsBackAtItsEnd) {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr double step = 1.0 / 60.0;
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The file without its phase line, which must be there: a run that begins mid-step says so.
 std::string without_phase(const std::string& text) {
     const auto at = text.find("\nphase ");
@@ -87,7 +82,7 @@ TEST(HostTest, ARunRecordedAsTheWindowPlaysItReplaysToTheSameStateAndTheSameFram
     for (int f = 0; f < 1000 && !host.frame().script_ended; ++f) {
     }
     EXPECT_EQ(host.frames(), recorded_frames);
-    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << slurp(file);
+    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << pb_test::read_file(file);
 }
 
 TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
@@ -102,13 +97,13 @@ TEST(HostTest, ALoadEndsTheSceneRunAndKeepsItWhileTheNextRunStartsFromZero) {
     const pb_host::FrameResult r = host.frame();
     EXPECT_TRUE(r.scene_changed);
     ASSERT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(without_track(slurp(kept)),
+    EXPECT_EQ(without_track(pb_test::read_file(kept)),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
 
     for (int f = 0; f < 12; ++f) host.frame();
     host.key(pb::Key::space, false);
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(without_phase(without_track(slurp(kept))),
+    EXPECT_EQ(without_phase(without_track(pb_test::read_file(kept))),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.200 keyup Space\n0.200 end\n");
 }
 
@@ -124,16 +119,16 @@ TEST(HostTest, TheRunSoFarIsWrittenAndTheRecordingGoesOn) {
     host.key(pb::Key::space, true);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(without_track(slurp(kept)),
+    EXPECT_EQ(without_track(pb_test::read_file(kept)),
               "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n0.516666 end\n");
     for (int f = 0; f < 11; ++f) host.frame();
     host.key(pb::Key::space, false);
     host.frame();
     ASSERT_TRUE(host.write_so_far());
-    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(pb_test::read_file(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     ASSERT_TRUE(host.finish());
-    EXPECT_EQ(without_track(slurp(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
+    EXPECT_EQ(without_track(pb_test::read_file(kept)), "pitchburst-script 1\nscene 3\ndt 0.016666666666666666\n0.500 keydown Space\n"
                                           "0.700 keyup Space\n0.716666 end\n");
     EXPECT_TRUE(host.write_so_far()) << "nothing is left to write once finished";
 }
@@ -174,7 +169,7 @@ TEST(HostTest, TheLastRunOfASceneReachedMidSessionReplaysToTheSameState) {
     while (!host.frame().script_ended) {
     }
     EXPECT_EQ(host.frames(), 240u);
-    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << slurp(dir.path() / "scene_03.txt");
+    EXPECT_EQ(pb_host::state_hash(*game), recorded_hash) << pb_test::read_file(dir.path() / "scene_03.txt");
 }
 
 TEST(HostTest, ARecordingThatCannotBeWrittenIsReportedNotLost) {

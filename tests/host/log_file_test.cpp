@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(LogFileTest, KeepsEveryLineOfThisRunAndTheRunBefore) {
     pb_test::TempDir dir;
     const fs::path file = dir.path() / "state" / "pitchburst" / "pitchburst.log";
@@ -30,17 +23,17 @@ TEST(LogFileTest, KeepsEveryLineOfThisRunAndTheRunBefore) {
         ASSERT_TRUE(log) << error;
         pb::debug_log("skor=10");
         pb::debug_log("two\nlines");
-        EXPECT_EQ(read(file), "skor=10\ntwo\\nlines\n") << "written before the run ends";
+        EXPECT_EQ(pb_test::read_file(file), "skor=10\ntwo\\nlines\n") << "written before the run ends";
     }
     pb::debug_log("after the log file closed");
-    EXPECT_EQ(read(file), "skor=10\ntwo\\nlines\n");
+    EXPECT_EQ(pb_test::read_file(file), "skor=10\ntwo\\nlines\n");
     {
         auto log = pb_host::LogFile::open(file, &error);
         ASSERT_TRUE(log) << error;
         pb::debug_log("second run");
     }
-    EXPECT_EQ(read(file), "second run\n");
-    EXPECT_EQ(read(fs::path(file.string() + ".1")), "skor=10\ntwo\\nlines\n");
+    EXPECT_EQ(pb_test::read_file(file), "second run\n");
+    EXPECT_EQ(pb_test::read_file(fs::path(file.string() + ".1")), "skor=10\ntwo\\nlines\n");
 }
 
 TEST(LogFileTest, AFolderThatCannotBeMadeIsRefusedAndTheLogGoesOn) {

@@ -27,11 +27,6 @@ void write_file(const std::filesystem::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct SimRun {
     int status = -1;
     std::string output;  // stdout and stderr together
@@ -70,7 +65,7 @@ SimRun run_program(const char* program, const std::vector<std::string>& args, co
     waitpid(pid, &status, 0);
     SimRun r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.output = slurp(out_file);
+    r.output = pb_test::read_file(out_file);
     std::filesystem::remove(out_file);
     return r;
 }
@@ -304,7 +299,7 @@ TEST(SimServicesEndToEnd, CompletingALevelReportsItsScoreAndAchievementsInOrder)
         if (row.level_button) {
             const std::string route = std::string("0.50 click oyna_bt\n1.00 click amator_btn\n1.50 click ") + row.level_button + "\n";
             std::ostringstream solution;
-            std::istringstream in(slurp(scripts + row.solution));
+            std::istringstream in(pb_test::read_file(scripts + row.solution));
             for (std::string line; std::getline(in, line);) {
                 if (line.empty() || line[0] == '#' || line.rfind("pitchburst-script", 0) == 0) continue;  // its header
                 std::istringstream words(line);
@@ -524,7 +519,7 @@ TEST(SimServicesEndToEnd, ATokenFromAFileNeverAppearsInOutputOrInAnyFileOfTheDat
     for (const auto& e : std::filesystem::recursive_directory_iterator(data)) {
         if (!e.is_regular_file()) continue;
         ++files;
-        EXPECT_EQ(slurp(e.path()).find(token.substr(10, 16)), std::string::npos) << e.path();
+        EXPECT_EQ(pb_test::read_file(e.path()).find(token.substr(10, 16)), std::string::npos) << e.path();
     }
     EXPECT_GE(files, 2) << "the store and the services' file were written";
 }

@@ -8,12 +8,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/scene_loader.h"
 #include "game/game.h"
 
 namespace pb_test {
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 CommandOutput run_command(const std::string& command) {
     CommandOutput r;

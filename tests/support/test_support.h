@@ -42,6 +42,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
 // What a shell command printed and how it ended: status is its exit code, or -1 if it could not be
 // started or did not exit.
 struct CommandOutput {
