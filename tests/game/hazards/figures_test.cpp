@@ -152,3 +152,19 @@ TEST(FigureTest, AdamKosmaKeepsItsOwnAnimatorOnWhileBuyukfinalSwitchesItsOnOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A shipped course's sliding wall: its right-hand stop flinches each time the bar runs into it.
+TEST(FigureTest, TheStopOfAShippedSlidingWallFiresCarpmaWhenItsBarArrives) {
+    pb_test::TestWorld w;
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(5, &error)) << error;
+    pb::GameObject* stop = w.engine->find_any("SlidingWall5StopRight", true);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(stop->animator(), nullptr);
+    w.seconds(8, dt);
+    EXPECT_GE(stop->animator()->trigger_count("carpma"), 1);
+}
+
+}  // namespace
