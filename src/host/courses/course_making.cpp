@@ -1,0 +1,80 @@
+#include "host/courses/course_making.h"
+
+#include "host/courses/course_checks.h"
+#include "host/courses/course_generator.h"
+#include "host/courses/course_tools.h"
+#include "host/courses/section_catalogue.h"
+
+namespace pb_courses {
+
+namespace {
+
+bool cancelled(const MakeOptions& options) { return options.cancel && options.cancel->load(); }
+
+// The seed's own course and its proof; empty `why` when it passes.
+std::optional<MadeCourse> try_seed(std::uint64_t seed, const MakeOptions& options, std::string& why) {
+    const LevelPlan plan = plan_for_seed(seed);
+    Generated g = generate(plan, SectionCatalogue::shipped(), GenerateOptions{options.threads});
+    if (!g.level) {
+        why = g.refusals.empty() ? "no course" : g.refusals.front();
+        return std::nullopt;
+    }
+    if (cancelled(options)) return std::nullopt;
+    const LevelFacts facts = level_facts(plan, *g.level->scene, g.level->script(), true, options.threads);
+    const std::vector<std::string> refusals = check_level(facts);
+    if (!refusals.empty()) {
+        why = refusals.front();
+        return std::nullopt;
+    }
+    MadeCourse made;
+    made.seed = seed;
+    made.look = plan.look;
+    made.scene_text = g.level->scene_file_text();
+    made.script_text = g.level->script().to_text();
+    made.hash = course_hash(made.scene_text, made.script_text);
+    return made;
+}
+
+}  // namespace
+
+std::uint64_t course_hash(const std::string& scene_text, const std::string& script_text) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto feed = [&h](const std::string& s) {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+    };
+    feed(scene_text);
+    h ^= 0xff;  // so that bytes cannot move from one file to the other unseen
+    h *= 1099511628211ull;
+    feed(script_text);
+    return h;
+}
+
+std::optional<MadeCourse> make_course(std::uint64_t seed, const MakeOptions& options, std::string* why) {
+    std::vector<std::string> skipped;
+    for (int i = 0; i < options.tries; ++i) {
+        if (cancelled(options)) {
+            if (why) *why = "cancelled";
+            return std::nullopt;
+        }
+        const std::uint64_t s = seed + static_cast<std::uint64_t>(i);
+        std::string refused;
+        std::optional<MadeCourse> made = try_seed(s, options, refused);
+        if (made) {
+            made->asked = seed;
+            made->skipped = std::move(skipped);
+            return made;
+        }
+        if (cancelled(options)) {
+            if (why) *why = "cancelled";
+            return std::nullopt;
+        }
+        skipped.push_back("seed " + std::to_string(s) + ": " + refused);
+    }
+    if (why) *why = std::to_string(options.tries) + " seeds in a row refused, the last: " + skipped.back();
+    return std::nullopt;
+}
+
+}  // namespace pb_courses
