@@ -102,6 +102,7 @@ public:
     void set_settings(pb::Settings& s) { settings_ = &s; }
     // Whoever keeps the best runs (not owned); until set, there are none.
     void set_best_runs(pb::BestRuns* runs) { best_runs_ = runs ? runs : &no_best_runs_; }
+    void set_courses(pb::Courses* courses) { courses_ = courses ? courses : &no_courses_; }
     // A one-line notice for the player (the front end shows it; the log keeps it).
     void post_notice(const std::string& text);
     // For a line its sender has already logged: shown, not logged twice.
@@ -142,6 +143,7 @@ public:
     const pb::Services& services() const override { return services_; }
     pb::Settings& settings() override { return *settings_; }
     pb::BestRuns& best_runs() override { return *best_runs_; }
+    pb::Courses& courses() override { return *courses_; }
     void quit() override { quit_requested_ = true; }
     void open_url(const std::string& url) override;
     pb::Reachability reachability() const override;
@@ -196,6 +198,8 @@ private:
     pb::Settings* settings_ = &own_settings_;
     pb::NoBestRuns no_best_runs_;
     pb::BestRuns* best_runs_ = &no_best_runs_;
+    pb::NoCourses no_courses_;
+    pb::Courses* courses_ = &no_courses_;
     pb::Input input_;
     Scheduler scheduler_;
     PhysicsWorld physics_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/best_runs.h"
+#include "platform/courses.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
@@ -45,6 +46,7 @@ public:
     [[nodiscard]] virtual const Services& services() const = 0;
     [[nodiscard]] virtual Settings& settings() = 0;
     [[nodiscard]] virtual BestRuns& best_runs() = 0;
+    [[nodiscard]] virtual Courses& courses() = 0;
 
     // The application.
     virtual void quit() = 0;
