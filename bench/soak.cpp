@@ -12,6 +12,7 @@
 // Saved state goes to a fresh folder under the system's temporary one (or --data-dir), removed at
 // the end. The exit status is 1 when a level's solution did not finish its level or the open files
 // at the end are more than after the first loop.
+#include <malloc.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -53,6 +54,36 @@ long resident_kib() {
     long size = 0, resident = 0;
     in >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The anonymous part of it (heap, stacks, the driver's buffers), in KiB: the rest is mapped files,
+// code mostly, which grows as paths run for the first time and is no leak.
+long anonymous_kib() {
+    std::ifstream in("/proc/self/status");
+    std::string word;
+    long kib = 0;
+    while (in >> word)
+        if (word == "RssAnon:") {
+            in >> kib;
+            break;
+        }
+    return kib;
+}
+
+// What the allocator holds from the system and how much of it is in use: resident memory that
+// grows while the heap in use does not is the allocator's, not a leak's.
+struct HeapFigures {
+    double in_use_mib = 0, held_mib = 0;
+};
+
+HeapFigures heap_figures() {
+    HeapFigures h;
+#ifdef __GLIBC__
+    const struct mallinfo2 m = mallinfo2();
+    h.in_use_mib = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    h.held_mib = static_cast<double>(m.arena + m.hblkhd) / (1024.0 * 1024.0);
+#endif
+    return h;
 }
 
 int open_files() {
@@ -152,7 +183,8 @@ class Soak {
 public:
     Soak(pb_host::Game& game, std::vector<Step> plan, Limits limits, std::FILE* out)
         : game_(game), plan_(std::move(plan)), limits_(limits), out_(out), start_(Clock::now()), last_sample_(start_) {
-        std::fprintf(out_, "%8s %6s %10s %9s %6s %9s %9s %9s  %s\n", "minutes", "loops", "frames", "rss_MiB", "files",
+        std::fprintf(out_, "%8s %6s %10s %9s %8s %8s %8s %6s %9s %9s %9s  %s\n", "minutes", "loops", "frames", "rss_MiB",
+                     "anon_MiB", "heap_MiB", "held_MiB", "files",
                      "frame_p50", "frame_p99", "frame_max", "levels done/run");
         std::fflush(out_);
     }
@@ -223,6 +255,8 @@ public:
                            "loop %.1f MiB), %d files; %d loops, %" PRIu64 " frames, levels %d/%d done\n",
                      first_loop_rss_ / 1024.0, first_loop_files_, rss_now_ / 1024.0, highest_after_first_ / 1024.0,
                      files_now_, loops_, frames_, levels_done_, levels_run_);
+        std::fprintf(out_, "heap in use at the end of a loop: %.3f MiB after the first, %.3f MiB after the last\n",
+                     first_loop_heap_, loop_end_heap_);
         return levels_ok && files_ok ? 0 : 1;
     }
 
@@ -234,9 +268,12 @@ private:
         if (++at_ == plan_.size()) {
             at_ = 0;
             ++loops_;
+            // The heap in use at the same point of every loop: what stays from one loop to the next.
+            loop_end_heap_ = heap_figures().in_use_mib;
             if (loops_ == 1) {
                 first_loop_rss_ = resident_kib();
                 first_loop_files_ = open_files();
+                first_loop_heap_ = loop_end_heap_;
             }
         }
         // Time is up between any two steps; a count of loops, at the end of one.
@@ -256,8 +293,11 @@ private:
         if (loops_ >= 1) highest_after_first_ = std::max(highest_after_first_, rss_now_);
         const double p50 = window_ms_.percentile(0.5), p99 = window_ms_.percentile(0.99);
         const double max = window_ms_.longest();
-        std::fprintf(out_, "%8.2f %6d %10" PRIu64 " %9.1f %6d %9.3f %9.3f %9.3f  %d/%d\n", seconds_since(start_) / 60, loops_,
-                     frames_, rss_now_ / 1024.0, files_now_, p50, p99, max, levels_done_, levels_run_);
+        const HeapFigures heap = heap_figures();
+        std::fprintf(out_, "%8.2f %6d %10" PRIu64 " %9.1f %8.1f %8.2f %8.2f %6d %9.3f %9.3f %9.3f  %d/%d\n",
+                     seconds_since(start_) / 60, loops_, frames_, rss_now_ / 1024.0, anonymous_kib() / 1024.0,
+                     heap.in_use_mib, heap.held_mib,
+                     files_now_, p50, p99, max, levels_done_, levels_run_);
         std::fflush(out_);
         window_ms_.clear();
     }
@@ -276,6 +316,7 @@ private:
     FrameTimes window_ms_;
     pb_host::RunWatch watch_;
     long first_loop_rss_ = 0, rss_now_ = 0, highest_after_first_ = 0;
+    double first_loop_heap_ = 0, loop_end_heap_ = 0;
     int first_loop_files_ = -1, files_now_ = 0;
     bool ended_ = false;
 };

@@ -94,7 +94,7 @@ public:
 private:
     const json& j_;
     std::string where_;
-    std::set<std::string> used_;
+    std::vector<const json*> used_;  // the values asked for: a handful per object, so a list
 };
 
 // ---- prefabs (scene_prefabs.cpp) ----------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,9 +65,10 @@ Reader::Reader(const json& j, std::string where) : j_(j), where_(std::move(where
 }
 
 const json* Reader::get(const std::string& key) {
-    used_.insert(key);
     auto it = j_.find(key);
-    return it == j_.end() ? nullptr : &*it;
+    if (it == j_.end()) return nullptr;
+    used_.push_back(&*it);
+    return &*it;
 }
 
 bool Reader::boolean(const std::string& key, bool fallback) {
@@ -143,7 +145,7 @@ pb::Color Reader::to_color(const json& v, const std::string& key) {
 
 void Reader::finish() const {
     for (auto it = j_.begin(); it != j_.end(); ++it)
-        if (!used_.count(it.key()) && it.key() != "$path" && it.key() != "$instance")
+        if (std::find(used_.begin(), used_.end(), &*it) == used_.end() && it.key() != "$path" && it.key() != "$instance")
             fail(where_, "unknown key " + quoted(it.key()));
 }
 

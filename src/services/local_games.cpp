@@ -187,6 +187,12 @@ void LocalGamesService::report_score(std::int64_t score, const std::string& lead
                        .bind(1, leaderboard)
                        .bind(2, score)
                        .run();
+        if (accepted)
+            db_.prepare("DELETE FROM games_score_entries WHERE leaderboard = ?1 AND id NOT IN "
+                        "(SELECT id FROM games_score_entries WHERE leaderboard = ?1 ORDER BY score DESC, id LIMIT ?2)")
+                .bind(1, leaderboard)
+                .bind(2, static_cast<std::int64_t>(entries_kept))
+                .run();
     }
     if (keep_history_) reports_.push_back(ReportRecord{ReportKind::score, leaderboard, static_cast<double>(score), accepted});
     note("score " + std::to_string(score) + " for leaderboard \"" + leaderboard + "\" " +

@@ -105,6 +105,9 @@ public:
     // The registered title, else the id itself; the registered one-line description, else nothing.
     [[nodiscard]] std::string title_of(const std::string& id) const;
     [[nodiscard]] std::string description_of(const std::string& id) const;
+    // Each leaderboard keeps its best entries only: the screen lists a few, and a board that kept
+    // every report would grow its file, and the connection's page cache, with every level played.
+    static constexpr std::size_t entries_kept = 100;
     // The leaderboard screen: each leaderboard's best `per_board` scores, highest first (ties in the
     // order reported); registered leaderboards first, in registration order, then the others by id.
     [[nodiscard]] std::vector<ScoreEntry> top_scores(std::size_t per_board) const;

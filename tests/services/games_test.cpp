@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -160,6 +161,38 @@ TEST(ServicesGames, TheLeaderboardScreenListsEachBoardsBestScoresHighestFirst) {
         EXPECT_EQ(rows[i].rank, four[i].rank);
     }
     EXPECT_EQ(games.top_scores(10).size(), 7U);
+}
+
+TEST(ServicesGames, ABoardKeepsItsBestEntriesOnlySoItsFileStopsGrowing) {
+    TempDir dir;
+    const auto file = dir.path() / "services.sqlite";
+    const auto kept = static_cast<std::int64_t>(LocalGamesService::entries_kept);
+    {
+        LocalGamesService games(file);
+        pb::GamesClient* client = signed_in_client(games);
+        // Scores rise and fall, so that the best are neither the first reported nor the last.
+        for (std::int64_t i = 0; i < 3 * kept; ++i) client->report_score((i * 37) % (3 * kept), "lb.table", nullptr);
+        client->report_score(9, "lb.other", nullptr);
+        games.pump(1);
+    }
+    const auto size_after_many = std::filesystem::file_size(file);
+    LocalGamesService games(file);
+    const auto rows = games.top_scores(LocalGamesService::entries_kept + 50);
+    std::vector<std::int64_t> table;
+    for (const auto& r : rows)
+        if (r.leaderboard == "lb.table") table.push_back(r.score);
+    ASSERT_EQ(table.size(), LocalGamesService::entries_kept);
+    // 37 is prime to 3 * kept: every score from 0 to 3 * kept - 1 was reported once.
+    for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], 3 * kept - 1 - static_cast<std::int64_t>(i));
+    for (const auto& row : games.leaderboard_rows())
+        EXPECT_EQ(row.best, row.leaderboard == "lb.table" ? 3 * kept - 1 : 9) << row.leaderboard;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.leaderboard == "lb.other"; }), 1);
+    {
+        pb::GamesClient* client = signed_in_client(games);
+        for (std::int64_t i = 0; i < 3 * kept; ++i) client->report_score(i % 7, "lb.table", nullptr);
+        games.pump(2);
+    }
+    EXPECT_LE(std::filesystem::file_size(file), size_after_many + 4096) << "the low scores reported later took room";
 }
 
 TEST(ServicesGames, RefusedScoresNeverReachTheLeaderboardScreen) {
