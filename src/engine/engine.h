@@ -83,6 +83,7 @@ public:
     // Updates the key state and drives the buttons that list the key as a shortcut.
     void key(pb::Key key, bool down) override;
     void set_axis(std::string_view name, float value) override { input_.set_axis(name, value); }
+    void text(std::string_view utf8) override { input_.add_text(utf8); }
 
     // ---- application -----------------------------------------------------------------------------
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }

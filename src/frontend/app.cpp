@@ -169,6 +169,7 @@ public:
 private:
     void handle(const SDL_Event& e);
     void key_event(pb::Key key, bool down);
+    void paste();
     bool focus_key(pb::Key key, bool down);
     [[nodiscard]] std::vector<UiItem> current_layout() const;
     void pointer_down(std::int64_t id, float x, float y);
@@ -285,6 +286,14 @@ bool App::focus_key(pb::Key key, bool down) {
     if (!focus_.press(*host_, *engine_, true, current_layout())) return false;
     focus_keys_.push_back(key);
     return true;
+}
+
+void App::paste() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (!text) return;
+    host_->text(text);
+    SDL_free(text);
 }
 
 void App::key_event(pb::Key key, bool down) {
@@ -416,6 +425,11 @@ void App::handle(const SDL_Event& e) {
                 want_screenshot_ = true;
                 break;
             }
+            // The clipboard's text goes in as if typed; the V goes nowhere.
+            if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (down && !host_->watching()) paste();
+                break;
+            }
             if (e.key.keysym.sym == SDLK_TAB) {
                 if (down && FocusNavigator::menu_keys(*engine_))
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
@@ -427,6 +441,9 @@ void App::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_TEXTINPUT:
+            if (!host_->watching()) host_->text(e.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -384,6 +384,15 @@ void Host::set_axis(std::string_view name, float value) {
     game_.engine->set_axis(name, value);
 }
 
+void Host::text(std::string_view utf8) {
+    if (watch_) return;
+    pb_host::ScriptEvent e;
+    e.kind = pb_host::ScriptEvent::Kind::text;
+    e.target = std::string(utf8);
+    note(std::move(e));
+    game_.engine->text(utf8);
+}
+
 pb::GameObject* Host::find_any(std::string_view name, bool include_inactive) const {
     return game_.engine->find_any(name, include_inactive);
 }
