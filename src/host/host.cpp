@@ -92,8 +92,12 @@ std::filesystem::path Host::last_run_file() const {
 }
 
 std::filesystem::path Host::best_run_file(int build_index, bool assisted) const {
-    char name[40];
-    std::snprintf(name, sizeof name, assisted ? "best_%02d_assist.txt" : "best_%02d.txt", build_index);
+    char name[80];
+    // Every made course is loaded at one build index: its best run goes by the course's seed.
+    if (build_index == pb::made_course_scene)
+        std::snprintf(name, sizeof name, assisted ? "best_course_%llu_assist.txt" : "best_course_%llu.txt",
+                      static_cast<unsigned long long>(game_.engine->courses().playing()));
+    else std::snprintf(name, sizeof name, assisted ? "best_%02d_assist.txt" : "best_%02d.txt", build_index);
     return best_runs_dir_.value_or(".") / name;
 }
 
