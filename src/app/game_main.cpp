@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);
     context.record = options.record;
+    context.course = options.course;
     if (game_options.data_dir) context.last_runs_dir = *game_options.data_dir / "replays";
     return window.run(context);
 }

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     context.start_notice = page->loaded.game->notice;
     context.step = options.fixed_dt.value_or(1.0 / 60.0);
     context.last_runs_dir = data_dir / "replays";
+    context.course = options.course;
     pb_frontend::play_in_page(*page->window, *page->loaded.game, context, stepped);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "base/data_dir.h"
 #include "base/numbers.h"
@@ -126,10 +127,19 @@ void CourseMaker::stop() {
 }
 
 CourseMaker::Entry CourseMaker::make_entry(std::uint64_t seed) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto seconds = [&start] {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f s", std::chrono::duration<double>(clock::now() - start).count());
+        return std::string(buf);
+    };
     if (options_.keep_dir) {
         std::string why;
-        if (auto kept = read_kept_course(*options_.keep_dir, seed, &why))
+        if (auto kept = read_kept_course(*options_.keep_dir, seed, &why)) {
+            pb::debug_detail("Course " + std::to_string(seed) + " read from the kept courses in " + seconds());
             return {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*kept)), {}};
+        }
         if (!why.empty()) pb::debug_log("Kept course " + std::to_string(seed) + " made again: " + why);
     }
     pb_courses::MakeOptions make_options;
@@ -137,8 +147,13 @@ CourseMaker::Entry CourseMaker::make_entry(std::uint64_t seed) {
     make_options.cancel = &cancel_;
     std::string why;
     std::optional<pb_courses::MadeCourse> made = options_.make(seed, make_options, &why);
-    if (!made) return {pb::CourseReadiness::failed, nullptr, why.empty() ? "no course" : why};
     if (cancel_) return {pb::CourseReadiness::failed, nullptr, "cancelled"};
+    if (!made) {
+        pb::debug_log("Course " + std::to_string(seed) + " not made: " + why);
+        return {pb::CourseReadiness::failed, nullptr, why.empty() ? "no course" : why};
+    }
+    pb::debug_log("Course " + std::to_string(seed) + " made from seed " + std::to_string(made->seed) + " in " +
+                     seconds() + ", " + std::to_string(made->skipped.size()) + " seeds passed over");
     if (options_.keep_dir) {
         std::string unkept;
         if (!keep_course(*options_.keep_dir, *made, &unkept))
@@ -210,6 +225,7 @@ bool CourseMaker::play(std::uint64_t seed) {
     if (!made) return false;
     hand_to_engine(*made);
     engine_.load_scene(pb::made_course_scene);
+    play_time_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -225,5 +241,9 @@ bool CourseMaker::load_now(std::uint64_t seed, std::string* error) {
 }
 
 std::uint64_t CourseMaker::playing() const { return playing_; }
+
+std::optional<std::chrono::steady_clock::time_point> CourseMaker::take_play_time() {
+    return std::exchange(play_time_, std::nullopt);
+}
 
 }  // namespace pb_host

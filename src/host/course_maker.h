@@ -9,6 +9,8 @@
 // again.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -67,6 +69,9 @@ public:
     bool load_now(std::uint64_t seed, std::string* error);
     // The made course of `seed` once it is ready.
     [[nodiscard]] std::shared_ptr<const pb_courses::MadeCourse> course(std::uint64_t seed) const;
+    // When play() last handed a course to the engine, taken once: the window measures from it to
+    // the course's first frame on screen.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> take_play_time();
     // Gives up the making under way and the ones waiting, and waits for the thread; the courses
     // made so far stay. Requests after it fail.
     void stop();
@@ -92,6 +97,7 @@ private:
     bool stopping_ = false;
     std::thread thread_;
     std::uint64_t playing_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> play_time_;
 };
 
 }  // namespace pb_host

@@ -2,6 +2,7 @@
 // directory and checked against their hash, given up when the game closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -179,8 +180,11 @@ TEST(CourseMaker, ADamagedKeptCourseIsMadeAgainWithOneLineSaid) {
         EXPECT_EQ(maker.calls, 2);
         ASSERT_EQ(courses.status(13).readiness, CourseReadiness::ready);
         EXPECT_EQ(courses.course(13)->scene_text, small_course(13).scene_text);
-        ASSERT_EQ(log.lines().size(), 1u);
+        ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines()[0].rfind("Kept course 13 made again: 13.course: ", 0), 0u) << log.lines()[0];
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const std::string& l) { return l.find("Kept course") != std::string::npos; }),
+                  1);
         // Kept whole again: a third game finds it.
         pb_host::CourseMaker third(*w.engine, at_once(maker.fn(), dir.path()));
         third.request(13);
