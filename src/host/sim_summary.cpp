@@ -6,6 +6,7 @@
 
 #include "engine/shown_text.h"
 #include "host/key_prompts.h"
+#include "game/daily/daily_course.h"
 #include "game/failure/run_end.h"
 #include "game/goal/level_catalogue.h"
 #include "game/goal/results_panel.h"
@@ -106,6 +107,13 @@ void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_en
         out << "failure: " << said(*reason_, catalogue);
         if (coins_line_) out << " " << said(*coins_line_, catalogue);
         out << "\n";
+    }
+    if (scored_ && !result_.made_place.empty()) {
+        // What a made course kept: the tests of the daily course read these.
+        out << "made course: " << (result_.made_daily ? "daily" : "code") << " " << result_.made_place << " reward "
+            << result_.coins << " paid-day " << prefs.get_int(pb_game::daily::paid_key) << "\n";
+        const pb_game::level_record best = pb_game::records::read(prefs, result_.made_place, false);
+        if (best.any) out << "records: " << record_text(best) << "\n";
     }
     if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) {
         const pb_game::level_record plain = pb_game::records::read(prefs, level->build_index, false);

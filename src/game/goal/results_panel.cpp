@@ -82,6 +82,8 @@ void sonuc_paneli::tamamlandi() {
         if (result_.better.time) world().best_runs().keep_current(scene, result_.assisted);
     } else if (made) {
         const std::string place = pb_game::daily::record_place(handler_->made_run());
+        result_.made_place = place;
+        result_.made_daily = handler_->made_run().daily;
         result_.before = pb_game::records::read(world().prefs(), place, result_.assisted);
         result_.better = pb_game::records::note_run(world().prefs(), place, result_.assisted, result_.figures);
         // The host keeps a made course's best run by the course's seed.
