@@ -1,5 +1,7 @@
 #include "game/daily/daily_course.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/daily/course_code.h"
@@ -64,6 +66,13 @@ std::string best_text(const course_run& run, const level_record& best, bool new_
     if (new_best) return pb::player_text_with(pb::player_text("Yeni rekor! {0} sn · {1}"), {time, stars});
     if (run.daily) return pb::player_text_with(pb::player_text("Günün rekoru: {0} sn · {1}"), {time, stars});
     return pb::player_text_with(pb::player_text("Bu kodun rekoru: {0} sn · {1}"), {time, stars});
+}
+
+star_thresholds thresholds_from_countdown(float countdown) {
+    if (countdown <= 0) return {};
+    const double solution = std::max(1.0, std::min(countdown / 1.3, countdown - 7.0));
+    auto half_up = [](double s) { return static_cast<float>(std::ceil(s * 2 - 1e-9) / 2); };
+    return {half_up(solution * 1.3), half_up(solution * 1.1), 100};
 }
 
 void play_again(pb::World& world) {

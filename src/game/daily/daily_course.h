@@ -59,6 +59,15 @@ std::int32_t pay(pb::PrefStore& prefs, const course_run& run);
 [[nodiscard]] std::string no_reward_text(const course_run& run);
 // The best of the run's place after it, as the results panel says it.
 [[nodiscard]] std::string best_text(const course_run& run, const level_record& best, bool new_best);
+// The results panel's star thresholds for a made course whose scene sets none: the rule of the
+// shipped levels (two stars within the solution's time x 1.3, three within x 1.1 with full health,
+// each rounded up to the next half second), with the solution's time taken back from the countdown,
+// which a season-2 course is given as the larger of that time x 1.3 and that time + 7, rounded up.
+// So the estimate is never below the solution's time: the stars are never harder than the rule's.
+struct star_thresholds {
+    float two = 0, three = 0, three_health = 0;
+};
+[[nodiscard]] star_thresholds thresholds_from_countdown(float countdown);
 // The course loaded again from the start, as a retry does.
 void play_again(pb::World& world);
 

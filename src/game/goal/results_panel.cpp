@@ -51,6 +51,12 @@ void sonuc_paneli::on_start() {
     if (kosucu) health_ = kosucu->behaviour<pb_game::can_sistemi>();
     started_at_ = world().game_time();
     show(panel, false);
+    if (world().scene_index() == pb::made_course_scene && yildiz2_sure == 0 && yildiz3_sure == 0 && countdown_) {
+        const auto t = pb_game::daily::thresholds_from_countdown(countdown_->verilen);
+        yildiz2_sure = t.two;
+        yildiz3_sure = t.three;
+        yildiz3_can = t.three_health;
+    }
     if (const pb_game::level_entry* level = pb_game::level_at(world().scene_index())) put(bolum_adi, level->name);
     else if (world().scene_index() == pb::made_course_scene) put(bolum_adi, pb_game::daily::course_name(pb_game::daily::current_run(world())));
 }

@@ -101,3 +101,24 @@ TEST(DailyCourse, TheBoardListsTheLastThirtyDaysNewestFirstAndDropsOlderOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DailyCourse, AMadeCoursesStarsFollowTheShippedRuleAndAreNeverHarder) {
+    // The season-2 levels: their countdown and the thresholds their solutions gave them.
+    const struct {
+        float countdown, two, three;
+    } levels[] = {{25, 23, 19.5f}, {25, 22.5f, 19}, {28, 27, 23}, {31, 31, 26}, {32, 31.5f, 27}, {33, 32, 27}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.countdown);
+        const auto t = pb_game::daily::thresholds_from_countdown(l.countdown);
+        EXPECT_GE(t.two, l.two);
+        EXPECT_LE(t.two, l.two + 1);
+        EXPECT_GE(t.three, l.three);
+        EXPECT_LE(t.three, l.three + 1);
+        EXPECT_LT(t.three, t.two);
+        EXPECT_EQ(t.three_health, 100);
+    }
+}
+
+}  // namespace
