@@ -74,6 +74,7 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
                 three_stars_ = panel->yildiz3_sure;
                 three_stars_health_ = panel->yildiz3_can;
                 scored_ = panel->outcome().scored;
+                if (panel->bolum_adi) name_ = panel->bolum_adi->text;
                 if (scored_) result_ = panel->outcome();
                 level_scene_ = engine.scene_index();
             }
@@ -88,7 +89,8 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
 
 void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_engine::Catalogue* catalogue) const {
     if (scored_) {
-        std::string name;
+        // A made course is named by its panel: no catalogue lists it.
+        std::string name = name_;
         if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) name = level->name;
         const sonuc_paneli::result& r = result_;
         out << "results: scene " << level_scene_ << " " << said(name, catalogue) << " time "
