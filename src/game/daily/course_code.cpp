@@ -74,6 +74,29 @@ parsed parse(std::string_view text) {
     return {refusal::none, seed};
 }
 
+std::optional<std::uint64_t> find_in(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool part = i < text.size() && (value_of(text[i]) >= 0 || text[i] == '-');
+        if (part) continue;
+        if (i > start) words.push_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    for (std::size_t first = 0; first < words.size(); ++first) {
+        std::string joined;
+        for (std::size_t last = first; last < words.size(); ++last) {
+            joined += words[last];
+            std::size_t characters = 0;
+            for (const char c : joined) characters += c != '-';
+            if (characters > code_characters) break;
+            if (characters == code_characters)
+                if (const parsed p = parse(joined); p.ok()) return p.seed;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string refusal_text(refusal why) {
     switch (why) {
         case refusal::none: return {};

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace pb_game::course_code {
@@ -25,6 +27,9 @@ struct parsed {
 // The code of `seed`, which must be at most `largest_seed` (higher bits are dropped).
 [[nodiscard]] std::string encode(std::uint64_t seed);
 [[nodiscard]] parsed parse(std::string_view text);
+// The first code in a longer text (a pasted line: "Today's course: 8606-5NS2-2!"): words split
+// at spaces and punctuation, and the first run of neighbouring words that reads as a code is it.
+[[nodiscard]] std::optional<std::uint64_t> find_in(std::string_view text);
 // What the panel says of a refused code: a text the player reads (platform/text.h).
 [[nodiscard]] std::string refusal_text(refusal why);
 

@@ -18,7 +18,7 @@ void put(pb::Text* label, const std::string& text) {
     if (label && label->text != text) label->text = text;
 }
 
-// A field holds a code and a little slack for a dash too many.
+// A field holds a code written with spaces around its dashes, and no more.
 constexpr std::size_t field_length = 16;
 
 bool fits_a_code(char c) {
@@ -59,13 +59,19 @@ void gunluk_parkur::on_update() {
         typed_.pop_back();
         changed = true;
     }
-    // Only what a code is written with goes in; a pasted line's other characters are left out so a
-    // code copied with its surroundings still reads, and the check refuses what is left if wrong.
-    for (const char c : in.typed())
-        if (fits_a_code(c) && typed_.size() < field_length) {
-            typed_ += c;
-            changed = true;
-        }
+    // A paste arrives as one piece: a code copied with words around it is taken out of them.
+    const std::optional<std::uint64_t> pasted =
+        in.typed().size() > 1 ? pb_game::course_code::find_in(in.typed()) : std::nullopt;
+    if (pasted) {
+        typed_ = pb_game::course_code::encode(*pasted);
+        changed = true;
+    } else {
+        for (const char c : in.typed())
+            if (fits_a_code(c) && typed_.size() < field_length) {
+                typed_ += c;
+                changed = true;
+            }
+    }
     if (changed) {
         code_line_.clear();
         waiting_.reset();

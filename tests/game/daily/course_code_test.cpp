@@ -93,3 +93,19 @@ TEST(CourseCode, WhatIsNotACodeSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CourseCode, APastedLineGivesTheCodeInIt) {
+    const std::uint64_t seed = 281326835490ULL;  // 8606-5NS2-2
+    for (const char* line : {"8606-5NS2-2", "Today: 8606 5ns2 2!", "play 86065NS22 with me", "code=\"8606-5NS2-2\".",
+                             "\t8606 - 5NS2 - 2\n"}) {
+        const auto found = code::find_in(line);
+        ASSERT_TRUE(found) << line;
+        EXPECT_EQ(*found, seed) << line;
+    }
+    for (const char* line : {"", "Today's course", "8606-5NS2-3", "8606 5NS2", "8606-5NS2-2X"})
+        EXPECT_FALSE(code::find_in(line)) << line;
+}
+
+}  // namespace

@@ -168,18 +168,16 @@ TEST(DailyPanel, ABadCodeSaysWhyOnItsLineAndAGoodOneStartsWhenItsCourseIsReady) 
 
     m.click("gunluk_kod_sil_bt");
     EXPECT_EQ(m.text_of("gunluk_kod_alani"), "_");
-    const std::string code = pb_game::course_code::encode(12345);
-    m.type("Copied: " + code + "!");  // a pasted line: what no code holds is left out
+    m.type("8606 5N");
     m.engine().key(pb::Key::backspace, true);
     m.host->frame();
     m.engine().key(pb::Key::backspace, false);
-    m.type(code.substr(code.size() - 1));
-    m.click("gunluk_kod_oyna_bt");
-    // "Copied: " leaves "Copied " in front, which is not a code.
-    EXPECT_EQ(m.text_of("gunluk_kod_durum"), pb_game::course_code::refusal_text(pb_game::course_code::refusal::too_long));
+    EXPECT_EQ(m.text_of("gunluk_kod_alani"), "8606 5_");
 
-    m.click("gunluk_kod_sil_bt");
-    m.type(code);
+    // A pasted line: the code is taken out of its words.
+    const std::string code = pb_game::course_code::encode(12345);
+    m.type("Copied: " + code + "!");
+    EXPECT_EQ(m.text_of("gunluk_kod_alani"), code + "_");
     m.click("gunluk_kod_oyna_bt");
     EXPECT_EQ(m.set.asked.back(), 12345u);
     EXPECT_EQ(m.text_of("gunluk_kod_durum"), pb::player_text_with("{0} hazırlanıyor… hazır olunca başlar", {code}));
