@@ -51,52 +51,67 @@ std::string label_of(std::uint64_t seed) { return "made course " + std::to_strin
 
 }  // namespace
 
-std::optional<pb_courses::MadeCourse> read_kept_course(const std::filesystem::path& dir, std::uint64_t seed,
-                                                       std::string* why) {
-    std::error_code ec;
-    const std::filesystem::path meta_file = kept_file(dir, seed, ".course");
-    if (!std::filesystem::exists(std::filesystem::symlink_status(meta_file, ec))) return std::nullopt;
+std::string course_meta_text(const pb_courses::MadeCourse& course) {
+    std::string meta = std::string(course_header) + "\n";
+    meta += "asked " + std::to_string(course.asked) + "\n";
+    meta += "seed " + std::to_string(course.seed) + "\n";
+    meta += "look " + pb::escape_log_line(course.look) + "\n";
+    for (const std::string& s : course.skipped) meta += "skipped " + pb::escape_log_line(s) + "\n";
+    meta += "hash " + hex(course.hash) + "\n";
+    return meta;
+}
+
+std::optional<pb_courses::MadeCourse> course_from_parts(std::uint64_t asked, std::string_view meta,
+                                                        std::string scene_text, std::string script_text,
+                                                        std::string* why) {
     auto refuse = [&](const std::string& reason) -> std::optional<pb_courses::MadeCourse> {
-        if (why) *why = meta_file.filename().string() + ": " + reason;
+        if (why) *why = reason;
         return std::nullopt;
     };
-    const std::string meta = pb_base::read_file_bytes(meta_file, 1 << 20);
-    std::istringstream lines(meta);
+    std::istringstream lines{std::string(meta)};
     std::string line;
     if (!std::getline(lines, line) || line != course_header) return refuse("not a kept course");
     pb_courses::MadeCourse c;
-    std::optional<std::uint64_t> asked, used, hash;
+    std::optional<std::uint64_t> asked_there, used, hash;
     while (std::getline(lines, line)) {
         const auto space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string{} : line.substr(space + 1);
-        if (key == "asked") asked = parse_seed(value);
+        if (key == "asked") asked_there = parse_seed(value);
         else if (key == "seed") used = parse_seed(value);
         else if (key == "hash") hash = parse_hex(value);
         else if (key == "look") c.look = value;
         else if (key == "skipped") c.skipped.push_back(value);
         else return refuse("unknown line \"" + pb::escape_log_line(line) + "\"");
     }
-    if (!asked || !used || !hash) return refuse("the seeds or the hash are missing");
-    if (*asked != seed) return refuse("it is the course of seed " + std::to_string(*asked));
-    c.asked = *asked;
+    if (!asked_there || !used || !hash) return refuse("the seeds or the hash are missing");
+    if (*asked_there != asked) return refuse("it is the course of seed " + std::to_string(*asked_there));
+    c.asked = asked;
     c.seed = *used;
     c.hash = *hash;
-    c.scene_text = pb_base::read_file_bytes(kept_file(dir, seed, ".json"), max_kept_bytes);
-    c.script_text = pb_base::read_file_bytes(kept_file(dir, seed, ".txt"), max_kept_bytes);
+    c.scene_text = std::move(scene_text);
+    c.script_text = std::move(script_text);
     if (pb_courses::course_hash(c.scene_text, c.script_text) != c.hash)
         return refuse("its scene and solution do not give its hash " + hex(c.hash));
     return c;
 }
 
+std::optional<pb_courses::MadeCourse> read_kept_course(const std::filesystem::path& dir, std::uint64_t seed,
+                                                       std::string* why) {
+    std::error_code ec;
+    const std::filesystem::path meta_file = kept_file(dir, seed, ".course");
+    if (!std::filesystem::exists(std::filesystem::symlink_status(meta_file, ec))) return std::nullopt;
+    std::string reason;
+    auto c = course_from_parts(seed, pb_base::read_file_bytes(meta_file, 1 << 20),
+                               pb_base::read_file_bytes(kept_file(dir, seed, ".json"), max_kept_bytes),
+                               pb_base::read_file_bytes(kept_file(dir, seed, ".txt"), max_kept_bytes), &reason);
+    if (!c && why) *why = meta_file.filename().string() + ": " + reason;
+    return c;
+}
+
 bool keep_course(const std::filesystem::path& dir, const pb_courses::MadeCourse& course, std::string* why) {
     if (!pb_base::make_private_dirs(dir, why)) return false;
-    std::string meta = std::string(course_header) + "\n";
-    meta += "asked " + std::to_string(course.asked) + "\n";
-    meta += "seed " + std::to_string(course.seed) + "\n";
-    meta += "look " + course.look + "\n";
-    for (const std::string& s : course.skipped) meta += "skipped " + pb::escape_log_line(s) + "\n";
-    meta += "hash " + hex(course.hash) + "\n";
+    const std::string meta = course_meta_text(course);
     // The .course goes last: until it is in place nothing is kept, and a course half replaced
     // fails its hash and is made again.
     const std::pair<const char*, const std::string*> files[] = {
@@ -126,6 +141,21 @@ void CourseMaker::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+std::optional<pb_courses::MadeCourse> CourseMaker::kept(std::uint64_t seed) {
+    if (!options_.keep_dir) return std::nullopt;
+    std::string why;
+    auto found = read_kept_course(*options_.keep_dir, seed, &why);
+    if (!found && !why.empty()) pb::debug_log("Kept course " + std::to_string(seed) + " made again: " + why);
+    return found;
+}
+
+void CourseMaker::keep(const pb_courses::MadeCourse& course) {
+    if (!options_.keep_dir) return;
+    std::string why;
+    if (!keep_course(*options_.keep_dir, course, &why))
+        pb::debug_log("Course " + std::to_string(course.asked) + " not kept: " + why);
+}
+
 CourseMaker::Entry CourseMaker::make_entry(std::uint64_t seed) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
@@ -134,13 +164,9 @@ CourseMaker::Entry CourseMaker::make_entry(std::uint64_t seed) {
         std::snprintf(buf, sizeof buf, "%.3f s", std::chrono::duration<double>(clock::now() - start).count());
         return std::string(buf);
     };
-    if (options_.keep_dir) {
-        std::string why;
-        if (auto kept = read_kept_course(*options_.keep_dir, seed, &why)) {
-            pb::debug_detail("Course " + std::to_string(seed) + " read from the kept courses in " + seconds());
-            return {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*kept)), {}};
-        }
-        if (!why.empty()) pb::debug_log("Kept course " + std::to_string(seed) + " made again: " + why);
+    if (auto found = kept(seed)) {
+        pb::debug_detail("Course " + std::to_string(seed) + " read from the kept courses in " + seconds());
+        return {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*found)), {}};
     }
     pb_courses::MakeOptions make_options;
     make_options.threads = options_.threads;
@@ -154,11 +180,7 @@ CourseMaker::Entry CourseMaker::make_entry(std::uint64_t seed) {
     }
     pb::debug_log("Course " + std::to_string(seed) + " made from seed " + std::to_string(made->seed) + " in " +
                      seconds() + ", " + std::to_string(made->skipped.size()) + " seeds passed over");
-    if (options_.keep_dir) {
-        std::string unkept;
-        if (!keep_course(*options_.keep_dir, *made, &unkept))
-            pb::debug_log("Course " + std::to_string(seed) + " not kept: " + unkept);
-    }
+    keep(*made);
     return {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*made)), {}};
 }
 
@@ -172,10 +194,20 @@ void CourseMaker::request(std::uint64_t seed) {
             return;
         }
         entries_[seed] = {};
-        if (options_.background) {
+        if (options_.background && !options_.send) {
             waiting_.push_back(seed);
             if (!thread_.joinable()) thread_ = std::thread([this] { run_thread(); });
         }
+    }
+    if (options_.send) {
+        // Read here, since the page's files are in memory; the making goes to the worker.
+        if (auto found = kept(seed)) {
+            const std::lock_guard lock(mutex_);
+            entries_[seed] = {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*found)), {}};
+            return;
+        }
+        if (!options_.send(seed)) deliver(seed, std::nullopt, "courses are made in the desktop game");
+        return;
     }
     if (options_.background) {
         wake_.notify_one();
@@ -198,6 +230,16 @@ void CourseMaker::run_thread() {
         lock.lock();
         entries_[seed] = std::move(made);
     }
+}
+
+void CourseMaker::deliver(std::uint64_t seed, std::optional<pb_courses::MadeCourse> made, const std::string& why) {
+    Entry e{pb::CourseReadiness::failed, nullptr, why.empty() ? "no course" : why};
+    if (made) {
+        keep(*made);
+        e = {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*made)), {}};
+    }
+    const std::lock_guard lock(mutex_);
+    entries_[seed] = std::move(e);
 }
 
 pb::CourseStatus CourseMaker::status(std::uint64_t seed) const {

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/courses/course_making.h"
@@ -36,13 +37,23 @@ using MakeCourseFn = std::function<std::optional<pb_courses::MadeCourse>(
     std::uint64_t seed, const pb_courses::MakeOptions& options, std::string* why)>;
 
 struct CourseMakerOptions {
-    bool background = true;  // false: made at once, inside request()
+    bool background = true;  // false: made at once, inside request() (unless `send` is set)
     std::optional<std::filesystem::path> keep_dir;  // none: kept in memory only
     MakeCourseFn make = pb_courses::make_course;
     int threads = 1;
-    // Set where no course can be made (the page): every request fails with it.
+    // Set where no course can be made: every request fails with it.
     std::string refusal;
+    // Set where courses are made elsewhere (the page's worker): a request not kept is handed to it,
+    // and its answer comes back through deliver(). False when nothing there makes courses.
+    std::function<bool(std::uint64_t seed)> send;
 };
+
+// What a .course holds, and a course from it and its two files; nothing, with the reason in `why`,
+// when they do not agree (another seed's, a hash the files do not give).
+[[nodiscard]] std::string course_meta_text(const pb_courses::MadeCourse& course);
+[[nodiscard]] std::optional<pb_courses::MadeCourse> course_from_parts(std::uint64_t asked, std::string_view meta,
+                                                                      std::string scene_text, std::string script_text,
+                                                                      std::string* why);
 
 // The kept course of `seed` in `dir`; nothing when it is not kept, or (with `why`) when its files
 // are damaged or do not give its hash.
@@ -64,6 +75,8 @@ public:
     bool play(std::uint64_t seed) override;
     [[nodiscard]] std::uint64_t playing() const override;
 
+    // The answer of the making elsewhere (options.send): kept and ready, or failed with `why`.
+    void deliver(std::uint64_t seed, std::optional<pb_courses::MadeCourse> made, const std::string& why);
     // Loads the made course of `seed` now, between frames (the runner's start). False with the
     // reason when it is not ready or does not load.
     bool load_now(std::uint64_t seed, std::string* error);
@@ -84,6 +97,9 @@ private:
     };
     // Finds the kept course or makes and keeps it; on the making thread or inside request().
     Entry make_entry(std::uint64_t seed);
+    // The kept course of `seed`, logging why one kept is not used.
+    std::optional<pb_courses::MadeCourse> kept(std::uint64_t seed);
+    void keep(const pb_courses::MadeCourse& course);
     void run_thread();
     void hand_to_engine(const pb_courses::MadeCourse& course);
 

@@ -1,7 +1,9 @@
 // What both executables share: finding the assets, building the registry, the store and the world.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,12 +31,13 @@ struct GameOptions {
     bool journal_prefs = false;                     // note every preference write (Game::journal)
     bool service_history = true;                    // the services keep what happened, for a summary
     // How courses made from a seed are made: at once when asked (the runner, tests), on a thread
-    // of their own (the window), or not at all with this reason (the page).
-    enum class CourseMaking { at_once, background, refused };
+    // of their own (the window), handed to `send_course` (the page's worker), or not at all.
+    enum class CourseMaking { at_once, background, elsewhere, refused };
     CourseMaking course_making = CourseMaking::at_once;
     std::string course_refusal = "courses are made in the desktop game";
     MakeCourseFn make_course = pb_courses::make_course;  // tests hand in a quicker one
     int course_threads = 1;
+    std::function<bool(std::uint64_t seed)> send_course;  // for CourseMaking::elsewhere
 };
 
 struct Game {

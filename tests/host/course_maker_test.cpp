@@ -192,6 +192,48 @@ TEST(CourseMaker, ADamagedKeptCourseIsMadeAgainWithOneLineSaid) {
     }
 }
 
+TEST(CourseMaker, MadeElsewhereTheRequestIsHandedOverAndTheAnswerKept) {
+    pb_test::TempDir dir;
+    pb_test::TestWorld w;
+    std::vector<std::uint64_t> sent;
+    bool worker = true;
+    pb_host::CourseMakerOptions options;
+    options.keep_dir = dir.path();
+    options.make = [](std::uint64_t, const pb_courses::MakeOptions&, std::string*) -> std::optional<pb_courses::MadeCourse> {
+        ADD_FAILURE() << "made here";
+        return std::nullopt;
+    };
+    options.send = [&](std::uint64_t seed) {
+        sent.push_back(seed);
+        return worker;
+    };
+    {
+        pb_host::CourseMaker courses(*w.engine, options);
+        courses.request(13);
+        courses.request(13);
+        EXPECT_EQ(sent, (std::vector<std::uint64_t>{13}));
+        EXPECT_EQ(courses.status(13).readiness, CourseReadiness::making);
+        courses.deliver(13, small_course(13), {});
+        EXPECT_EQ(courses.status(13).readiness, CourseReadiness::ready);
+        EXPECT_EQ(courses.status(13).seed, 14u);
+        courses.request(2);
+        courses.deliver(2, std::nullopt, "8 seeds in a row refused");
+        EXPECT_EQ(courses.status(2).readiness, CourseReadiness::failed);
+        EXPECT_EQ(courses.status(2).why, "8 seeds in a row refused");
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "13.course"));
+    // A later page finds it kept and asks nothing of the worker; with no worker, a request fails.
+    worker = false;
+    sent.clear();
+    pb_host::CourseMaker courses(*w.engine, options);
+    courses.request(13);
+    EXPECT_EQ(courses.status(13).readiness, CourseReadiness::ready);
+    EXPECT_TRUE(sent.empty());
+    courses.request(5);
+    EXPECT_EQ(courses.status(5).readiness, CourseReadiness::failed);
+    EXPECT_EQ(courses.status(5).why, "courses are made in the desktop game");
+}
+
 // A making that waits for the test's word, or for the cancel.
 struct GatedMaker {
     std::mutex mutex;
