@@ -301,7 +301,8 @@ void Host::begin_watch() {
     std::string why;
     auto run = pb_host::Script::parse_file(best_run_file(scene, assisted).string(), &why);
     pb_engine::Engine& e = *game_.engine;
-    if (!run || !e.catalogue().count(scene)) {
+    // A made course has no file in the catalogue: the engine holds its text.
+    if (!run || (!e.catalogue().count(scene) && scene != pb::made_course_scene)) {
         e.post_notice("The best run cannot be played: " + (run ? "no scene " + std::to_string(scene) : why));
         return;
     }

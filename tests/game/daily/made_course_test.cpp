@@ -268,6 +268,10 @@ TEST(MadeCourse, EachSeedKeepsABestRunOfItsOwn) {
         EXPECT_TRUE(m.engine().best_runs().has(pb::made_course_scene, false));
         EXPECT_TRUE(std::filesystem::exists(dir.path() / ("best_course_" + std::to_string(seed) + ".txt")));
     }
+    // The last one's best run plays back on its course.
+    m.click("en_iyi_izle_bt");
+    EXPECT_TRUE(m.host->watching());
+    EXPECT_EQ(m.engine().scene_index(), pb::made_course_scene);
 }
 
 }  // namespace
