@@ -53,6 +53,7 @@ std::string label_of(std::uint64_t seed) { return "made course " + std::to_strin
 
 std::string course_meta_text(const pb_courses::MadeCourse& course) {
     std::string meta = std::string(course_header) + "\n";
+    meta += "version " PB_VERSION "\n";
     meta += "asked " + std::to_string(course.asked) + "\n";
     meta += "seed " + std::to_string(course.seed) + "\n";
     meta += "look " + pb::escape_log_line(course.look) + "\n";
@@ -73,11 +74,13 @@ std::optional<pb_courses::MadeCourse> course_from_parts(std::uint64_t asked, std
     if (!std::getline(lines, line) || line != course_header) return refuse("not a kept course");
     pb_courses::MadeCourse c;
     std::optional<std::uint64_t> asked_there, used, hash;
+    std::string version;
     while (std::getline(lines, line)) {
         const auto space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string{} : line.substr(space + 1);
-        if (key == "asked") asked_there = parse_seed(value);
+        if (key == "version") version = value;
+        else if (key == "asked") asked_there = parse_seed(value);
         else if (key == "seed") used = parse_seed(value);
         else if (key == "hash") hash = parse_hex(value);
         else if (key == "look") c.look = value;
@@ -85,6 +88,9 @@ std::optional<pb_courses::MadeCourse> course_from_parts(std::uint64_t asked, std
         else return refuse("unknown line \"" + pb::escape_log_line(line) + "\"");
     }
     if (!asked_there || !used || !hash) return refuse("the seeds or the hash are missing");
+    // Another version's generator may make another course of the same seed: the day's course
+    // must be the one every player of this version gets.
+    if (version != PB_VERSION) return refuse("made by version " + (version.empty() ? "unknown" : version) + ", not " PB_VERSION);
     if (*asked_there != asked) return refuse("it is the course of seed " + std::to_string(*asked_there));
     c.asked = asked;
     c.seed = *used;

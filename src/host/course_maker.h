@@ -3,10 +3,10 @@
 // On a desktop the making runs on one thread of its own, one course at a time in the order asked,
 // and the game only ever reads how far it got; the headless runner makes a course at once when it
 // is asked for, so a script plays the same every time. A finished course is kept in
-// <data dir>/courses as SEED.json (the scene), SEED.txt (its solution) and SEED.course (the seed
-// that passed, its look, the seeds passed over and the hash of the two files), each written whole
-// and renamed into place, the .course last. A kept course whose files do not give its hash is made
-// again.
+// <data dir>/courses as SEED.json (the scene), SEED.txt (its solution) and SEED.course (the
+// game's version, the seed that passed, its look, the seeds passed over and the hash of the two
+// files), each written whole and renamed into place, the .course last. A kept course whose files do
+// not give its hash, or that another version made, is made again.
 #pragma once
 
 #include <atomic>

@@ -160,6 +160,9 @@ TEST(CourseMaker, ADamagedKeptCourseIsMadeAgainWithOneLineSaid) {
          }},
         {"no hash", [&](const fs::path& d) { rewrite(d / "13.course", [](std::string s) { return s.substr(0, s.find("hash ")); }); }},
         {"not a kept course", [&](const fs::path& d) { rewrite(d / "13.course", [](std::string) { return "\x7f" "ELF garbage\n"; }); }},
+        {"made by another version", [&](const fs::path& d) {
+             rewrite(d / "13.course", [](std::string s) { return s.replace(s.find("version "), 8, "version 0.0.0-"); });
+         }},
         {"the course of another seed", [&](const fs::path& d) {
              rewrite(d / "13.course", [](std::string s) { return s.replace(s.find("asked 13"), 8, "asked 12"); });
          }},
