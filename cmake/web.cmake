@@ -85,7 +85,7 @@ function(pb_web_programs)
         "SHELL:--preload-file ${display_font}@${display_font}"
         "SHELL:--pre-js ${web}/pre.js"
         -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
-        -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+        -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs})
     set_property(TARGET pitchburst APPEND PROPERTY LINK_DEPENDS ${web}/pre.js ${library_funcs})
     file(GLOB_RECURSE packaged CONFIGURE_DEPENDS ${assets}/scenes/* ${assets}/lang/*)
@@ -95,6 +95,23 @@ function(pb_web_programs)
         COMMAND ${CMAKE_COMMAND} -E copy ${web}/index.html ${PB_WEB_OUT}/index.html
         DEPENDS ${web}/index.html)
     add_custom_target(pb_web_page ALL DEPENDS ${PB_WEB_OUT}/index.html)
+
+    # The course maker, in a worker of the page's own (web/course_worker.js): the generator, the
+    # world it proves a course in, and what it reads (the section table, the scenes' prefabs).
+    set_target_properties(pitchburst-courses PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PB_WEB_OUT})
+    target_link_options(pitchburst-courses PRIVATE ${common}
+        -sENVIRONMENT=worker -sFORCE_FILESYSTEM=1
+        "SHELL:--preload-file ${assets}/scenes/prefabs@/assets/scenes/prefabs"
+        "SHELL:--preload-file ${assets}/courses@/assets/courses"
+        -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs
+        -sEXPORTED_RUNTIME_METHODS=ccall)
+    file(GLOB_RECURSE course_files CONFIGURE_DEPENDS ${assets}/scenes/prefabs/* ${assets}/courses/*)
+    set_property(TARGET pitchburst-courses APPEND PROPERTY LINK_DEPENDS ${course_files})
+    add_custom_command(OUTPUT ${PB_WEB_OUT}/course_worker.js
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PB_WEB_OUT}
+        COMMAND ${CMAKE_COMMAND} -E copy ${web}/course_worker.js ${PB_WEB_OUT}/course_worker.js
+        DEPENDS ${web}/course_worker.js)
+    add_custom_target(pb_web_course_worker ALL DEPENDS ${PB_WEB_OUT}/course_worker.js)
 
     # The headless runner as a command for node, on the real file system, with the caller's environment.
     set_target_properties(pitchburst-sim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PB_WEB_NODE_OUT})

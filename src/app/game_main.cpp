@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path data_dir = options.data_dir.value_or(pb_base::default_data_dir());
     pb_host::GameOptions game_options;
     game_options.service_history = false;  // nothing prints it, and a session may last hours
+    game_options.course_making = pb_host::GameOptions::CourseMaking::background;  // a course takes a while
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     context.step = options.fixed_dt.value_or(replay && replay->dt ? *replay->dt : 1.0 / 60.0);
     context.input = std::move(input);
     context.record = options.record;
+    context.course = options.course;
     if (game_options.data_dir) context.last_runs_dir = *game_options.data_dir / "replays";
     return window.run(context);
 }

@@ -23,6 +23,12 @@ void declare(pb_cli::CommandLine& cli, Options& o) {
         o.height = static_cast<int>(*h);
     }, "WxH", "window size (default 1280x720)");
     cli.integer("--scene", o.scene, 0, pb_host::Script::max_scene, "N", "open the scene of build index N (default: scene 0, else the sample course)");
+    cli.text("--course", [&o](const std::string& v) {
+        const auto n = pb_base::parse_integer(v);
+        if (!n || *n < 0) throw pb_cli::BadValue("a whole number from 0 up");
+        o.course = static_cast<std::uint64_t>(*n);
+    }, "SEED", "ask for the course made from SEED and play it once it is made (the first scene shows\n"
+               "meanwhile; a course kept in the data directory opens at once)");
     cli.path("--data-dir", o.data_dir, PathKind::data_dir, "DIR", "keep saved state in DIR (default: the player's data directory)");
     cli.flag("--offline", o.offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.text("--volume", [&o](const std::string& v) {

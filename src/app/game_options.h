@@ -1,6 +1,7 @@
 // The command line of the windowed game.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<std::filesystem::path> data_dir;  // none: the player's default
     std::optional<int> scene;
+    std::optional<std::uint64_t> course;  // a seed whose made course opens once it is made
     bool offline = false;
     std::optional<float> volume;           // master volume 0..1
     std::optional<std::string> language;   // a catalogue's code, checked once the catalogues are read

@@ -112,10 +112,17 @@ int main(int argc, char** argv) {
         if (!n || *n < 0) throw pb_cli::BadValue("a whole number from 0 up");
         generate_seed = static_cast<std::uint64_t>(*n);
     }, "SEED", "build a course of its own from SEED, check it by the rules of the levels and print it");
+    std::optional<std::uint64_t> course_seed;
+    cli.text("--course", [&](const std::string& v) {
+        const auto n = pb_base::parse_integer(v);
+        if (!n || *n < 0) throw pb_cli::BadValue("a whole number from 0 up");
+        course_seed = static_cast<std::uint64_t>(*n);
+    }, "SEED", "make the course of SEED (or take the one --data-dir keeps), print the seed it was made from,\n"
+               "the seeds passed over and its hash, and play it: with --script, else with its own solution");
     std::optional<std::filesystem::path> out_dir;
     cli.path("--out", out_dir, PathKind::directory, "DIR", "where --make-levels and --generate write");
     std::optional<int> threads_given;
-    cli.integer("--threads", threads_given, 1, 16, "N", "threads for --levels, --naive, --make-levels and --generate (default 2)");
+    cli.integer("--threads", threads_given, 1, 16, "N", "threads for --levels, --naive, --make-levels and --generate (default 2), and\nfor making the course of --course (default 1)");
     cli.flag("--reminders", reminders, "list the scheduled training reminders (of --data-dir, else the player's)");
     cli.flag("--offline", offline, "no network: the services fail (no sign-in, no adverts) and the offline notice shows");
     cli.flag("--quiet", quiet, "print only the summary");
@@ -151,12 +158,14 @@ int main(int argc, char** argv) {
     cli.add_footer(pb_host::files_help(pb_host::process_env(), false));
     if (const auto status = pb_cli::parse_or_exit(cli, argc, argv, "pitchburst-sim", PB_VERSION)) return *status;
     if (file && scene) return fail("--scene and --file name two scenes; give one");
+    if (course_seed && (file || scene)) return fail("--course names its own scene; give it without --scene and --file");
     service_options.push_token_file = push_token;
     std::string error;
 
     pb_host::GameOptions options;
     options.data_dir = data_dir;
     options.journal_prefs = true;
+    options.course_threads = threads_given.value_or(1);
     if (check_scenes) {
         auto game = pb_host::make_game({});
         const auto dir = check_dir.value_or(pb_host::scenes_dir());
@@ -206,11 +215,30 @@ int main(int argc, char** argv) {
         script = pb_host::Script::parse_file(script_path->string(), &error);
         if (!script) return fail(error);
     }
-    const double dt = given_dt.value_or(script && script->dt ? *script->dt : 1.0 / 60.0);
-
     bool busy = false;
     auto game = pb_host::make_game(options, &error, &busy);
     if (!game) return fail(error, busy ? pb_host::exit_busy : pb_host::exit_bad_input);
+    if (course_seed) {
+        // Made at once: the runner waits for it, so a script plays the same course every time.
+        game->courses->request(*course_seed);
+        const auto made = game->courses->course(*course_seed);
+        std::cout << "course asked: " << *course_seed << "\n";
+        if (!made) {
+            std::cout << "course failed: " << game->courses->status(*course_seed).why << "\n";
+            return pb_host::exit_failed;
+        }
+        std::cout << "course seed: " << made->seed << "\n";
+        for (const std::string& s : made->skipped) std::cout << "course skipped: " << s << "\n";
+        std::cout << "course look: " << made->look << "\n";
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(made->hash));
+        std::cout << "course hash: " << hash << "\n";
+        if (!script) {
+            script = pb_host::Script::parse_text(made->script_text, &error);
+            if (!script) return fail("the course's solution: " + error, pb_host::exit_failed);
+        }
+    }
+    const double dt = given_dt.value_or(script && script->dt ? *script->dt : 1.0 / 60.0);
     std::optional<pb_host::Script> ghost;
     if (ghost_file) {
         ghost = pb_host::Script::parse_file(ghost_file->string(), &error);
@@ -232,7 +260,9 @@ int main(int argc, char** argv) {
     pb_host::SimServices sim_services(*game, service_options);
     if (!sim_services.prepare(&error)) return fail(error);
 
-    if (file) {
+    if (course_seed) {
+        if (!game->courses->load_now(*course_seed, &error)) return fail(error, pb_host::exit_failed);
+    } else if (file) {
         if (!game->engine->load_file_now(*file, &error)) return fail(error);
     } else {
         const int index = scene.value_or(script && script->scene ? *script->scene : pb_host::first_scene(*game->engine));

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path data_dir = options.data_dir.value_or(pb_base::default_data_dir());
     pb_host::GameOptions game_options;
     game_options.data_dir = data_dir;
+    // The page has no threads, and a course made on its one loop would stop the game for its
+    // length: the page's worker makes them.
+    game_options.course_making = pb_host::GameOptions::CourseMaking::elsewhere;
+    game_options.send_course = pb_frontend::page_makes_course;
     page->loaded = pb_app::load_game(game_options, options, std::nullopt);
     if (!page->loaded.game) {
         std::cerr << "pitchburst: " << page->loaded.error << "\n";
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     context.start_notice = page->loaded.game->notice;
     context.step = options.fixed_dt.value_or(1.0 / 60.0);
     context.last_runs_dir = data_dir / "replays";
+    context.course = options.course;
     pb_frontend::play_in_page(*page->window, *page->loaded.game, context, stepped);
     return 0;
 }

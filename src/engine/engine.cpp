@@ -47,7 +47,27 @@ std::map<int, std::filesystem::path> scene_catalogue(const std::filesystem::path
     return catalogue;
 }
 
+void Engine::set_made_course_scene(std::string text, std::string label) {
+    made_scene_text_ = std::move(text);
+    made_scene_label_ = std::move(label);
+}
+
 bool Engine::load_now(int build_index, std::string* error) {
+    if (build_index == pb::made_course_scene) {
+        if (made_scene_text_.empty()) {
+            if (error) *error = "no course has been made to load at build index " + std::to_string(build_index);
+            return false;
+        }
+        SceneLoader loader(*this, scene_dir_);
+        std::string err;
+        auto scene = loader.load_text(made_scene_text_, made_scene_label_, &err);
+        if (!scene) {
+            if (error) *error = err;
+            return false;
+        }
+        adopt_scene(std::move(scene->objects), scene->name, build_index);
+        return true;
+    }
     auto it = catalogue_.find(build_index);
     if (it == catalogue_.end()) {
         if (error) *error = "no scene with build index " + std::to_string(build_index);

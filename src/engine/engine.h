@@ -56,6 +56,9 @@ public:
     // Replaces the scene at once (between frames). On error the current scene stays.
     bool load_now(int build_index, std::string* error);
     bool load_file_now(const std::filesystem::path& file, std::string* error, int build_index = -1);
+    // The scene text that build index pb::made_course_scene loads from (a made course, which has
+    // no file); `label` begins its load errors ("made course 1234").
+    void set_made_course_scene(std::string text, std::string label);
     [[nodiscard]] const std::string& scene_name() const { return scene_name_; }
     // Counts the scenes that replaced the one before, reloads of the same scene included.
     [[nodiscard]] std::uint64_t loads() const { return loads_; }
@@ -83,6 +86,7 @@ public:
     // Updates the key state and drives the buttons that list the key as a shortcut.
     void key(pb::Key key, bool down) override;
     void set_axis(std::string_view name, float value) override { input_.set_axis(name, value); }
+    void text(std::string_view utf8) override { input_.add_text(utf8); }
 
     // ---- application -----------------------------------------------------------------------------
     [[nodiscard]] bool quit_requested() const { return quit_requested_; }
@@ -219,6 +223,7 @@ private:
 
     std::filesystem::path scene_dir_;
     std::map<int, std::filesystem::path> catalogue_;
+    std::string made_scene_text_, made_scene_label_;
     std::string scene_name_;
     int scene_index_ = -1;
     int requested_scene_ = -1;

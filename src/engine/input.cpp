@@ -4,7 +4,7 @@
 
 namespace pb {
 namespace {
-constexpr std::string_view specials[] = {"Space", "Left", "Right", "Up", "Down", "Escape", "Enter"};
+constexpr std::string_view specials[] = {"Space", "Left", "Right", "Up", "Down", "Escape", "Enter", "Backspace"};
 constexpr std::string_view letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                         "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
 }  // namespace
@@ -35,6 +35,12 @@ float Input::axis(std::string_view name) const {
 void Input::set_key(Key k, bool is_down) {
     if (is_down && !held_[index(k)]) down_[index(k)] = true;
     held_[index(k)] = is_down;
+}
+
+void Input::add_text(std::string_view text) {
+    // A paste of a whole page is not a thing a field takes in one frame.
+    constexpr std::size_t most = 256;
+    typed_.append(text.substr(0, most - std::min(most, typed_.size())));
 }
 
 void Input::set_axis(std::string_view name, float value) {

@@ -17,6 +17,8 @@ public:
     virtual bool release(pb::GameObject& button_object) = 0;
     virtual void key(pb::Key key, bool down) = 0;
     virtual void set_axis(std::string_view name, float value) = 0;
+    // Text typed or pasted (UTF-8), for this frame's Input::typed.
+    virtual void text(std::string_view utf8) = 0;
     // The object a script names: the active one of that name, or any when include_inactive is set.
     [[nodiscard]] virtual pb::GameObject* find_any(std::string_view name, bool include_inactive) const = 0;
 };

@@ -169,6 +169,7 @@ public:
 private:
     void handle(const SDL_Event& e);
     void key_event(pb::Key key, bool down);
+    void paste();
     bool focus_key(pb::Key key, bool down);
     [[nodiscard]] std::vector<UiItem> current_layout() const;
     void pointer_down(std::int64_t id, float x, float y);
@@ -187,6 +188,8 @@ private:
     void apply_settings();
     // The ghost, its split and the word that a best run is playing, for the frame about to be drawn.
     void race_info(HudInfo& hud) const;
+    // The course of --course, played once it is made.
+    void follow_asked_course();
 
     AppContext ctx_;
     WindowOptions opt_;
@@ -238,6 +241,7 @@ private:
     std::vector<double> frame_ms_, work_ms_;
     double last_work_ms_ = 0;
     std::string fps_text_;
+    std::optional<Clock::time_point> course_play_time_;  // a made course loading, until it is drawn
     double fps_updated_ = -1;
     std::uint64_t shown_ = 0;  // signature of the frame on screen
     bool redraw_ = true;       // the window lost its contents (exposed, resized)
@@ -285,6 +289,14 @@ bool App::focus_key(pb::Key key, bool down) {
     if (!focus_.press(*host_, *engine_, true, current_layout())) return false;
     focus_keys_.push_back(key);
     return true;
+}
+
+void App::paste() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (!text) return;
+    host_->text(text);
+    SDL_free(text);
 }
 
 void App::key_event(pb::Key key, bool down) {
@@ -416,6 +428,11 @@ void App::handle(const SDL_Event& e) {
                 want_screenshot_ = true;
                 break;
             }
+            // The clipboard's text goes in as if typed; the V goes nowhere.
+            if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (down && !host_->watching()) paste();
+                break;
+            }
             if (e.key.keysym.sym == SDLK_TAB) {
                 if (down && FocusNavigator::menu_keys(*engine_))
                     focus_.move((e.key.keysym.mod & KMOD_SHIFT) ? NavMove::previous : NavMove::next, current_layout());
@@ -427,6 +444,9 @@ void App::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_TEXTINPUT:
+            if (!host_->watching()) host_->text(e.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -651,6 +671,7 @@ void App::begin(const AppContext& context) {
     hooks.pump = [this] { services_->pump(engine_->real_time() + suspended_total_); };
     host_.emplace(*ctx_.game, ctx_.step, std::move(hooks));
     if (ctx_.input) host_->play(std::move(*ctx_.input));
+    if (ctx_.course) ctx_.game->courses->request(*ctx_.course);
     if (ctx_.record) host_->record_to(*ctx_.record);
     if (ctx_.last_runs_dir) {
         host_->keep_last_runs(*ctx_.last_runs_dir);
@@ -714,6 +735,7 @@ bool App::frame() {
     last_ = frame_start;
     clock_ += dt;
 
+    follow_asked_course();
     float stepped = 0;  // scaled seconds the world moved on
     bool suspended = false;
     for (int i = 0; i < steps; ++i) {
@@ -774,6 +796,15 @@ bool App::frame() {
         window_.swap();
         ++drawn_;
     }
+    if (const auto asked = ctx_.game->courses->take_play_time()) course_play_time_ = asked;
+    if (course_play_time_ && draw && engine_->scene_index() == pb::made_course_scene) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Made course %llu on screen %.0f ms after it was asked to play",
+                      static_cast<unsigned long long>(ctx_.game->courses->playing()),
+                      seconds_between(*course_play_time_, Clock::now()) * 1000.0);
+        pb::debug_log(buf);
+        course_play_time_.reset();
+    }
     const auto frame_end = Clock::now();
     trim_heap_after_changes();
     if (first_frame_) {
@@ -794,6 +825,16 @@ bool App::frame() {
     pace(frame_start);
     if (keep) frame_ms_.push_back(seconds_between(frame_start, Clock::now()) * 1000.0);
     return running_;
+}
+
+void App::follow_asked_course() {
+    if (!ctx_.course) return;
+    pb::Courses& courses = *ctx_.game->courses;
+    const pb::CourseStatus status = courses.status(*ctx_.course);
+    if (status.readiness == pb::CourseReadiness::making) return;
+    if (status.readiness == pb::CourseReadiness::ready) courses.play(*ctx_.course);
+    else engine_->post_notice("The course of seed " + std::to_string(*ctx_.course) + " could not be made: " + status.why);
+    ctx_.course.reset();
 }
 
 // The window's log says how each level ended, in the runner's words, once it is decided.

@@ -36,6 +36,7 @@ struct AppContext {
     std::optional<pb_host::Script> input;                 // a script or a replay to play
     std::optional<std::filesystem::path> record;            // where the whole run is recorded
     std::optional<std::filesystem::path> last_runs_dir;     // where the last run of each scene is kept
+    std::optional<std::uint64_t> course;  // a seed whose made course is played once it is made
     // Called before each frame with the time the frame before took (milliseconds, without the wait
     // for the next period): a driver such as the soak benchmark feeds the host from here. False ends
     // the run.

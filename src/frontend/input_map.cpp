@@ -20,6 +20,7 @@ std::optional<pb::Key> key_for_keycode(std::int32_t code) {
         case SDLK_ESCAPE: return pb::Key::escape;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return pb::Key::enter;
+        case SDLK_BACKSPACE: return pb::Key::backspace;
         default: return std::nullopt;
     }
 }

@@ -10,6 +10,8 @@
 
 #include "engine/engine.h"
 #include "frontend/ui_layout.h"
+#include "base/numbers.h"
+#include "host/course_maker.h"
 #include "host/make_game.h"
 #include "platform/url_opener.h"
 
@@ -27,6 +29,10 @@ Page page;
 EM_JS(int, page_wants_steps, (), { return Module['pbSteppedByPage'] ? 1 : 0; });
 EM_JS(void, page_ended, (int status, const char* why), {
     if (Module['pbEnded']) Module['pbEnded'](status, UTF8ToString(why));
+});
+
+EM_JS(int, page_course_request, (const char* seed), {
+    return Module['pbMakeCourse'] && Module['pbMakeCourse'](UTF8ToString(seed)) ? 1 : 0;
 });
 
 // The engine has checked it is an http or https address; it opens in a tab of its own.
@@ -48,6 +54,8 @@ pb::GameObject* named(const char* name) {
 bool page_steps_frames() { return page_wants_steps() != 0; }
 
 void tell_page_ended(int status, const std::string& why) { page_ended(status, why.c_str()); }
+
+bool page_makes_course(std::uint64_t seed) { return page_course_request(std::to_string(seed).c_str()) != 0; }
 
 void play_in_page(GameWindow& window, pb_host::Game& game, const AppContext& context, bool stepped_by_page) {
     page.window = &window;
@@ -87,6 +95,22 @@ EMSCRIPTEN_KEEPALIVE int pb_web_step(int frames) {
 // desktop's does when its window closes (web/pre.js then writes it back at once).
 EMSCRIPTEN_KEEPALIVE void pb_web_keep() {
     if (page.window && !page.ended) page.window->keep_run_so_far();
+}
+
+// The page's worker has made the course of `seed` (made 1: its .course text, scene and solution),
+// or says why not; the parts are checked against the hash before the game sees them.
+EMSCRIPTEN_KEEPALIVE void pb_web_course_made(const char* seed, int made, const char* meta, const char* scene,
+                                             const char* script, const char* why) {
+    const auto asked = pb_base::parse_integer(seed ? seed : "");
+    if (!page.game || !page.game->courses || !asked || *asked < 0) return;
+    std::string reason = why ? why : "";
+    std::optional<pb_courses::MadeCourse> course;
+    if (made) {
+        course = pb_host::course_from_parts(static_cast<std::uint64_t>(*asked), meta ? meta : "", scene ? scene : "",
+                                            script ? script : "", &reason);
+        if (!course) reason = "the course maker's answer was damaged: " + reason;
+    }
+    page.game->courses->deliver(static_cast<std::uint64_t>(*asked), std::move(course), reason);
 }
 
 // The build index of the scene on screen.

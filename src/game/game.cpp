@@ -13,6 +13,7 @@ void register_all(pb::Registry& registry) {
     register_shop(registry);
     register_ads(registry);
     register_online(registry);
+    register_daily(registry);
 }
 
 void reset_statics_for_tests() {
@@ -24,6 +25,7 @@ void reset_statics_for_tests() {
     reset_shop_statics();
     reset_ads_statics();
     reset_online_statics();
+    reset_daily_statics();
 }
 
 }  // namespace pb_game

@@ -13,6 +13,7 @@ void register_progress(pb::Registry&);
 void register_shop(pb::Registry&);
 void register_ads(pb::Registry&);
 void register_online(pb::Registry&);
+void register_daily(pb::Registry&);
 
 void reset_run_statics();
 void reset_hazards_statics();
@@ -22,4 +23,5 @@ void reset_progress_statics();
 void reset_shop_statics();
 void reset_ads_statics();
 void reset_online_statics();
+void reset_daily_statics();
 }  // namespace pb_game

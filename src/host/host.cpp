@@ -92,8 +92,12 @@ std::filesystem::path Host::last_run_file() const {
 }
 
 std::filesystem::path Host::best_run_file(int build_index, bool assisted) const {
-    char name[40];
-    std::snprintf(name, sizeof name, assisted ? "best_%02d_assist.txt" : "best_%02d.txt", build_index);
+    char name[80];
+    // Every made course is loaded at one build index: its best run goes by the course's seed.
+    if (build_index == pb::made_course_scene)
+        std::snprintf(name, sizeof name, assisted ? "best_course_%llu_assist.txt" : "best_course_%llu.txt",
+                      static_cast<unsigned long long>(game_.engine->courses().playing()));
+    else std::snprintf(name, sizeof name, assisted ? "best_%02d_assist.txt" : "best_%02d.txt", build_index);
     return best_runs_dir_.value_or(".") / name;
 }
 
@@ -297,7 +301,8 @@ void Host::begin_watch() {
     std::string why;
     auto run = pb_host::Script::parse_file(best_run_file(scene, assisted).string(), &why);
     pb_engine::Engine& e = *game_.engine;
-    if (!run || !e.catalogue().count(scene)) {
+    // A made course has no file in the catalogue: the engine holds its text.
+    if (!run || (!e.catalogue().count(scene) && scene != pb::made_course_scene)) {
         e.post_notice("The best run cannot be played: " + (run ? "no scene " + std::to_string(scene) : why));
         return;
     }
@@ -382,6 +387,15 @@ void Host::set_axis(std::string_view name, float value) {
     e.value = value;
     note(std::move(e));
     game_.engine->set_axis(name, value);
+}
+
+void Host::text(std::string_view utf8) {
+    if (watch_) return;
+    pb_host::ScriptEvent e;
+    e.kind = pb_host::ScriptEvent::Kind::text;
+    e.target = std::string(utf8);
+    note(std::move(e));
+    game_.engine->text(utf8);
 }
 
 pb::GameObject* Host::find_any(std::string_view name, bool include_inactive) const {

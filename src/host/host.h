@@ -102,6 +102,7 @@ public:
     bool release(pb::GameObject& button_object) override;
     void key(pb::Key key, bool down) override;
     void set_axis(std::string_view name, float value) override;
+    void text(std::string_view utf8) override;
     [[nodiscard]] pb::GameObject* find_any(std::string_view name, bool include_inactive) const override;
 
 private:

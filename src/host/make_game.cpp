@@ -55,6 +55,18 @@ std::unique_ptr<Game> make_game(const GameOptions& options, std::string* error, 
         });
     }
     game->engine->set_scene_dir(scenes_dir());
+    CourseMakerOptions making;
+    making.background = options.course_making == GameOptions::CourseMaking::background;
+    if (options.course_making == GameOptions::CourseMaking::refused) making.refusal = options.course_refusal;
+    if (options.data_dir) making.keep_dir = *options.data_dir / "courses";
+    making.make = options.make_course;
+    making.threads = options.course_threads;
+    if (options.course_making == GameOptions::CourseMaking::elsewhere) {
+        making.send = options.send_course;
+        if (!making.send) making.refusal = options.course_refusal;
+    }
+    game->courses = std::make_unique<CourseMaker>(*game->engine, std::move(making));
+    game->engine->set_courses(game->courses.get());
     attach_settings(*game, options.data_dir, process_env());
     return game;
 }

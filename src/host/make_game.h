@@ -1,7 +1,9 @@
 // What both executables share: finding the assets, building the registry, the store and the world.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
+#include "host/course_maker.h"
 #include "host/pref_journal.h"
 #include "host/pref_sandbox.h"
 #include "engine/pref_store.h"
@@ -27,6 +30,14 @@ struct GameOptions {
     std::optional<std::filesystem::path> data_dir;  // none: saved state in memory only
     bool journal_prefs = false;                     // note every preference write (Game::journal)
     bool service_history = true;                    // the services keep what happened, for a summary
+    // How courses made from a seed are made: at once when asked (the runner, tests), on a thread
+    // of their own (the window), handed to `send_course` (the page's worker), or not at all.
+    enum class CourseMaking { at_once, background, elsewhere, refused };
+    CourseMaking course_making = CourseMaking::at_once;
+    std::string course_refusal = "courses are made in the desktop game";
+    MakeCourseFn make_course = pb_courses::make_course;  // tests hand in a quicker one
+    int course_threads = 1;
+    std::function<bool(std::uint64_t seed)> send_course;  // for CourseMaking::elsewhere
 };
 
 struct Game {
@@ -40,6 +51,8 @@ struct Game {
     std::unique_ptr<pb::UrlOpener> url_opener;
     std::unique_ptr<pb::ReachabilitySource> reachability;
     std::unique_ptr<pb_engine::Engine> engine;
+    // After the engine, so that it goes first: its thread is stopped before the engine is gone.
+    std::unique_ptr<CourseMaker> courses;
     pb_engine::Catalogues catalogues;                 // the texts by language (assets/lang)
     std::unique_ptr<pb_engine::SettingsFile> settings;  // the player's; the engine reads them
     std::string notice;  // set when the saved state needed attention at start

@@ -150,6 +150,12 @@ std::optional<Script> Script::parse_text(std::string_view all, std::string* erro
             std::getline(ls >> std::ws, e.target);
             while (!e.target.empty() && std::isspace(static_cast<unsigned char>(e.target.back()))) e.target.pop_back();
             if (e.target.empty()) return bad(command + " needs an object name");
+        } else if (command == "type") {
+            // Text typed into a field: the rest of the line, as it stands.
+            e.kind = ScriptEvent::Kind::text;
+            std::getline(ls >> std::ws, e.target);
+            while (!e.target.empty() && std::isspace(static_cast<unsigned char>(e.target.back()))) e.target.pop_back();
+            if (e.target.empty()) return bad("type needs a text");
         } else if (command == "keydown" || command == "keyup" || command == "tap") {
             e.kind = command == "keydown" ? ScriptEvent::Kind::key_down
                      : command == "keyup" ? ScriptEvent::Kind::key_up : ScriptEvent::Kind::tap;
@@ -258,6 +264,7 @@ std::string Script::to_text() const {
             case ScriptEvent::Kind::tap: out << "tap " << pb::key_name(e.key); break;
             case ScriptEvent::Kind::axis: out << "axis " << e.target << ' ' << pb_base::shortest_text(e.value); break;
             case ScriptEvent::Kind::end: out << "end"; break;
+            case ScriptEvent::Kind::text: out << "type " << e.target; break;
             case ScriptEvent::Kind::track: {
                 // Millimetres and milliseconds: a ghost needs no more, and a minute of them stays small.
                 char buf[96];
@@ -310,6 +317,7 @@ bool ScriptPlayer::apply(pb_engine::InputSink& engine, double t) {
                 break;
             case ScriptEvent::Kind::axis: engine.set_axis(e.target, e.value); break;
             case ScriptEvent::Kind::track: break;  // for a ghost to follow; the run takes nothing from it
+            case ScriptEvent::Kind::text: engine.text(e.target); break;
             case ScriptEvent::Kind::end: return false;
         }
     }

@@ -47,10 +47,10 @@ class Engine;
 namespace pb_host {
 
 struct ScriptEvent {
-    enum class Kind { press, release, click, key_down, key_up, tap, axis, end, track };
+    enum class Kind { press, release, click, key_down, key_up, tap, axis, end, track, text };
     double time = 0;
     Kind kind = Kind::end;
-    std::string target;  // object name, or axis name
+    std::string target;  // object name, axis name, or the text typed
     pb::Key key = pb::Key::space;
     float value = 0;
     int line = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/shown_text.h"
 #include "host/key_prompts.h"
+#include "game/daily/daily_course.h"
 #include "game/failure/run_end.h"
 #include "game/goal/level_catalogue.h"
 #include "game/goal/results_panel.h"
@@ -73,6 +74,7 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
                 three_stars_ = panel->yildiz3_sure;
                 three_stars_health_ = panel->yildiz3_can;
                 scored_ = panel->outcome().scored;
+                if (panel->bolum_adi) name_ = panel->bolum_adi->text;
                 if (scored_) result_ = panel->outcome();
                 level_scene_ = engine.scene_index();
             }
@@ -87,7 +89,8 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
 
 void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_engine::Catalogue* catalogue) const {
     if (scored_) {
-        std::string name;
+        // A made course is named by its panel: no catalogue lists it.
+        std::string name = name_;
         if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) name = level->name;
         const sonuc_paneli::result& r = result_;
         out << "results: scene " << level_scene_ << " " << said(name, catalogue) << " time "
@@ -106,6 +109,13 @@ void RunPanels::print(const pb::PrefStore& prefs, std::ostream& out, const pb_en
         out << "failure: " << said(*reason_, catalogue);
         if (coins_line_) out << " " << said(*coins_line_, catalogue);
         out << "\n";
+    }
+    if (scored_ && !result_.made_place.empty()) {
+        // What a made course kept: the tests of the daily course read these.
+        out << "made course: " << (result_.made_daily ? "daily" : "code") << " " << result_.made_place << " reward "
+            << result_.coins << " paid-day " << prefs.get_int(pb_game::daily::paid_key) << "\n";
+        const pb_game::level_record best = pb_game::records::read(prefs, result_.made_place, false);
+        if (best.any) out << "records: " << record_text(best) << "\n";
     }
     if (const pb_game::level_entry* level = pb_game::level_at(level_scene_)) {
         const pb_game::level_record plain = pb_game::records::read(prefs, level->build_index, false);

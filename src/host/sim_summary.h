@@ -32,6 +32,7 @@ public:
 
 private:
     int level_scene_ = -1;  // the last level scene seen
+    std::string name_;       // the level's name as its results panel gives it
     bool scored_ = false;
     sonuc_paneli::result result_;
     float two_stars_ = 0, three_stars_ = 0, three_stars_health_ = 0;

@@ -2,6 +2,8 @@
 // and what Enter presses; on a small grid and on the shipped main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/focus_nav.h"
 #include "support/test_support.h"
 
@@ -154,6 +156,39 @@ TEST(FocusNav, TheMainMenuIsWalkedWithoutAMouseAndItsPanelTakesTheFocusWhileOpen
     w.engine->key(pb::Key::escape, false);
     w.frames(1);
     EXPECT_FALSE(w.obj("tut").active_in_hierarchy()) << "Escape is the panel's back button";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FocusNav, TheDailyPanelIsReachedAndWalkedWithoutAMouse) {
+    pb_test::TestWorld w;
+    w.engine->set_reachability(pb::Reachability::local_area_network);
+    std::string error;
+    ASSERT_TRUE(w.engine->load_now(0, &error)) << error;
+    w.frames(1);
+    FocusNavigator nav;
+    auto layout = [&] { return pb_frontend::layout_ui(w.engine->objects(), W, H); };
+    auto names = [&] {
+        std::vector<std::string> out;
+        const auto items = layout();
+        for (const auto* item : FocusNavigator::candidates(items)) out.push_back(item->object->name());
+        return out;
+    };
+    const auto menu = names();
+    ASSERT_NE(std::find(menu.begin(), menu.end(), "gunluk_bt"), menu.end());
+    while (nav.focused() == nullptr || nav.focused()->name() != "gunluk_bt") ASSERT_TRUE(nav.move(NavMove::next, layout()));
+    ASSERT_TRUE(nav.press(*w.engine, true, layout()));
+    nav.press(*w.engine, false, layout());
+    w.frames(1);
+    ASSERT_TRUE(w.obj("gunluk_panel").active_in_hierarchy());
+    // Courses are not made here: no Play for the day, only the panel's own buttons.
+    EXPECT_EQ(names(), (std::vector<std::string>{"gunluk_kapat_bt", "gunluk_kod_oyna_bt", "gunluk_kod_sil_bt"}));
+    w.engine->key(pb::Key::escape, true);
+    w.engine->key(pb::Key::escape, false);
+    w.frames(1);
+    EXPECT_FALSE(w.obj("gunluk_panel").active_in_hierarchy()) << "Escape closes it";
 }
 
 }  // namespace

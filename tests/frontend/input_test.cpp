@@ -103,7 +103,7 @@ TEST(FrontendKeyMap, EveryGameKeyHasItsKeycodeAndOthersAreIgnored) {
         {SDLK_a, pb::Key::a},          {SDLK_j, pb::Key::j},         {SDLK_z, pb::Key::z},
         {SDLK_SPACE, pb::Key::space},  {SDLK_LEFT, pb::Key::left},   {SDLK_RIGHT, pb::Key::right},
         {SDLK_UP, pb::Key::up},        {SDLK_DOWN, pb::Key::down},   {SDLK_ESCAPE, pb::Key::escape},
-        {SDLK_RETURN, pb::Key::enter}, {SDLK_KP_ENTER, pb::Key::enter}, {SDLK_F11, std::nullopt},
+        {SDLK_RETURN, pb::Key::enter}, {SDLK_KP_ENTER, pb::Key::enter}, {SDLK_BACKSPACE, pb::Key::backspace}, {SDLK_F11, std::nullopt},
         {SDLK_F12, std::nullopt},      {SDLK_1, std::nullopt},       {SDLK_LSHIFT, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(pb_frontend::key_for_keycode(c.code), c.key) << c.code;

@@ -31,10 +31,11 @@ TEST(ScriptTest, EachCommandParsesIntoItsEvent) {
         "1.5 keyup Space\n"
         "2 tap D\n"
         "2 axis Vertical -0.5\n"
+        "2.5 type abcd-EFGH 2  \n"
         "\n"
         "3 end\n");
     ASSERT_TRUE(s);
-    ASSERT_EQ(s->events.size(), 8u);
+    ASSERT_EQ(s->events.size(), 9u);
     struct Want {
         double time;
         K kind;
@@ -44,7 +45,8 @@ TEST(ScriptTest, EachCommandParsesIntoItsEvent) {
     const std::vector<Want> want{{0.5, K::press, "Forward Button", 2}, {0.5, K::release, "Forward Button", 3},
                                  {1, K::click, "Jump", 4},          {1.25, K::key_down, "", 5},
                                  {1.5, K::key_up, "", 6},           {2, K::tap, "", 7},
-                                 {2, K::axis, "Vertical", 8},       {3, K::end, "", 10}};
+                                 {2, K::axis, "Vertical", 8},       {2.5, K::text, "abcd-EFGH 2", 9},
+                                 {3, K::end, "", 11}};
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(s->events[i].time, want[i].time) << i;
         EXPECT_EQ(s->events[i].kind, want[i].kind) << i;
@@ -72,6 +74,7 @@ TEST(ScriptTest, ABadLineIsRefusedWithItsNumberAndWhy) {
                           Case{"1 axis Vertical\n", "line 1: axis needs a name and a value from -1 to 1"},
                           Case{"1 axis Vertical 1.5\n", "line 1: axis needs a name and a value from -1 to 1"},
                           Case{"1 tap Space Space\n", "line 1: unexpected \"Space\" after tap Space"},
+                          Case{"1 type   \n", "line 1: type needs a text"},
                           Case{"1 jump\n", "line 1: unknown command \"jump\""}}) {
         std::string error;
         EXPECT_FALSE(parse(c.text, &error)) << c.text;
@@ -196,7 +199,7 @@ TEST(ScriptTest, AScriptPastItsLinesOrBytesIsRefusedInOneLine) {
 
 TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     const std::string text = "0.250 press Forward\n1.000 keydown Left\n1.020 axis Vertical 0.75\n2.000 tap Space\n"
-                             "2.500 keyup Left\n3.000 release Forward\n4.000 click Retry\n5.000 end\n";
+                             "2.500 keyup Left\n3.000 release Forward\n4.000 click Retry\n4.200 type 8606-5NS2-2\n5.000 end\n";
     auto s = parse(text);
     ASSERT_TRUE(s);
     s->scene = 12;
@@ -220,9 +223,9 @@ TEST(ScriptTest, TheWrittenTextParsesBackToTheSameEvents) {
     EXPECT_EQ(again->phase, s->phase);
     EXPECT_TRUE(again->assist);
     ASSERT_EQ(again->events.size(), s->events.size());
-    EXPECT_EQ(again->events[7].game_time, 4.25);
-    EXPECT_EQ(again->events[7].position.x, -1.25f);
-    EXPECT_EQ(again->events[7].position.z, 40.125f);
+    EXPECT_EQ(again->events[8].game_time, 4.25);
+    EXPECT_EQ(again->events[8].position.x, -1.25f);
+    EXPECT_EQ(again->events[8].position.z, 40.125f);
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         EXPECT_EQ(again->events[i].time, s->events[i].time);
         EXPECT_EQ(again->events[i].kind, s->events[i].kind);

@@ -33,7 +33,28 @@ void enable(pb::Animator* a, bool on) {
 
 }  // namespace
 
+namespace {
+
+// What a made course leaves out of the row's steps: nothing of the league's progress moves.
+bool kept_on_made_course(goal_step step) {
+    switch (step) {
+        case goal_step::set_flag:
+        case goal_step::set_second_flag:
+        case goal_step::report_score:
+        case goal_step::load_next_scene:
+        case goal_step::unlock_achievement:
+        case goal_step::unlock_achievement2:
+        case goal_step::young_star_progress:
+        case goal_step::log_score_added: return false;
+        default: return true;
+    }
+}
+
+}  // namespace
+
 void goal_handler::on_start() {
+    made_ = world().scene_index() == pb::made_course_scene;
+    if (made_) made_run_ = daily::current_run(world());
     para_miktar = world().prefs().get_int(keys::coins);
     if (skor_text) skor_text->text = std::to_string(para_miktar);
     gol_sesi = object().audio();
@@ -50,7 +71,7 @@ void goal_handler::on_trigger_enter(pb::GameObject& other) {
     if (scored_) return;
     scored_ = true;
     pb::PrefStore& prefs = world().prefs();
-    if (prefs.get_int(keys::level_done) < levelnumber) prefs.set_int(keys::level_done, levelnumber);
+    if (!made_ && prefs.get_int(keys::level_done) < levelnumber) prefs.set_int(keys::level_done, levelnumber);
     show(zaman, false);
     if (shoot) shoot->interactable = false;
     if (rules_.keeper == keeper_stop::shared_speed) kaleci_2::kaleci_hiz = 0;
@@ -68,9 +89,16 @@ void goal_handler::bitti() {
 }
 
 void goal_handler::run(goal_step step) {
+    if (made_ && !kept_on_made_course(step)) return;
     switch (step) {
         case goal_step::pay_reward:
-            para_miktar = change_coins(world().prefs(), rules_.reward);
+            if (made_) {
+                paid_ = daily::pay(world().prefs(), made_run_);
+                para_miktar = world().prefs().get_int(keys::coins);
+            } else {
+                paid_ = rules_.reward;
+                para_miktar = change_coins(world().prefs(), rules_.reward);
+            }
             break;
         case goal_step::show_balance:
             if (skor_text) skor_text->text = std::to_string(para_miktar);

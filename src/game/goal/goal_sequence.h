@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/daily/daily_course.h"
 #include "game/online/game_service_ids.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -89,6 +90,12 @@ public:
     [[nodiscard]] const goal_rules& rules() const { return rules_; }
     // True from the goal on.
     [[nodiscard]] bool scored() const { return scored_; }
+    // On a made course (the daily course, a code's) the sequence pays the daily reward in place of
+    // the row's and leaves the league's progress, the leaderboard and the achievements alone.
+    [[nodiscard]] bool on_made_course() const { return made_; }
+    [[nodiscard]] const daily::course_run& made_run() const { return made_run_; }
+    // The coins the completion paid: -1 before it.
+    [[nodiscard]] std::int32_t paid() const { return paid_; }
 
 protected:
     explicit goal_handler(const goal_rules& rules) : rules_(rules) {}
@@ -111,6 +118,9 @@ private:
     const goal_rules& rules_;
     std::shared_ptr<pb::Interstitial> gecis;
     bool scored_ = false;
+    bool made_ = false;
+    daily::course_run made_run_;
+    std::int32_t paid_ = -1;
 };
 
 // `kaleci` is the goalkeeper's animator in the amateur handlers and a plain object elsewhere.

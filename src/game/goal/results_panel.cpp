@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/daily/course_code.h"
+#include "game/daily/daily_course.h"
 #include "game/failure/health_bar.h"
 #include "game/failure/run_failures.h"
 #include "game/goal/goal_sequence.h"
@@ -49,7 +51,14 @@ void sonuc_paneli::on_start() {
     if (kosucu) health_ = kosucu->behaviour<pb_game::can_sistemi>();
     started_at_ = world().game_time();
     show(panel, false);
+    if (world().scene_index() == pb::made_course_scene && yildiz2_sure == 0 && yildiz3_sure == 0 && countdown_) {
+        const auto t = pb_game::daily::thresholds_from_countdown(countdown_->verilen);
+        yildiz2_sure = t.two;
+        yildiz3_sure = t.three;
+        yildiz3_can = t.three_health;
+    }
     if (const pb_game::level_entry* level = pb_game::level_at(world().scene_index())) put(bolum_adi, level->name);
+    else if (world().scene_index() == pb::made_course_scene) put(bolum_adi, pb_game::daily::course_name(pb_game::daily::current_run(world())));
 }
 
 void sonuc_paneli::on_update() {
@@ -60,7 +69,8 @@ void sonuc_paneli::on_update() {
         result_.figures.seconds = countdown_ ? countdown_->verilen - countdown_->zaman : world().game_time() - started_at_;
         result_.figures.health = health_ ? health_->suanki_can : 100.0f;
         result_.figures.stars = stars_for(result_.figures.seconds, result_.figures.health);
-        result_.coins = handler_->rules().reward;
+        result_.coins = handler_->on_made_course() ? pb_game::daily::reward_due(world().prefs(), handler_->made_run())
+                                                   : handler_->rules().reward;
         // Due with the completion and scheduled after it, so it runs right after it in the same frame.
         invoke(&sonuc_paneli::tamamlandi, pb_game::goal_handler::completion_delay);
     }
@@ -71,16 +81,32 @@ void sonuc_paneli::tamamlandi() {
     result_.shown = true;
     const int scene = world().scene_index();
     const pb_game::level_entry* level = pb_game::level_at(scene);
+    const bool made = handler_ && handler_->on_made_course();
     if (level) {
         result_.before = pb_game::records::read(world().prefs(), scene, result_.assisted);
         result_.better = pb_game::records::note_run(world().prefs(), scene, result_.assisted, result_.figures);
         if (result_.better.time) world().best_runs().keep_current(scene, result_.assisted);
+    } else if (made) {
+        const std::string place = pb_game::daily::record_place(handler_->made_run());
+        result_.made_place = place;
+        result_.made_daily = handler_->made_run().daily;
+        result_.before = pb_game::records::read(world().prefs(), place, result_.assisted);
+        result_.better = pb_game::records::note_run(world().prefs(), place, result_.assisted, result_.figures);
+        // The host keeps a made course's best run by the course's seed.
+        if (result_.better.time) world().best_runs().keep_current(scene, result_.assisted);
+        if (handler_->paid() >= 0) result_.coins = handler_->paid();
     }
     put(yildizlar, pb_game::stars_text(result_.figures.stars));
     put(sure_satiri, sure_yazi, {pb_game::seconds_text(result_.figures.seconds)});
     put(can_satiri, can_yazi, {health_text(result_.figures.health)});
-    put(para_satiri, para_yazi, {std::to_string(result_.coins)});
-    if (result_.better.time) put(rekor_satiri, yeni_rekor_yazi);
+    if (made && result_.coins == 0) put(para_satiri, pb_game::daily::no_reward_text(handler_->made_run()));
+    else put(para_satiri, para_yazi, {std::to_string(result_.coins)});
+    if (made) {
+        pb_game::level_record best = result_.before;
+        if (result_.better.time || !best.any) best.seconds = result_.figures.seconds;
+        best.stars = std::max(best.stars, result_.figures.stars);
+        put(rekor_satiri, pb_game::daily::best_text(handler_->made_run(), best, result_.better.time));
+    } else if (result_.better.time) put(rekor_satiri, yeni_rekor_yazi);
     else put(rekor_satiri, rekor_yazi, {pb_game::seconds_text(result_.before.seconds)});
     put(destek_satiri, result_.assisted ? destek_yazi : std::string());
     show(sonraki_bt, level != nullptr);
@@ -101,7 +127,10 @@ void sonuc_paneli::sonraki_bolum() {
         pb_game::enter_level(world(), level->next_scene, pb_game::find_music(world()));
 }
 
-void sonuc_paneli::tekrar_dene() { pb_game::enter_level(world(), world().scene_index(), pb_game::find_music(world())); }
+void sonuc_paneli::tekrar_dene() {
+    if (world().scene_index() == pb::made_course_scene) pb_game::daily::play_again(world());
+    else pb_game::enter_level(world(), world().scene_index(), pb_game::find_music(world()));
+}
 
 void sonuc_paneli::en_iyiyi_izle() { world().best_runs().watch(world().scene_index(), result_.assisted); }
 

@@ -36,6 +36,10 @@ struct level_result {
     std::int32_t coins = 0;
     improvements better;
     level_record before;  // the records as they stood at the goal
+    // On a made course: where its records are kept ("daily_20261226", "course_1234"), and whether
+    // it is the day's course.
+    std::string made_place;
+    bool made_daily = false;
 };
 
 struct shown_results {

@@ -1,6 +1,8 @@
 #include "game/progress/select_screens.h"
 
 #include "game/ads/banners.h"
+#include "game/daily/daily_course.h"
+#include "game/daily/daily_panel.h"
 #include "game/saved/keys.h"
 #include "game/progress/menus.h"
 #include "platform/world.h"
@@ -173,9 +175,15 @@ void pro_lig::on_update() {
     pb_game::enable(champions, champions_btn);
 }
 
-void pro_lig::sezon1() { pb_game::move_on(world(), 21, giris_muzik, reklamend1); }
-void pro_lig::sezon2() { pb_game::move_on(world(), 28, giris_muzik, reklamend1); }
-void pro_lig::sezon3() { pb_game::move_on(world(), 35, giris_muzik, reklamend1); }
+// A made course wears a season's panels: its way out leads to the daily panel.
+void pro_lig::sezon1() { move_on_from_here(21); }
+void pro_lig::sezon2() { move_on_from_here(28); }
+void pro_lig::sezon3() { move_on_from_here(35); }
+
+void pro_lig::move_on_from_here(int build_index) {
+    if (world().scene_index() == pb::made_course_scene) pb_game::daily::back_to_menu(world(), reklamend1);
+    else pb_game::move_on(world(), build_index, giris_muzik, reklamend1);
+}
 void pro_lig::anamenü_dön() { world().load_scene(1); }
 
 void pro_lig::register_type(pb::Registry& registry) {
@@ -228,6 +236,12 @@ void sezon_secimi<Self, FirstLevelScene>::on_update() {
 
 template <class Self, int FirstLevelScene>
 void sezon_secimi<Self, FirstLevelScene>::enter(int level) {
+    // A made course wears a season's panels: its replay plays the made course again.
+    if (this->world().scene_index() == pb::made_course_scene) {
+        pb_game::switch_music(giris_muzik, false);
+        pb_game::daily::play_again(this->world());
+        return;
+    }
     pb_game::enter_level(this->world(), FirstLevelScene + level, giris_muzik);
 }
 

@@ -93,6 +93,9 @@ public:
     void anamenü_dön();
 
     static void register_type(pb::Registry& registry);
+
+private:
+    void move_on_from_here(int build_index);
 };
 
 // The champions button leads nowhere yet: a coming-soon notice for 2 s. A second press within the

@@ -10,8 +10,8 @@ namespace records {
 
 namespace {
 
-std::string key(const char* what, int build_index, bool assisted) {
-    return std::string(assisted ? "assist_" : "") + "best_" + what + "_" + std::to_string(build_index);
+std::string key(const char* what, const std::string& place, bool assisted) {
+    return std::string(assisted ? "assist_" : "") + "best_" + what + "_" + place;
 }
 
 std::int32_t millis(double seconds) {
@@ -22,32 +22,40 @@ std::int32_t tenths(float health) { return static_cast<std::int32_t>(std::lround
 
 }  // namespace
 
-std::string time_key(int build_index, bool assisted) { return key("time", build_index, assisted); }
-std::string stars_key(int build_index, bool assisted) { return key("stars", build_index, assisted); }
-std::string health_key(int build_index, bool assisted) { return key("health", build_index, assisted); }
+std::string time_key(int build_index, bool assisted) { return key("time", std::to_string(build_index), assisted); }
+std::string stars_key(int build_index, bool assisted) { return key("stars", std::to_string(build_index), assisted); }
+std::string health_key(int build_index, bool assisted) { return key("health", std::to_string(build_index), assisted); }
 
 level_record read(const pb::PrefStore& prefs, int build_index, bool assisted) {
-    level_record r;
-    const std::string t = time_key(build_index, assisted);
-    r.any = prefs.has_key(t) && prefs.get_int(t) > 0;
-    if (!r.any) return r;
-    r.seconds = prefs.get_int(t) / 1000.0;
-    r.stars = prefs.get_int(stars_key(build_index, assisted));
-    r.health = static_cast<float>(prefs.get_int(health_key(build_index, assisted))) / 10.0f;
-    return r;
+    return read(prefs, std::to_string(build_index), assisted);
 }
 
 improvements note_run(pb::PrefStore& prefs, int build_index, bool assisted, const run_figures& run) {
-    const level_record was = read(prefs, build_index, assisted);
+    return note_run(prefs, std::to_string(build_index), assisted, run);
+}
+
+level_record read(const pb::PrefStore& prefs, const std::string& place, bool assisted) {
+    level_record r;
+    const std::string t = key("time", place, assisted);
+    r.any = prefs.has_key(t) && prefs.get_int(t) > 0;
+    if (!r.any) return r;
+    r.seconds = prefs.get_int(t) / 1000.0;
+    r.stars = prefs.get_int(key("stars", place, assisted));
+    r.health = static_cast<float>(prefs.get_int(key("health", place, assisted))) / 10.0f;
+    return r;
+}
+
+improvements note_run(pb::PrefStore& prefs, const std::string& place, bool assisted, const run_figures& run) {
+    const level_record was = read(prefs, place, assisted);
     improvements better;
     // Compared as stored, so a run equal to the record to the millisecond writes nothing.
-    better.time = !was.any || millis(run.seconds) < prefs.get_int(time_key(build_index, assisted));
+    better.time = !was.any || millis(run.seconds) < prefs.get_int(key("time", place, assisted));
     better.stars = !was.any || run.stars > was.stars;
-    better.health = !was.any || tenths(run.health) > prefs.get_int(health_key(build_index, assisted));
+    better.health = !was.any || tenths(run.health) > prefs.get_int(key("health", place, assisted));
     // The time last: its key says the level has records, so a kill before it leaves none half made.
-    if (better.stars) prefs.set_int(stars_key(build_index, assisted), run.stars);
-    if (better.health) prefs.set_int(health_key(build_index, assisted), tenths(run.health));
-    if (better.time) prefs.set_int(time_key(build_index, assisted), millis(run.seconds));
+    if (better.stars) prefs.set_int(key("stars", place, assisted), run.stars);
+    if (better.health) prefs.set_int(key("health", place, assisted), tenths(run.health));
+    if (better.time) prefs.set_int(key("time", place, assisted), millis(run.seconds));
     return better;
 }
 

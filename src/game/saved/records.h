@@ -44,6 +44,11 @@ namespace records {
 // Writes what the run bettered, and only that.
 improvements note_run(pb::PrefStore& prefs, int build_index, bool assisted, const run_figures& run);
 
+// The same records of a place that is not a level of the build ("daily_20261226"): the keys are
+// "best_time_" and so on followed by the place.
+[[nodiscard]] level_record read(const pb::PrefStore& prefs, const std::string& place, bool assisted);
+improvements note_run(pb::PrefStore& prefs, const std::string& place, bool assisted, const run_figures& run);
+
 }  // namespace records
 
 // "12.34": seconds with two decimals, as the panels show a time.

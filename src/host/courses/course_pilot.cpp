@@ -65,6 +65,7 @@ void apply_events(CourseRun& run, const std::vector<FrameEvent>& events, std::si
             case Kind::axis: in.set_axis(e.target, e.value); break;
             case Kind::end: run.end_input(); break;
             case Kind::track: break;  // where a recorded run stood: nothing to press
+            case Kind::text: break;   // typed into a field: a course has none
         }
     }
 }
