@@ -212,7 +212,7 @@ void CourseMaker::request(std::uint64_t seed) {
             entries_[seed] = {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*found)), {}};
             return;
         }
-        if (!options_.send(seed)) deliver(seed, std::nullopt, "courses are made in the desktop game");
+        if (!options_.send(seed)) deliver(seed, std::nullopt, "this browser cannot make courses");
         return;
     }
     if (options_.background) {

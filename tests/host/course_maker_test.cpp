@@ -234,7 +234,7 @@ TEST(CourseMaker, MadeElsewhereTheRequestIsHandedOverAndTheAnswerKept) {
     EXPECT_TRUE(sent.empty());
     courses.request(5);
     EXPECT_EQ(courses.status(5).readiness, CourseReadiness::failed);
-    EXPECT_EQ(courses.status(5).why, "courses are made in the desktop game");
+    EXPECT_EQ(courses.status(5).why, "this browser cannot make courses");
 }
 
 // A making that waits for the test's word, or for the cancel.
