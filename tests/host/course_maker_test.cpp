@@ -110,6 +110,11 @@ TEST(CourseMaker, WhereNoCourseIsMadeEveryRequestFailsWithTheReason) {
     EXPECT_EQ(courses.status(1).readiness, CourseReadiness::failed);
     EXPECT_EQ(courses.status(1).why, "courses are made in the desktop game");
     EXPECT_EQ(maker.calls, 0);
+    // Nothing to make them with (a build that does not carry the generator).
+    pb_host::CourseMaker none(*w.engine, pb_host::CourseMakerOptions{});
+    none.request(1);
+    EXPECT_EQ(none.status(1).readiness, CourseReadiness::failed);
+    EXPECT_EQ(none.status(1).why, "courses are not made here");
 }
 
 TEST(CourseMaker, AKeptCourseComesBackWhole) {
