@@ -6,6 +6,7 @@
 
 #include "app/cli.h"
 #include "base/log.h"
+#include "host/courses/course_making.h"
 #include "host/make_game.h"
 #include "host/desktop_paths.h"
 #include "host/log_file.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     pb_host::GameOptions game_options;
     game_options.service_history = false;  // nothing prints it, and a session may last hours
     game_options.course_making = pb_host::GameOptions::CourseMaking::background;  // a course takes a while
+    game_options.make_course = pb_courses::make_course;
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.

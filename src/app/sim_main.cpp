@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "host/make_game.h"
 #include "host/host.h"
+#include "host/courses/course_making.h"
 #include "host/courses/course_tools.h"
 #include "host/levels_report.h"
 #include "host/player_settings.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     options.data_dir = data_dir;
     options.journal_prefs = true;
     options.course_threads = threads_given.value_or(1);
+    options.make_course = pb_courses::make_course;
     if (check_scenes) {
         auto game = pb_host::make_game({});
         const auto dir = check_dir.value_or(pb_host::scenes_dir());

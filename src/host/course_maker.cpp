@@ -195,8 +195,10 @@ void CourseMaker::request(std::uint64_t seed) {
         const std::lock_guard lock(mutex_);
         const auto it = entries_.find(seed);
         if (it != entries_.end() && it->second.readiness != pb::CourseReadiness::failed) return;
-        if (stopping_ || !options_.refusal.empty()) {
-            entries_[seed] = {pb::CourseReadiness::failed, nullptr, stopping_ ? "the game is closing" : options_.refusal};
+        if (stopping_ || !options_.refusal.empty() || (!options_.make && !options_.send)) {
+            entries_[seed] = {pb::CourseReadiness::failed, nullptr,
+                              stopping_ ? "the game is closing"
+                              : !options_.refusal.empty() ? options_.refusal : "courses are not made here"};
             return;
         }
         entries_[seed] = {};
@@ -212,7 +214,7 @@ void CourseMaker::request(std::uint64_t seed) {
             entries_[seed] = {pb::CourseReadiness::ready, std::make_shared<const pb_courses::MadeCourse>(std::move(*found)), {}};
             return;
         }
-        if (!options_.send(seed)) deliver(seed, std::nullopt, "courses are made in the desktop game");
+        if (!options_.send(seed)) deliver(seed, std::nullopt, "this browser cannot make courses");
         return;
     }
     if (options_.background) {

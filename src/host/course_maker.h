@@ -39,7 +39,9 @@ using MakeCourseFn = std::function<std::optional<pb_courses::MadeCourse>(
 struct CourseMakerOptions {
     bool background = true;  // false: made at once, inside request() (unless `send` is set)
     std::optional<std::filesystem::path> keep_dir;  // none: kept in memory only
-    MakeCourseFn make = pb_courses::make_course;
+    // Usually pb_courses::make_course; none where nothing makes courses (the page, which then
+    // does not carry the generator).
+    MakeCourseFn make;
     int threads = 1;
     // Set where no course can be made: every request fails with it.
     std::string refusal;

@@ -35,7 +35,9 @@ struct GameOptions {
     enum class CourseMaking { at_once, background, elsewhere, refused };
     CourseMaking course_making = CourseMaking::at_once;
     std::string course_refusal = "courses are made in the desktop game";
-    MakeCourseFn make_course = pb_courses::make_course;  // tests hand in a quicker one
+    // pb_courses::make_course, or a quicker one in tests; none: no course is made here. Set by the
+    // programs that make courses, so that the page does not carry the generator.
+    MakeCourseFn make_course;
     int course_threads = 1;
     std::function<bool(std::uint64_t seed)> send_course;  // for CourseMaking::elsewhere
 };

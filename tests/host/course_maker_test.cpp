@@ -110,6 +110,11 @@ TEST(CourseMaker, WhereNoCourseIsMadeEveryRequestFailsWithTheReason) {
     EXPECT_EQ(courses.status(1).readiness, CourseReadiness::failed);
     EXPECT_EQ(courses.status(1).why, "courses are made in the desktop game");
     EXPECT_EQ(maker.calls, 0);
+    // Nothing to make them with (a build that does not carry the generator).
+    pb_host::CourseMaker none(*w.engine, pb_host::CourseMakerOptions{});
+    none.request(1);
+    EXPECT_EQ(none.status(1).readiness, CourseReadiness::failed);
+    EXPECT_EQ(none.status(1).why, "courses are not made here");
 }
 
 TEST(CourseMaker, AKeptCourseComesBackWhole) {
@@ -234,7 +239,7 @@ TEST(CourseMaker, MadeElsewhereTheRequestIsHandedOverAndTheAnswerKept) {
     EXPECT_TRUE(sent.empty());
     courses.request(5);
     EXPECT_EQ(courses.status(5).readiness, CourseReadiness::failed);
-    EXPECT_EQ(courses.status(5).why, "courses are made in the desktop game");
+    EXPECT_EQ(courses.status(5).why, "this browser cannot make courses");
 }
 
 // A making that waits for the test's word, or for the cancel.
