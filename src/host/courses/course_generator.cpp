@@ -12,7 +12,11 @@ namespace pb_courses {
 
 namespace {
 
-constexpr int phase_candidates = 24;
+// A course of its own (made from a seed) stands in no ramp of thirty levels: its window need only be
+// met, with no more than the couple of frames over that the shipped levels allow, and the starts of
+// its moving parts and the long jump's gap are searched in coarser steps. The thirty keep theirs.
+bool own_course(const LevelPlan& plan) { return plan.build_index < 0; }
+
 constexpr int centring_passes = 1;
 // How far past a moving part a trial runs before it counts as passed.
 constexpr double trial_overrun = 0.6;
@@ -53,6 +57,7 @@ int middle_of_longest(const std::vector<bool>& ok) {
 class Tuner {
 public:
     Tuner(const LevelPlan& plan, const SectionCatalogue& catalogue) : plan_(plan), catalogue_(catalogue) {
+        phase_candidates = own_course(plan) ? 12 : 24;
         tuning_.keeper = keeper_for(plan);
         tuning_.precision_gap = 8.0;
         precision_window_ = plan.window;
@@ -184,7 +189,8 @@ public:
             return true;
         };
         double lo = 6.0, hi = 10.9;  // the window at lo is wide, at hi it is shut
-        for (int step = 0; step < 7; ++step) {
+        const int steps = own_course(plan_) ? 5 : 7;
+        for (int step = 0; step < steps; ++step) {
             const double mid = std::round((lo + hi) / 2 * 100) / 100;
             int w = 0;
             if (!window_at(mid, &w)) return false;
@@ -222,7 +228,7 @@ public:
     // Each event of the script in turn moved to the middle of the frames it completes the level at,
     // all the others where they are: the script a player can follow with the most room for error.
     std::vector<FrameEvent> centre_events(const CourseScene& scene, std::vector<FrameEvent> events, int end_frame) const {
-        const int reach = 2 * plan_.window + 4;
+        const int reach = own_course(plan_) ? plan_.window + 3 : 2 * plan_.window + 4;
         auto completes = [&](const std::vector<FrameEvent>& v) {
             std::vector<FrameEvent> sorted = v;
             std::stable_sort(sorted.begin(), sorted.end(), [](const FrameEvent& a, const FrameEvent& b) { return a.frame < b.frame; });
@@ -374,6 +380,7 @@ public:
 private:
     std::map<int, int> jump_frames_;
     int threads_ = 2;
+    int phase_candidates = 24;
     int precision_window_ = 0;
 
 public:
@@ -408,9 +415,13 @@ std::unique_ptr<CourseScene> scene_of(const Course& course, std::string* error) 
 
 MeasureOptions measure_options(const LevelPlan& plan, int threads) {
     MeasureOptions m;
-    m.cap = plan.window + 4;
+    // Far enough to tell a window of more than a couple of frames over the level's.
+    m.cap = own_course(plan) ? plan.window + 3 : plan.window + 4;
     m.threads = threads;
     m.seed = plan.seed;
+    // The random shot's rate and the held shot key are rules of the thirty's ramp; a course of its
+    // own has the shot the generator found (ShotFacts) and the naive sweep's held key.
+    m.shot = !own_course(plan);
     return m;
 }
 
@@ -435,7 +446,9 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
     // moves it too; then closer or wider until the measured window is the level's.
     // With a goal wall the shot sets the window and the long jump need only survive the draws.
     const bool walled = keeper_for(plan).goal_wall;
-    int precision = walled ? 4 : plan.window + 2;
+    // A course of its own starts where the shipped walled levels end up: at 4 or 5 frames its long
+    // jump mostly fails the draws, and each try costs a whole solution and its measure.
+    int precision = walled ? (own_course(plan) ? 6 : 4) : plan.window + 2;
     std::optional<GeneratedLevel> best;
     for (int attempt = 0; attempt < 4; ++attempt) {
         tuner.set_precision_window(precision);
@@ -462,6 +475,10 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
         const bool better = !best || (got >= plan.window && drawn &&
                                       (best->measure.tightest < plan.window || got < best->measure.tightest)) ||
                             (best->measure.tightest < plan.window && got > best->measure.tightest);
+        if (own_course(plan) && got >= plan.window && got <= plan.window + 2 && drawn) {
+            best = std::move(level);
+            break;
+        }
         if (better) best = std::move(level);
         if (fits || (!jump_bound && drawn)) break;
         precision += got < plan.window || !drawn ? 1 : -1;
@@ -478,7 +495,9 @@ Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, con
     // A plan whose course leaves too little room (or too much) is drawn again from seeds of its own
     // seed, in a fixed order: the same plan always ends on the same course.
     Generated best;
-    for (int variant = 0; variant < 3; ++variant) {
+    // A course of its own that is refused is passed over for the next seed: no redraws.
+    const int variants = own_course(plan) ? 1 : 3;
+    for (int variant = 0; variant < variants; ++variant) {
         LevelPlan p = plan;
         p.variant = variant;
         Generated g = generate_once(p, catalogue, options);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "game/failure/run_failures.h"
@@ -71,13 +73,28 @@ double keeper_cycle(const CourseScene& scene) {
 
 void run_jobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
     std::atomic<std::size_t> next{0};
+    const std::atomic<bool>* cancel = CancelScope::current();
+    // The first fault (a cancel among them) stops every worker taking more jobs, and is thrown on.
+    std::mutex fault_lock;
+    std::exception_ptr fault;
     auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) job(i);
+        const CancelScope scope(cancel);
+        try {
+            for (std::size_t i = next++; i < count; i = next++) {
+                CancelScope::check();
+                job(i);
+            }
+        } catch (...) {
+            next = count;
+            const std::lock_guard<std::mutex> hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < threads && static_cast<std::size_t>(t) < count; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+    if (fault) std::rethrow_exception(fault);
 }
 
 std::vector<FrameEvent> frame_events(const pb_host::Script& script, int* end_frame) {
