@@ -57,7 +57,7 @@ int middle_of_longest(const std::vector<bool>& ok) {
 class Tuner {
 public:
     Tuner(const LevelPlan& plan, const SectionCatalogue& catalogue) : plan_(plan), catalogue_(catalogue) {
-        phase_candidates = own_course(plan) ? 12 : 24;
+        phase_candidates_ = own_course(plan) ? 12 : 24;
         tuning_.keeper = keeper_for(plan);
         tuning_.precision_gap = 8.0;
         precision_window_ = plan.window;
@@ -88,11 +88,11 @@ public:
         const std::vector<CourseTimed> parts = course.timed;
         for (const CourseTimed& t : parts) {
             const int section = course.plan_section[t.section];
-            std::vector<char> ok(phase_candidates, 0), forced(phase_candidates, 0), built(phase_candidates, 1),
-                robust(phase_candidates, 1);
-            run_jobs(phase_candidates, threads_, [&](std::size_t i) {
+            std::vector<char> ok(phase_candidates_, 0), forced(phase_candidates_, 0), built(phase_candidates_, 1),
+                robust(phase_candidates_, 1);
+            run_jobs(phase_candidates_, threads_, [&](std::size_t i) {
                 Tuning trial = tuning_;
-                trial.phases[section][t.part.phase] = (static_cast<double>(i) + 0.5) / phase_candidates;
+                trial.phases[section][t.part.phase] = (static_cast<double>(i) + 0.5) / phase_candidates_;
                 std::string error;
                 const Course c = lay_out(plan_, trial, catalogue_, &error);
                 const std::unique_ptr<CourseScene> s = error.empty() ? scene_of(c, &error) : nullptr;
@@ -123,8 +123,8 @@ public:
                 forced[i] = !(other.passed && other.contacts == 0);
             });
             if (std::find(built.begin(), built.end(), 0) != built.end()) return refuse(t.part.what + ": a start of it does not build");
-            std::vector<bool> best(phase_candidates), both(phase_candidates), any(phase_candidates);
-            for (int i = 0; i < phase_candidates; ++i) {
+            std::vector<bool> best(phase_candidates_), both(phase_candidates_), any(phase_candidates_);
+            for (int i = 0; i < phase_candidates_; ++i) {
                 best[i] = ok[i] && forced[i] && robust[i];
                 both[i] = ok[i] && forced[i];
                 any[i] = ok[i];
@@ -133,7 +133,7 @@ public:
             if (pick < 0) pick = middle_of_longest(both);
             if (pick < 0) pick = middle_of_longest(any);
             if (pick < 0) return refuse(t.part.what + ": no start of it lets the route through");
-            tuning_.phases[section][t.part.phase] = (pick + 0.5) / phase_candidates;
+            tuning_.phases[section][t.part.phase] = (pick + 0.5) / phase_candidates_;
         }
         return true;
     }
@@ -380,7 +380,7 @@ public:
 private:
     std::map<int, int> jump_frames_;
     int threads_ = 2;
-    int phase_candidates = 24;
+    int phase_candidates_ = 24;
     int precision_window_ = 0;
 
 public:
