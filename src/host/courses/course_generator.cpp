@@ -320,6 +320,34 @@ public:
         return true;
     }
 
+    // The scoring run was found every few frames, so a miss between two goals (a goal wall passing)
+    // can sit inside it: every frame of it tried, the middle of the widest run that all score.
+    bool settle_shot(const Course& course, const CourseScene& scene, ShotFacts& shot) {
+        const int n = shot.window_last - shot.window_first + 1;
+        if (n <= 0) return false;
+        std::vector<char> scored(static_cast<std::size_t>(n), 0);
+        run_jobs(static_cast<std::size_t>(n), threads_, [&](std::size_t i) {
+            PilotOptions o = options();
+            o.click_frame = shot.window_first + static_cast<int>(i);
+            scored[i] = fly(scene, course, o).completed() ? 1 : 0;
+        });
+        int best_start = -1, best_len = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!scored[i] || (i > 0 && scored[i - 1])) continue;
+            int len = 0;
+            while (i + len < n && scored[i + len]) ++len;
+            if (len > best_len) {
+                best_len = len;
+                best_start = i;
+            }
+        }
+        if (best_start < 0) return false;
+        shot.window_first += best_start;
+        shot.window_last = shot.window_first + best_len - 1;
+        shot.click_frame = (shot.window_first + shot.window_last) / 2;
+        return true;
+    }
+
     bool finish(GeneratedLevel& out) {
         Course course;
         std::unique_ptr<CourseScene> scene;
@@ -357,7 +385,13 @@ public:
         // The countdown: what the solution needs, with the league's margin.
         PilotOptions final_options = options();
         final_options.click_frame = shot.click_frame;
-        const PilotRun clicked = fly(*scene, course, final_options);
+        PilotRun clicked = fly(*scene, course, final_options);
+        // Only a course of its own: a shipped level refused here went on to another variant, and
+        // must still.
+        if (!clicked.completed() && own_course(plan_) && settle_shot(course, *scene, shot)) {
+            final_options.click_frame = shot.click_frame;
+            clicked = fly(*scene, course, final_options);
+        }
         if (!clicked.completed()) return refuse("the solution's shot does not score");
         out.solution_time = clicked.goal_at;
         tuning_.countdown = countdown_for(plan_, clicked.goal_at + 0.2);
