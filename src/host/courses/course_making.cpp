@@ -24,13 +24,16 @@ std::optional<MadeCourse> try_seed(std::uint64_t seed, const MakeOptions& option
         return std::nullopt;
     }
     // The generator measured this very scene and script with the checks' options: only the naive
-    // sweep and the shot zone are new.
-    const LevelFacts facts =
-        level_facts(plan, *g.level->scene, g.level->script(), true, options.threads, &g.level->measure);
-    const std::vector<std::string> refusals = check_level(facts);
-    if (!refusals.empty()) {
-        why = refusals.front();
-        return std::nullopt;
+    // sweep and the shot zone are new, and the sweep, the slow part, only for a course the rest
+    // of the checks let through.
+    for (const bool sweep : {false, true}) {
+        const LevelFacts facts =
+            level_facts(plan, *g.level->scene, g.level->script(), sweep, options.threads, &g.level->measure);
+        const std::vector<std::string> refusals = check_level(facts);
+        if (!refusals.empty()) {
+            why = refusals.front();
+            return std::nullopt;
+        }
     }
     MadeCourse made;
     made.seed = seed;
