@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/run/hareket_kure.h"
+#include "host/courses/course_generator.h"
 
 namespace pb_courses {
 
@@ -70,7 +71,7 @@ std::string shot_zone_problem(const CourseScene& scene) {
 }
 
 LevelFacts level_facts(const LevelPlan& plan, const CourseScene& scene, const pb_host::Script& solution, bool sweep,
-                       int threads) {
+                       int threads, const LevelMeasure* measured) {
     LevelFacts f;
     f.plan = plan;
     f.length = scene.facts().zone_z - scene.facts().start_z;
@@ -79,11 +80,7 @@ LevelFacts level_facts(const LevelPlan& plan, const CourseScene& scene, const pb
         for (const auto& o : run.engine().objects())
             if (o->tag() == "engel" && o->collider() && !o->collider()->trigger) ++f.hazards;
     }
-    MeasureOptions m;
-    m.cap = plan.window + 4;
-    m.threads = threads;
-    m.seed = plan.seed;
-    f.measure = measure_level(scene, solution, m);
+    f.measure = measured ? *measured : measure_level(scene, solution, measure_options(plan, threads));
     f.zone_problem = shot_zone_problem(scene);
     if (sweep) {
         f.naive = sweep_naive(scene, threads);

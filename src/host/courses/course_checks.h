@@ -38,8 +38,10 @@ struct LevelFacts {
 };
 
 // Measures a level's scene and solution; the naive sweep only when asked (it is the slow part).
+// `measured`: the solution's measure when it is known already (the generator's own, of this scene
+// and script with the options the checks use), so it is not played again.
 [[nodiscard]] LevelFacts level_facts(const LevelPlan& plan, const CourseScene& scene, const pb_host::Script& solution,
-                                     bool sweep, int threads);
+                                     bool sweep, int threads, const LevelMeasure* measured = nullptr);
 
 // Why the shot zone of a scene can be passed without entering it; empty when it cannot.
 [[nodiscard]] std::string shot_zone_problem(const CourseScene& scene);

@@ -12,7 +12,11 @@ namespace pb_courses {
 
 namespace {
 
-constexpr int phase_candidates = 24;
+// A course of its own (made from a seed) stands in no ramp of thirty levels: its window need only be
+// met, with no more than the couple of frames over that the shipped levels allow, and the starts of
+// its moving parts and the long jump's gap are searched in coarser steps. The thirty keep theirs.
+bool own_course(const LevelPlan& plan) { return plan.build_index < 0; }
+
 constexpr int centring_passes = 1;
 // How far past a moving part a trial runs before it counts as passed.
 constexpr double trial_overrun = 0.6;
@@ -53,6 +57,7 @@ int middle_of_longest(const std::vector<bool>& ok) {
 class Tuner {
 public:
     Tuner(const LevelPlan& plan, const SectionCatalogue& catalogue) : plan_(plan), catalogue_(catalogue) {
+        phase_candidates_ = own_course(plan) ? 12 : 24;
         tuning_.keeper = keeper_for(plan);
         tuning_.precision_gap = 8.0;
         precision_window_ = plan.window;
@@ -83,11 +88,11 @@ public:
         const std::vector<CourseTimed> parts = course.timed;
         for (const CourseTimed& t : parts) {
             const int section = course.plan_section[t.section];
-            std::vector<char> ok(phase_candidates, 0), forced(phase_candidates, 0), built(phase_candidates, 1),
-                robust(phase_candidates, 1);
-            run_jobs(phase_candidates, threads_, [&](std::size_t i) {
+            std::vector<char> ok(phase_candidates_, 0), forced(phase_candidates_, 0), built(phase_candidates_, 1),
+                robust(phase_candidates_, 1);
+            run_jobs(phase_candidates_, threads_, [&](std::size_t i) {
                 Tuning trial = tuning_;
-                trial.phases[section][t.part.phase] = (static_cast<double>(i) + 0.5) / phase_candidates;
+                trial.phases[section][t.part.phase] = (static_cast<double>(i) + 0.5) / phase_candidates_;
                 std::string error;
                 const Course c = lay_out(plan_, trial, catalogue_, &error);
                 const std::unique_ptr<CourseScene> s = error.empty() ? scene_of(c, &error) : nullptr;
@@ -118,8 +123,8 @@ public:
                 forced[i] = !(other.passed && other.contacts == 0);
             });
             if (std::find(built.begin(), built.end(), 0) != built.end()) return refuse(t.part.what + ": a start of it does not build");
-            std::vector<bool> best(phase_candidates), both(phase_candidates), any(phase_candidates);
-            for (int i = 0; i < phase_candidates; ++i) {
+            std::vector<bool> best(phase_candidates_), both(phase_candidates_), any(phase_candidates_);
+            for (int i = 0; i < phase_candidates_; ++i) {
                 best[i] = ok[i] && forced[i] && robust[i];
                 both[i] = ok[i] && forced[i];
                 any[i] = ok[i];
@@ -128,7 +133,7 @@ public:
             if (pick < 0) pick = middle_of_longest(both);
             if (pick < 0) pick = middle_of_longest(any);
             if (pick < 0) return refuse(t.part.what + ": no start of it lets the route through");
-            tuning_.phases[section][t.part.phase] = (pick + 0.5) / phase_candidates;
+            tuning_.phases[section][t.part.phase] = (pick + 0.5) / phase_candidates_;
         }
         return true;
     }
@@ -184,7 +189,8 @@ public:
             return true;
         };
         double lo = 6.0, hi = 10.9;  // the window at lo is wide, at hi it is shut
-        for (int step = 0; step < 7; ++step) {
+        const int steps = own_course(plan_) ? 5 : 7;
+        for (int step = 0; step < steps; ++step) {
             const double mid = std::round((lo + hi) / 2 * 100) / 100;
             int w = 0;
             if (!window_at(mid, &w)) return false;
@@ -222,7 +228,7 @@ public:
     // Each event of the script in turn moved to the middle of the frames it completes the level at,
     // all the others where they are: the script a player can follow with the most room for error.
     std::vector<FrameEvent> centre_events(const CourseScene& scene, std::vector<FrameEvent> events, int end_frame) const {
-        const int reach = 2 * plan_.window + 4;
+        const int reach = own_course(plan_) ? plan_.window + 3 : 2 * plan_.window + 4;
         auto completes = [&](const std::vector<FrameEvent>& v) {
             std::vector<FrameEvent> sorted = v;
             std::stable_sort(sorted.begin(), sorted.end(), [](const FrameEvent& a, const FrameEvent& b) { return a.frame < b.frame; });
@@ -314,6 +320,34 @@ public:
         return true;
     }
 
+    // The scoring run was found every few frames, so a miss between two goals (a goal wall passing)
+    // can sit inside it: every frame of it tried, the middle of the widest run that all score.
+    bool settle_shot(const Course& course, const CourseScene& scene, ShotFacts& shot) {
+        const int n = shot.window_last - shot.window_first + 1;
+        if (n <= 0) return false;
+        std::vector<char> scored(static_cast<std::size_t>(n), 0);
+        run_jobs(static_cast<std::size_t>(n), threads_, [&](std::size_t i) {
+            PilotOptions o = options();
+            o.click_frame = shot.window_first + static_cast<int>(i);
+            scored[i] = fly(scene, course, o).completed() ? 1 : 0;
+        });
+        int best_start = -1, best_len = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!scored[i] || (i > 0 && scored[i - 1])) continue;
+            int len = 0;
+            while (i + len < n && scored[i + len]) ++len;
+            if (len > best_len) {
+                best_len = len;
+                best_start = i;
+            }
+        }
+        if (best_start < 0) return false;
+        shot.window_first += best_start;
+        shot.window_last = shot.window_first + best_len - 1;
+        shot.click_frame = (shot.window_first + shot.window_last) / 2;
+        return true;
+    }
+
     bool finish(GeneratedLevel& out) {
         Course course;
         std::unique_ptr<CourseScene> scene;
@@ -351,7 +385,13 @@ public:
         // The countdown: what the solution needs, with the league's margin.
         PilotOptions final_options = options();
         final_options.click_frame = shot.click_frame;
-        const PilotRun clicked = fly(*scene, course, final_options);
+        PilotRun clicked = fly(*scene, course, final_options);
+        // Only a course of its own: a shipped level refused here went on to another variant, and
+        // must still.
+        if (!clicked.completed() && own_course(plan_) && settle_shot(course, *scene, shot)) {
+            final_options.click_frame = shot.click_frame;
+            clicked = fly(*scene, course, final_options);
+        }
         if (!clicked.completed()) return refuse("the solution's shot does not score");
         out.solution_time = clicked.goal_at;
         tuning_.countdown = countdown_for(plan_, clicked.goal_at + 0.2);
@@ -374,6 +414,7 @@ public:
 private:
     std::map<int, int> jump_frames_;
     int threads_ = 2;
+    int phase_candidates_ = 24;
     int precision_window_ = 0;
 
 public:
@@ -408,9 +449,13 @@ std::unique_ptr<CourseScene> scene_of(const Course& course, std::string* error) 
 
 MeasureOptions measure_options(const LevelPlan& plan, int threads) {
     MeasureOptions m;
-    m.cap = plan.window + 4;
+    // Far enough to tell a window of more than a couple of frames over the level's.
+    m.cap = own_course(plan) ? plan.window + 3 : plan.window + 4;
     m.threads = threads;
     m.seed = plan.seed;
+    // The random shot's rate and the held shot key are rules of the thirty's ramp; a course of its
+    // own has the shot the generator found (ShotFacts) and the naive sweep's held key.
+    m.shot = !own_course(plan);
     return m;
 }
 
@@ -435,7 +480,9 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
     // moves it too; then closer or wider until the measured window is the level's.
     // With a goal wall the shot sets the window and the long jump need only survive the draws.
     const bool walled = keeper_for(plan).goal_wall;
-    int precision = walled ? 4 : plan.window + 2;
+    // A course of its own starts where the shipped walled levels end up: at 4 or 5 frames its long
+    // jump mostly fails the draws, and each try costs a whole solution and its measure.
+    int precision = walled ? (own_course(plan) ? 6 : 4) : plan.window + 2;
     std::optional<GeneratedLevel> best;
     for (int attempt = 0; attempt < 4; ++attempt) {
         tuner.set_precision_window(precision);
@@ -462,6 +509,10 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
         const bool better = !best || (got >= plan.window && drawn &&
                                       (best->measure.tightest < plan.window || got < best->measure.tightest)) ||
                             (best->measure.tightest < plan.window && got > best->measure.tightest);
+        if (own_course(plan) && got >= plan.window && got <= plan.window + 2 && drawn) {
+            best = std::move(level);
+            break;
+        }
         if (better) best = std::move(level);
         if (fits || (!jump_bound && drawn)) break;
         precision += got < plan.window || !drawn ? 1 : -1;
@@ -478,7 +529,9 @@ Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue, con
     // A plan whose course leaves too little room (or too much) is drawn again from seeds of its own
     // seed, in a fixed order: the same plan always ends on the same course.
     Generated best;
-    for (int variant = 0; variant < 3; ++variant) {
+    // A course of its own that is refused is passed over for the next seed: no redraws.
+    const int variants = own_course(plan) ? 1 : 3;
+    for (int variant = 0; variant < variants; ++variant) {
         LevelPlan p = plan;
         p.variant = variant;
         Generated g = generate_once(p, catalogue, options);

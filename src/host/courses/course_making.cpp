@@ -2,6 +2,7 @@
 
 #include "host/courses/course_checks.h"
 #include "host/courses/course_generator.h"
+#include "host/courses/course_run.h"
 #include "host/courses/course_tools.h"
 #include "host/courses/section_catalogue.h"
 
@@ -12,19 +13,27 @@ namespace {
 bool cancelled(const MakeOptions& options) { return options.cancel && options.cancel->load(); }
 
 // The seed's own course and its proof; empty `why` when it passes.
-std::optional<MadeCourse> try_seed(std::uint64_t seed, const MakeOptions& options, std::string& why) {
-    const LevelPlan plan = plan_for_seed(seed);
+using PlanOf = std::function<LevelPlan(std::uint64_t)>;
+
+std::optional<MadeCourse> try_seed(std::uint64_t seed, const MakeOptions& options, const PlanOf& plan_of,
+                                   std::string& why) {
+    const LevelPlan plan = plan_of(seed);
     Generated g = generate(plan, SectionCatalogue::shipped(), GenerateOptions{options.threads});
     if (!g.level) {
         why = g.refusals.empty() ? "no course" : g.refusals.front();
         return std::nullopt;
     }
-    if (cancelled(options)) return std::nullopt;
-    const LevelFacts facts = level_facts(plan, *g.level->scene, g.level->script(), true, options.threads);
-    const std::vector<std::string> refusals = check_level(facts);
-    if (!refusals.empty()) {
-        why = refusals.front();
-        return std::nullopt;
+    // The generator measured this very scene and script with the checks' options: only the naive
+    // sweep and the shot zone are new, and the sweep, the slow part, only for a course the rest
+    // of the checks let through.
+    for (const bool sweep : {false, true}) {
+        const LevelFacts facts =
+            level_facts(plan, *g.level->scene, g.level->script(), sweep, options.threads, &g.level->measure);
+        const std::vector<std::string> refusals = check_level(facts);
+        if (!refusals.empty()) {
+            why = refusals.front();
+            return std::nullopt;
+        }
     }
     MadeCourse made;
     made.seed = seed;
@@ -33,6 +42,32 @@ std::optional<MadeCourse> try_seed(std::uint64_t seed, const MakeOptions& option
     made.script_text = g.level->script().to_text();
     made.hash = course_hash(made.scene_text, made.script_text);
     return made;
+}
+
+std::optional<MadeCourse> make_seeds(std::uint64_t seed, const MakeOptions& options, const PlanOf& plan_of,
+                                     std::string* why) {
+    std::vector<std::string> skipped;
+    for (int i = 0; i < options.tries; ++i) {
+        if (cancelled(options)) {
+            if (why) *why = "cancelled";
+            return std::nullopt;
+        }
+        const std::uint64_t s = seed + static_cast<std::uint64_t>(i);
+        std::string refused;
+        std::optional<MadeCourse> made = try_seed(s, options, plan_of, refused);
+        if (made) {
+            made->asked = seed;
+            made->skipped = std::move(skipped);
+            return made;
+        }
+        if (cancelled(options)) {
+            if (why) *why = "cancelled";
+            return std::nullopt;
+        }
+        skipped.push_back("seed " + std::to_string(s) + ": " + refused);
+    }
+    if (why) *why = std::to_string(options.tries) + " seeds in a row refused, the last: " + skipped.back();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -53,28 +88,18 @@ std::uint64_t course_hash(const std::string& scene_text, const std::string& scri
 }
 
 std::optional<MadeCourse> make_course(std::uint64_t seed, const MakeOptions& options, std::string* why) {
-    std::vector<std::string> skipped;
-    for (int i = 0; i < options.tries; ++i) {
-        if (cancelled(options)) {
-            if (why) *why = "cancelled";
-            return std::nullopt;
-        }
-        const std::uint64_t s = seed + static_cast<std::uint64_t>(i);
-        std::string refused;
-        std::optional<MadeCourse> made = try_seed(s, options, refused);
-        if (made) {
-            made->asked = seed;
-            made->skipped = std::move(skipped);
-            return made;
-        }
-        if (cancelled(options)) {
-            if (why) *why = "cancelled";
-            return std::nullopt;
-        }
-        skipped.push_back("seed " + std::to_string(s) + ": " + refused);
+    return make_course_from(seed, options, plan_for_seed, why);
+}
+
+std::optional<MadeCourse> make_course_from(std::uint64_t seed, const MakeOptions& options, const PlanOf& plan_of,
+                                           std::string* why) {
+    const CancelScope scope(options.cancel);
+    try {
+        return make_seeds(seed, options, plan_of, why);
+    } catch (const Cancelled&) {
+        if (why) *why = "cancelled";
+        return std::nullopt;
     }
-    if (why) *why = std::to_string(options.tries) + " seeds in a row refused, the last: " + skipped.back();
-    return std::nullopt;
 }
 
 }  // namespace pb_courses

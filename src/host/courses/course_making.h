@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct MadeCourse {
 struct MakeOptions {
     int threads = 1;
     int tries = 8;  // seeds tried from the one asked before giving up
-    // Set from another thread to give up soon (between the steps of the making).
+    // Set from another thread to give up: every run of the making looks at it each frame, so
+    // make_course returns nothing within a frame or so of it.
     const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -33,6 +35,13 @@ struct MakeOptions {
 // cancelled; `why` (when given) then says so.
 [[nodiscard]] std::optional<MadeCourse> make_course(std::uint64_t seed, const MakeOptions& options,
                                                     std::string* why = nullptr);
+
+struct LevelPlan;
+// The same with the plans of the seeds drawn by `plan_of` in place of plan_for_seed: for a fixture
+// that has some seeds refused.
+[[nodiscard]] std::optional<MadeCourse> make_course_from(std::uint64_t seed, const MakeOptions& options,
+                                                         const std::function<LevelPlan(std::uint64_t)>& plan_of,
+                                                         std::string* why = nullptr);
 
 // FNV-1a of a course's two files, in the order the course is kept.
 [[nodiscard]] std::uint64_t course_hash(const std::string& scene_text, const std::string& script_text);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "game/failure/run_failures.h"
@@ -71,13 +73,28 @@ double keeper_cycle(const CourseScene& scene) {
 
 void run_jobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
     std::atomic<std::size_t> next{0};
+    const std::atomic<bool>* cancel = CancelScope::current();
+    // The first fault (a cancel among them) stops every worker taking more jobs, and is thrown on.
+    std::mutex fault_lock;
+    std::exception_ptr fault;
     auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) job(i);
+        const CancelScope scope(cancel);
+        try {
+            for (std::size_t i = next++; i < count; i = next++) {
+                CancelScope::check();
+                job(i);
+            }
+        } catch (...) {
+            next = count;
+            const std::lock_guard<std::mutex> hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < threads && static_cast<std::size_t>(t) < count; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+    if (fault) std::rethrow_exception(fault);
 }
 
 std::vector<FrameEvent> frame_events(const pb_host::Script& script, int* end_frame) {
@@ -160,23 +177,29 @@ LevelMeasure measure_level(const CourseScene& scene, const pb_host::Script& solu
     auto completes = [&](const std::vector<FrameEvent>& variant) { return play_events(scene, variant, generous_end).completed(); };
 
     if (options.windows && m.solution.completed()) {
-        // Index 0 is every event together; 1 + i is event i alone.
-        const std::size_t jobs = events.size() + 1;
-        std::vector<int> window(jobs, 0);
-        run_jobs(jobs, options.threads, [&](std::size_t job) {
-            const int which = static_cast<int>(job) - 1;
+        auto window_of = [&](int which, int cap) {
             int w = 0;
-            while (w < options.cap && completes(shifted(events, which, w + 1)) && completes(shifted(events, which, -(w + 1)))) ++w;
-            window[job] = w;
-        });
-        m.together = window[0];
-        m.per_event.assign(window.begin() + 1, window.end());
+            while (w < cap && completes(shifted(events, which, w + 1)) && completes(shifted(events, which, -(w + 1)))) ++w;
+            return w;
+        };
+        m.together = window_of(-1, options.cap);
+        // The events a batch at a time, in order, each tried no further than the least window of
+        // the batches before: no event after can be the tightest with a window wider than that, so
+        // the tightest and which event it is come out as with every event tried to the cap.
+        m.per_event.assign(events.size(), 0);
         m.tightest = options.cap;
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            if (m.per_event[i] < m.tightest) {
-                m.tightest = m.per_event[i];
-                m.tightest_event = describe(events[i]);
-            }
+        const std::size_t batch = static_cast<std::size_t>(std::max(1, options.threads));
+        for (std::size_t from = 0; from < events.size(); from += batch) {
+            const std::size_t n = std::min(batch, events.size() - from);
+            const int cap = m.tightest;
+            run_jobs(n, options.threads, [&](std::size_t k) {
+                m.per_event[from + k] = window_of(static_cast<int>(from + k), cap);
+            });
+            for (std::size_t i = from; i < from + n; ++i)
+                if (m.per_event[i] < m.tightest) {
+                    m.tightest = m.per_event[i];
+                    m.tightest_event = describe(events[i]);
+                }
         }
         // Every event moved at random, each on its own, by up to the draw shift.
         CourseRandom random(options.seed);

@@ -3,7 +3,8 @@
 //   - the most hazards within reach at once: solid "engel" colliders within 5 m of the runner;
 //   - the timing window: the largest shift (in frames of 1/60 s) of every event together, and of each
 //     event on its own, that still completes the level; each is tried outwards from one frame and
-//     stops at the first shift that fails, or at the cap;
+//     stops at the first shift that fails, or at the cap (for an event on its own, at the tightest
+//     window of the events before it, which is all the tightest needs);
 //   - draws: runs with every event moved by its own random shift of up to +-2 frames;
 //   - the shot: over one keeper cycle from the hand-over, the share of click frames that score, and
 //     whether the shot key held from the hand-over scores.
@@ -57,7 +58,7 @@ struct LevelMeasure {
     int together = 0;              // frames every event may move together, each way
     int tightest = 0;              // the least any one event may move on its own
     std::string tightest_event;    // which one
-    std::vector<int> per_event;    // each event's own window
+    std::vector<int> per_event;    // each event's own window, or the tightest of those before it if less
     int draws = 0, draws_completed = 0;
     int shot_samples = 0;
     double random_rate = 0;

@@ -115,6 +115,17 @@ public:
     std::string first;
 };
 
+namespace {
+thread_local const std::atomic<bool>* cancel_flag = nullptr;
+}
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : before_(cancel_flag) { cancel_flag = flag; }
+CancelScope::~CancelScope() { cancel_flag = before_; }
+const std::atomic<bool>* CancelScope::current() { return cancel_flag; }
+void CancelScope::check() {
+    if (cancel_flag && cancel_flag->load(std::memory_order_relaxed)) throw Cancelled{};
+}
+
 const pb::Registry& game_registry() {
     static const pb::Registry registry = [] {
         pb::Registry r;
@@ -256,6 +267,7 @@ float CourseRun::countdown_left() const { return countdown_ ? countdown_->zaman 
 
 bool CourseRun::frame() {
     if (end_ != RunEnd::running) return false;
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
     world_->frame(static_cast<float>(frame_seconds));
     ++frames_;
     end_ = judge();
@@ -287,7 +299,14 @@ RunEnd CourseRun::judge() {
     if (handed_over()) {
         const pb::Rigidbody* ball = ball_->rigidbody();
         const bool at_rest = !ball || (ball->velocity().length() < 0.01f && ball->pending_force().length() == 0);
-        if (!shot_may_come_ && !w.input().held(pb::Key::b) && at_rest) return RunEnd::no_shot;
+        if (!shot_may_come_ && !w.input().held(pb::Key::b)) {
+            if (at_rest) return RunEnd::no_shot;
+            // A shot gone below everything but the failure surface (which is flat and still) cannot
+            // climb back to the goal even were all its speed turned upwards, a metre spare.
+            const float speed = ball->velocity().length();
+            const float top = ball_->transform().position().y + speed * speed / (2 * gravity) + reach_of(*ball_) + 1;
+            if (top < course_.facts().lowest_bottom) return RunEnd::no_shot;
+        }
     } else {
         const pb::Vec3 p = runner_position();
         const pb::Vec3 v = runner_velocity();

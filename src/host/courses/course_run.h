@@ -8,7 +8,8 @@
 //   out_of_health  the bar is empty (no coins, so no continue: the panel follows 0.7 s later)
 //   timed_out      the countdown ran out
 //   saved          the keeper stopped the shot (the panel follows 1 s later)
-//   no_shot        the runner handed over and the input says no shot can come
+//   no_shot        the runner handed over, the input says no shot can come, and the ball is at
+//                  rest or has fallen below everything it could come back from
 //   too_far        what is left of the course cannot be run in what is left of the countdown,
 //                  even at the fastest speed anything on the course can give the runner
 //   frozen         time stopped for another reason (a panel of the game)
@@ -21,6 +22,7 @@
 // (the game's class statics are per thread, game/game.h).
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -43,6 +45,26 @@ class kalec;
 namespace pb_courses {
 
 inline constexpr double frame_seconds = 1.0 / 60.0;
+
+// Thrown out of a run's frame once the making it serves is called off: every run started on a
+// thread under a CancelScope (and every job run_jobs hands out from there) checks the flag each
+// frame, so a making answers within a frame or two of any of its runs.
+struct Cancelled {};
+
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+    // The flag the runs of this thread answer to; null: none.
+    [[nodiscard]] static const std::atomic<bool>* current();
+    // Throws Cancelled when the current flag is set.
+    static void check();
+
+private:
+    const std::atomic<bool>* before_;
+};
 
 // The game's behaviour types, registered once for the process; read-only after that.
 [[nodiscard]] const pb::Registry& game_registry();
@@ -131,6 +153,7 @@ private:
     [[nodiscard]] RunEnd judge();
 
     const CourseScene& course_;
+    const std::atomic<bool>* cancel_ = CancelScope::current();
     pb_engine::MemoryPrefStore prefs_;
     std::unique_ptr<pb_engine::Engine> world_;
     pb::GameObject* runner_object_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <ostream>
@@ -69,12 +68,14 @@ std::string script_text(const LevelPlan& plan, const GeneratedLevel& level) {
 
 std::string facts_line(const LevelFacts& f, double seconds) {
     const LevelMeasure& m = f.measure;
+    char shot[32] = "shot   -  held -  ";  // not sampled: a course of its own
+    if (m.shot_samples > 0)
+        std::snprintf(shot, sizeof shot, "shot %3.0f%% held %-3s", m.random_rate * 100, m.held_scores ? "yes" : "no");
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "%-3d %-16s %6.1fm jumps %2d lanes %2d near %d window %2d/%2d draws %2d/%2d shot %3.0f%% held %-3s naive %zu/%d  %.1fs",
+    std::snprintf(line, sizeof line, "%-3d %-16s %6.1fm jumps %2d lanes %2d near %d window %2d/%2d draws %2d/%2d %s naive %zu/%d  %.1fs",
                   f.plan.build_index, f.plan.role.c_str(), f.length, m.jumps, m.lane_moves, m.solution.most_hazards_near,
-                  m.together, m.tightest, m.draws_completed, m.draws, m.random_rate * 100, m.held_scores ? "yes" : "no",
-                  f.naive.winners.size(), f.naive.strategies, seconds);
+                  m.together, m.tightest, m.draws_completed, m.draws, shot, f.naive.winners.size(), f.naive.strategies,
+                  seconds);
     return line;
 }
 
@@ -209,7 +210,7 @@ bool print_generated(std::ostream& out, std::uint64_t seed, const std::filesyste
     out << "\n";
     for (const std::string& r : g.refusals) out << "    refused: " << r << "\n";
     if (!g.level) return false;
-    const LevelFacts facts = level_facts(plan, *g.level->scene, g.level->script(), true, threads);
+    const LevelFacts facts = level_facts(plan, *g.level->scene, g.level->script(), true, threads, &g.level->measure);
     const std::vector<std::string> refusals = check_level(facts);
     out << facts_line(facts, seconds_since(start)) << "\n";
     for (const std::string& r : refusals) out << "    refused: " << r << "\n";
