@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     game_options.service_history = false;  // nothing prints it, and a session may last hours
     game_options.course_making = pb_host::GameOptions::CourseMaking::background;  // a course takes a while
     game_options.make_course = pb_courses::make_course;
+    // Two threads where the machine has a core to spare beyond the game's own: the day's course is
+    // ready in half the time, and the frame keeps its core.
+    game_options.course_threads = std::thread::hardware_concurrency() >= 3 ? 2 : 1;
     // A replay runs on its own saved values, in memory: the player's progress stays as it is.
     if (!replay) game_options.data_dir = data_dir;
     // A second game on the same data directory leaves before any window appears.

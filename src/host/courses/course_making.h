@@ -25,7 +25,9 @@ struct MadeCourse {
 
 struct MakeOptions {
     int threads = 1;
-    int tries = 8;  // seeds tried from the one asked before giving up
+    // Seeds tried from the one asked before giving up. About half of all seeds pass on their own,
+    // so sixteen in a row refused happens to about one seed in a hundred thousand.
+    int tries = 16;
     // Set from another thread to give up: every run of the making looks at it each frame, so
     // make_course returns nothing within a frame or so of it.
     const std::atomic<bool>* cancel = nullptr;
