@@ -87,8 +87,9 @@ public:
     using result = pb_game::level_result;
     [[nodiscard]] const result& outcome() const { return result_; }
     // The last results shown, of whichever level: they outlive the scene, so the ceremony that a
-    // league's last level opens (and the runner's summary) can still tell them.
-    static inline pb_game::shown_results son;
+    // league's last level opens (and the runner's summary) can still tell them. One per thread:
+    // courses are made on other threads while the game plays.
+    static inline thread_local pb_game::shown_results son;
     [[nodiscard]] int stars_for(double seconds, float health) const;
 
     static void register_type(pb::Registry& registry);

@@ -22,6 +22,7 @@ public:
     static void register_type(pb::Registry& registry);
 
 private:
-    static inline bool acik_ = false;
+    // One per thread, as every static of the game: courses are made on other threads while it plays.
+    static inline thread_local bool acik_ = false;
     bool took_ = false;
 };
