@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "game/daily/daily_course.h"
 #include "host/courses/course_tools.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -70,6 +71,18 @@ TEST_P(PinnedCourse, ASeedGivesItsPinnedCourseAndTheRunnerCompletesIt) {
 INSTANTIATE_TEST_SUITE_P(Seeds, PinnedCourse,
                          ::testing::Values(Pinned{1, "ede4a999dc88a800"}, Pinned{5, "21e0ce1105617816"}),
                          [](const auto& p) { return "seed" + std::to_string(p.param.seed); });
+
+// The day's course is the same for every player: the date gives the seed, the seed the course.
+TEST_F(CourseMakingTest, TheCourseOfAFixedDateIsThePinnedOne) {
+    const std::uint64_t seed = pb_game::daily::seed_of_day(20261226);
+    std::string why;
+    const auto made = make_course(seed, MakeOptions{4, 16, nullptr}, &why);
+    ASSERT_TRUE(made) << why;
+    EXPECT_EQ(made->asked, seed);
+    EXPECT_EQ(made->seed, seed) << "its own course passes";
+    EXPECT_EQ(made->look, "league1");
+    EXPECT_EQ(hex(made->hash), "9bfe82f3b0bce28b");
+}
 
 // Seeds below 4 ask for a kind of section no catalogue has: refused before anything runs.
 LevelPlan none_below_four(std::uint64_t seed) {
