@@ -13,6 +13,7 @@
 // the end. The exit status is 1 when a level's solution did not finish its level or the open files
 // at the end are more than after the first loop.
 #include <malloc.h>
+#include <sqlite3.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -255,8 +256,9 @@ public:
                            "loop %.1f MiB), %d files; %d loops, %" PRIu64 " frames, levels %d/%d done\n",
                      first_loop_rss_ / 1024.0, first_loop_files_, rss_now_ / 1024.0, highest_after_first_ / 1024.0,
                      files_now_, loops_, frames_, levels_done_, levels_run_);
-        std::fprintf(out_, "heap in use at the end of a loop: %.3f MiB after the first, %.3f MiB after the last\n",
-                     first_loop_heap_, loop_end_heap_);
+        std::fprintf(out_, "heap in use at the end of a loop: %.3f MiB after the first, %.3f MiB after the last (SQLite's "
+                           "share %.3f and %.3f MiB)\n",
+                     first_loop_heap_, loop_end_heap_, first_loop_sqlite_, loop_end_sqlite_);
         return levels_ok && files_ok ? 0 : 1;
     }
 
@@ -270,10 +272,12 @@ private:
             ++loops_;
             // The heap in use at the same point of every loop: what stays from one loop to the next.
             loop_end_heap_ = heap_figures().in_use_mib;
+            loop_end_sqlite_ = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
             if (loops_ == 1) {
                 first_loop_rss_ = resident_kib();
                 first_loop_files_ = open_files();
                 first_loop_heap_ = loop_end_heap_;
+                first_loop_sqlite_ = loop_end_sqlite_;
             }
         }
         // Time is up between any two steps; a count of loops, at the end of one.
@@ -316,7 +320,7 @@ private:
     FrameTimes window_ms_;
     pb_host::RunWatch watch_;
     long first_loop_rss_ = 0, rss_now_ = 0, highest_after_first_ = 0;
-    double first_loop_heap_ = 0, loop_end_heap_ = 0;
+    double first_loop_heap_ = 0, loop_end_heap_ = 0, first_loop_sqlite_ = 0, loop_end_sqlite_ = 0;
     int first_loop_files_ = -1, files_now_ = 0;
     bool ended_ = false;
 };
