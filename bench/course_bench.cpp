@@ -30,7 +30,7 @@ struct Options {
     int count = 20;
     int processes = 1;
     int threads = 1;
-    int tries = 8;
+    int tries = pb_courses::MakeOptions{}.tries;  // as the game makes them
     double seconds = 0;  // 0: no limit
 };
 
