@@ -232,9 +232,7 @@ int main(int argc, char** argv) {
         std::cout << "course seed: " << made->seed << "\n";
         for (const std::string& s : made->skipped) std::cout << "course skipped: " << s << "\n";
         std::cout << "course look: " << made->look << "\n";
-        char hash[17];
-        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(made->hash));
-        std::cout << "course hash: " << hash << "\n";
+        std::cout << "course hash: " << pb_host::state_hash_text(made->hash) << "\n";
         if (!script) {
             script = pb_host::Script::parse_text(made->script_text, &error);
             if (!script) return fail("the course's solution: " + error, pb_host::exit_failed);

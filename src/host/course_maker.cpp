@@ -1,6 +1,5 @@
 #include "host/course_maker.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "base/safe_files.h"
 #include "base/store_files.h"
 #include "engine/engine.h"
+#include "host/state_hash.h"
 #include "platform/log.h"
 
 namespace pb_host {
@@ -19,12 +19,6 @@ namespace {
 constexpr std::string_view course_header = "pitchburst-course 1";
 // A course's scene is a few hundred kilobytes; anything far beyond it is not one of ours.
 constexpr std::size_t max_kept_bytes = std::size_t{16} << 20;
-
-std::string hex(std::uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-    return buf;
-}
 
 std::optional<std::uint64_t> parse_hex(std::string_view s) {
     if (s.empty() || s.size() > 16) return std::nullopt;
@@ -58,7 +52,7 @@ std::string course_meta_text(const pb_courses::MadeCourse& course) {
     meta += "seed " + std::to_string(course.seed) + "\n";
     meta += "look " + pb::escape_log_line(course.look) + "\n";
     for (const std::string& s : course.skipped) meta += "skipped " + pb::escape_log_line(s) + "\n";
-    meta += "hash " + hex(course.hash) + "\n";
+    meta += "hash " + state_hash_text(course.hash) + "\n";
     return meta;
 }
 
@@ -98,7 +92,7 @@ std::optional<pb_courses::MadeCourse> course_from_parts(std::uint64_t asked, std
     c.scene_text = std::move(scene_text);
     c.script_text = std::move(script_text);
     if (pb_courses::course_hash(c.scene_text, c.script_text) != c.hash)
-        return refuse("its scene and solution do not give its hash " + hex(c.hash));
+        return refuse("its scene and solution do not give its hash " + state_hash_text(c.hash));
     return c;
 }
 

@@ -28,6 +28,8 @@ std::uint64_t seed_of_day(std::int32_t day) {
     return z & course_code::largest_seed;
 }
 
+std::uint64_t seed_of_today(const pb::World& world) { return seed_of_day(day_number(world.local_now())); }
+
 course_run run_of(std::uint64_t seed, std::int32_t today) { return {seed == seed_of_day(today), today, seed}; }
 
 course_run current_run(pb::World& world) {

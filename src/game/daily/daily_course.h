@@ -32,6 +32,8 @@ inline constexpr const char* paid_key = "daily_paid";
 [[nodiscard]] std::string day_text(std::int32_t day);
 // The seed of that date's course; at most course_code::largest_seed.
 [[nodiscard]] std::uint64_t seed_of_day(std::int32_t day);
+// The seed of the local date now.
+[[nodiscard]] std::uint64_t seed_of_today(const pb::World& world);
 
 // What is played at the made-course scene: the course of the day it started on, or a code's.
 struct course_run {

@@ -40,7 +40,7 @@ void gunluk_parkur::ac() {
     waiting_.reset();
     code_line_.clear();
     show(panel, true);
-    world().courses().request(pb_game::daily::seed_of_day(pb_game::daily::day_number(world().local_now())));
+    world().courses().request(pb_game::daily::seed_of_today(world()));
     show_today();
     show_code();
     show_board();
@@ -126,7 +126,7 @@ void gunluk_parkur::show_board() {
 }
 
 void gunluk_parkur::oyna() {
-    start(pb_game::daily::seed_of_day(pb_game::daily::day_number(world().local_now())));
+    start(pb_game::daily::seed_of_today(world()));
 }
 
 void gunluk_parkur::kodu_oyna() {
