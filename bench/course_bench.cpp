@@ -3,7 +3,10 @@
 // passes, the seeds passed over, and the peak memory of a process making them.
 //
 //   course_bench [--first S] [--count N] [--processes P] [--threads T] [--tries K] [--seconds L]
+//                [--keep DIR]
 //
+// With --keep each made course is written as DIR/ASKED.json and DIR/ASKED.txt, for the runner to
+// play (`pitchburst-sim --file DIR/ASKED.json --script DIR/ASKED.txt`).
 // With --seconds no process starts a seed after L seconds: the summary is of the seeds made by then.
 // P processes (forked before anything runs, so each is one core's worth with T = 1) take every
 // P-th seed; the first process reports for all of them. Each seed prints a line; the summary says
@@ -32,6 +35,7 @@ struct Options {
     int threads = 1;
     int tries = pb_courses::MakeOptions{}.tries;  // as the game makes them
     double seconds = 0;  // 0: no limit
+    std::string keep;    // a directory for the made courses' files, or none
 };
 
 struct SeedLine {
@@ -60,6 +64,20 @@ SeedLine make_one(std::uint64_t seed, const Options& o) {
         l.seed = made->seed;
         l.skipped = static_cast<int>(made->skipped.size());
         l.hash = made->hash;
+        if (!o.keep.empty()) {
+            const std::string base = o.keep + "/" + std::to_string(seed);
+            std::FILE* scene = std::fopen((base + ".json").c_str(), "w");
+            std::FILE* script = std::fopen((base + ".txt").c_str(), "w");
+            const bool written = scene && script &&
+                                 std::fwrite(made->scene_text.data(), 1, made->scene_text.size(), scene) == made->scene_text.size() &&
+                                 std::fwrite(made->script_text.data(), 1, made->script_text.size(), script) == made->script_text.size();
+            if (scene) std::fclose(scene);
+            if (script) std::fclose(script);
+            if (!written) {
+                std::fprintf(stderr, "course_bench: cannot write %s.json and .txt\n", base.c_str());
+                _exit(4);
+            }
+        }
     } else {
         l.skipped = o.tries;
     }
@@ -92,6 +110,10 @@ double quantile(std::vector<double> v, double q) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
+        if (flag == "--keep") {
+            o.keep = argv[i + 1];
+            continue;
+        }
         const long long v = std::atoll(argv[i + 1]);
         if (flag == "--first") o.first = static_cast<std::uint64_t>(v);
         else if (flag == "--count") o.count = static_cast<int>(v);
@@ -109,7 +131,7 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--first S] [--count N] [--processes P] [--threads T] [--tries K] [--seconds L]\n",
+        std::fprintf(stderr, "usage: %s [--first S] [--count N] [--processes P] [--threads T] [--tries K] [--seconds L] [--keep DIR]\n",
                      argv[0]);
         return 2;
     }

@@ -17,12 +17,7 @@ float pb_steady_powf(float x, float y) __asm__("powf");
 
 float pb_steady_sinf(float x) { return pb::steady::sin(x); }
 float pb_steady_cosf(float x) { return pb::steady::cos(x); }
-void pb_steady_sincosf(float x, float* s, float* c) {
-    double ds = 0, dc = 0;
-    pb::steady::sincos(x, ds, dc);
-    *s = static_cast<float>(ds);
-    *c = static_cast<float>(dc);
-}
+void pb_steady_sincosf(float x, float* s, float* c) { pb::steady::sincos(x, *s, *c); }
 float pb_steady_atan2f(float y, float x) { return pb::steady::atan2(y, x); }
 float pb_steady_asinf(float x) { return pb::steady::asin(x); }
 float pb_steady_acosf(float x) { return pb::steady::acos(x); }

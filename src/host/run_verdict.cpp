@@ -4,6 +4,7 @@
 #include "game/failure/health_bar.h"
 #include "game/failure/run_failures.h"
 #include "game/goal/goal_sequence.h"
+#include "host/behaviour_kind.h"
 
 namespace pb_host {
 
@@ -13,7 +14,7 @@ template <class T, class F>
 void each(const pb_engine::Engine& engine, F&& f) {
     for (const auto& o : engine.objects())
         for (const auto& b : o->behaviours())
-            if (const auto* t = dynamic_cast<const T*>(b.get())) f(*t);
+            if (const T* t = as<T>(*b)) f(*t);
 }
 
 bool scored(const pb_engine::Engine& engine) {
@@ -25,16 +26,29 @@ bool scored(const pb_engine::Engine& engine) {
 }  // namespace
 
 void RunWatch::after_frame(const pb_engine::Engine& engine) {
-    const bool goal = scored(engine);
-    each<kalec>(engine, [&](const kalec& k) {
-        if (k.carpı && k.carpı->enabled() && !goal) saved_ = true;  // the miss marker is up from the save on
-    });
-    // A countdown that ran out starts again from its full time as it stops the run.
-    each<zamanlayici>(engine, [&](const zamanlayici& z) {
-        const auto it = countdowns_.find(&z);
-        if (it != countdowns_.end() && z.zaman > it->second + 1e-4f && engine.time_scale() == 0) timed_out_ = true;
-        countdowns_[&z] = z.zaman;
-    });
+    bool goal = false, miss_marker = false;
+    for (const auto& o : engine.objects())
+        for (const auto& b : o->behaviours()) {
+            switch (kind_of<pb_game::goal_handler, kalec, zamanlayici>(*b)) {
+                case 0: goal = goal || static_cast<const pb_game::goal_handler&>(*b).scored(); break;
+                case 1: {
+                    const auto& k = static_cast<const kalec&>(*b);
+                    miss_marker = miss_marker || (k.carpı && k.carpı->enabled());
+                    break;
+                }
+                case 2: {
+                    // A countdown that ran out starts again from its full time as it stops the run.
+                    const auto& z = static_cast<const zamanlayici&>(*b);
+                    const auto it = countdowns_.find(&z);
+                    if (it != countdowns_.end() && z.zaman > it->second + 1e-4f && engine.time_scale() == 0)
+                        timed_out_ = true;
+                    countdowns_[&z] = z.zaman;
+                    break;
+                }
+                default: break;
+            }
+        }
+    if (miss_marker && !goal) saved_ = true;  // the miss marker is up from the save on
 }
 
 std::string RunWatch::verdict(const pb_engine::Engine& engine, int start_scene) const {

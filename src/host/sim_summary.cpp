@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/shown_text.h"
+#include "host/behaviour_kind.h"
 #include "host/key_prompts.h"
 #include "game/daily/daily_course.h"
 #include "game/failure/run_end.h"
@@ -68,7 +69,9 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
     for (const auto& o : engine.objects()) {
         if (o->destroyed()) continue;
         for (const auto& b : o->behaviours()) {
-            if (const auto* panel = dynamic_cast<const sonuc_paneli*>(b.get())) {
+            const int kind = kind_of<sonuc_paneli, bitis_nedeni>(*b);
+            if (kind == 0) {
+                const auto* panel = static_cast<const sonuc_paneli*>(b.get());
                 has_panel_ = true;
                 two_stars_ = panel->yildiz2_sure;
                 three_stars_ = panel->yildiz3_sure;
@@ -78,8 +81,8 @@ void RunPanels::after_frame(const pb_engine::Engine& engine) {
                 if (scored_) result_ = panel->outcome();
                 level_scene_ = engine.scene_index();
             }
-            if (const auto* reason = dynamic_cast<const bitis_nedeni*>(b.get());
-                reason && o->active_self() && reason->satir && !reason->satir->text.empty()) {
+            const auto* reason = kind == 1 ? static_cast<const bitis_nedeni*>(b.get()) : nullptr;
+            if (reason && o->active_self() && reason->satir && !reason->satir->text.empty()) {
                 reason_ = reason->satir->text;
                 if (reason->para_satiri && !reason->para_satiri->text.empty()) coins_line_ = reason->para_satiri->text;
             }

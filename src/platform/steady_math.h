@@ -220,6 +220,12 @@ inline double pow(double x, double y) {
 
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+inline void sincos(float x, float& s, float& c) {
+    double ds = 0, dc = 0;
+    sincos(static_cast<double>(x), ds, dc);
+    s = static_cast<float>(ds);
+    c = static_cast<float>(dc);
+}
 inline float atan(float x) { return static_cast<float>(atan(static_cast<double>(x))); }
 inline float atan2(float y, float x) {
     return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x)));
