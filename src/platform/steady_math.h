@@ -55,11 +55,22 @@ inline double cos_kernel(double r) {
     return 1.0 - r2 * p;
 }
 
+// floor(u), without a call of the C library's floor where the target has no rounding instruction.
+inline double floor_of(double u) {
+    if (!(u > -2147483648.0 && u < 2147483647.0)) return std::floor(u);
+    const int i = static_cast<int>(u);  // towards zero
+    return static_cast<double>(i) > u ? i - 1 : i;
+}
+
 // x = n * pi/2 + r with |r| <= pi/4; returns n mod 4.
 inline int reduce(double x, double& r) {
-    const double n = std::floor(x * two_over_pi + 0.5);
+    if (std::fabs(x) < 0.78) {  // n is 0 and r is x: the steps below would give these bits too
+        r = x;
+        return 0;
+    }
+    const double n = floor_of(x * two_over_pi + 0.5);
     r = ((x - n * pio2_1) - n * pio2_2) - n * pio2_3;
-    return static_cast<int>(n - 4.0 * std::floor(n * 0.25));
+    return static_cast<int>(n - 4.0 * floor_of(n * 0.25));
 }
 
 // 1/3, 1/5, ... 1/49, worked out as the program is built (IEEE division: the same on every build).
@@ -93,7 +104,7 @@ inline double atan_positive(double a) {
 inline double exp_finite(double z) {
     if (z > 709.782712893384) return std::numeric_limits<double>::infinity();
     if (z < -745.2) return 0.0;
-    const double n = std::floor(z * one_over_ln2 + 0.5);
+    const double n = floor_of(z * one_over_ln2 + 0.5);
     const double r = ((z - n * ln2_1) - n * ln2_2) - n * ln2_3;  // |r| <= 0.347
     double p = 1.0;  // 1 + r + r^2/2 + ... + r^13/13!, nested
     for (int k = 13; k >= 1; --k) p = 1.0 + r * p / k;
@@ -221,6 +232,11 @@ inline double pow(double x, double y) {
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
 inline void sincos(float x, float& s, float& c) {
+    if (x == 0) {  // what the series gives for a zero, signed as x, without working it out
+        s = x;
+        c = 1;
+        return;
+    }
     double ds = 0, dc = 0;
     sincos(static_cast<double>(x), ds, dc);
     s = static_cast<float>(ds);
