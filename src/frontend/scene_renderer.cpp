@@ -1410,7 +1410,11 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+    // Faces turned away are hidden behind the fronts, and a near spectator shows a few of its
+    // twelve: llvmpipe need not rasterise the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // as for the shapes: the view mirrors z
     std::size_t first = 0;
     for (const auto& [mesh, count] : {std::pair{&spectator_near_, near_crowd_.size()}, std::pair{&spectator_far_, far_crowd_.size()}}) {
         if (count > 0) {
@@ -1423,6 +1427,7 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
         }
         first += count;
     }
+    glDisable(GL_CULL_FACE);
 }
 
 // The clear colour is the deep haze below the horizon; the sky above it and a band of haze just
