@@ -307,7 +307,7 @@ def main():
     ap.add_argument("--configs", default="default,2cpu", help="default and/or 2cpu")
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--compare", metavar="BUILD", help="another build of the game (say, of an older commit): its "
-                                                       "scene3, heaviest and stress runs join the rounds as "
+                                                       "scene3, heaviest, stress and crowd runs join the rounds as "
                                                        "NAME@before")
     ap.add_argument("--json", help="also write the raw results here")
     ap.add_argument("--setup", action="store_true", help="install the peer (extremetuxracer) and xdotool, then exit")
@@ -329,7 +329,7 @@ def main():
             own_data = str(Path(tmp) / "data_before")  # another build may keep its saved state differently
             # Its own levels, where its source tree is beside it (build/release inside the tree).
             own_assets = Path(args.compare).resolve().parents[1] / "assets"
-            for name in [n for n in table if n in ("scene3", "heaviest") or n.startswith("stress")]:
+            for name in [n for n in table if n in ("scene3", "heaviest") or n.startswith(("stress", "crowd"))]:
                 cmd = [other] + table[name][1:]
                 cmd[cmd.index("--data-dir") + 1] = own_data
                 if name in ("scene3", "heaviest") and own_assets.is_dir():
@@ -379,15 +379,16 @@ def main():
                 extra = med(results[(c, "scene3")], "rss") - med(results[(c, "floor")], "rss")
                 print(f"{c:8} scene3 above the floor: {extra:+.1f} MiB")
             for prefix, sizes, what in (("stress", STRESS, "moving hazard"), ("crowd", CROWD, "spectator")):
-                # The slope between the smallest and the largest scene of a kind: the cost of one more.
-                rows = [(n, med(results[(c, f"{prefix}{n}")], "cpu_ms"), med(results[(c, f"{prefix}{n}")], "raster_ms"))
-                        for n in sizes.values() if f"{prefix}{n}" in table]
-                if len(rows) < 2:
-                    continue
-                (n0, c0, r0), (n1, c1, r1) = rows[0], rows[-1]
-                each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
-                print(f"{c:8} cost per {what}: {each:.2f} us per frame ({n0} to {n1}): {each - raster:.2f} us on the "
-                      f"game's threads, {raster:.2f} us in the raster threads")
+                for build_name in ("", "@before"):
+                    # The slope between the smallest and the largest scene of a kind: the cost of one more.
+                    names = [(n, f"{prefix}{n}{build_name}") for n in sizes.values()]
+                    rows = [(n, med(results[(c, k)], "cpu_ms"), med(results[(c, k)], "raster_ms")) for n, k in names if k in table]
+                    if len(rows) < 2:
+                        continue
+                    (n0, c0, r0), (n1, c1, r1) = rows[0], rows[-1]
+                    each, raster = (c1 - c0) * 1000 / (n1 - n0), (r1 - r0) * 1000 / (n1 - n0)
+                    print(f"{c:8} cost per {what}{build_name}: {each:.2f} us per frame ({n0} to {n1}): {each - raster:.2f} us "
+                          f"on the game's threads, {raster:.2f} us in the raster threads")
         if args.json:
             Path(args.json).write_text(json.dumps({f"{c}/{s}": v for (c, s), v in results.items()}, indent=1))
     finally:

@@ -89,15 +89,17 @@ bool Canvas::init(Font& font, std::string* error) {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, Font::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font.atlas().data());
+    // Storage alone: the rows are handed over as glyphs reach them (a whole 1 MiB copy would make
+    // the driver's memory resident at once, most of it zeros).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, Font::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    int first = 0, last = 0;
-    font.take_dirty_rows(&first, &last);
+    if (int first = 0, last = 0; font.take_dirty_rows(&first, &last))
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
+                        font.atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
     return true;
 }
 
@@ -171,7 +173,7 @@ void Canvas::upload_atlas() {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
-                    font_->atlas().data() + static_cast<std::size_t>(first) * Font::atlas_size);
+                    font_->atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
 }
 
 void Canvas::end() {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <iterator>
 
@@ -47,7 +49,10 @@ struct Font::Info {
     stbtt_fontinfo font;
 };
 
-Font::Font() : atlas_(static_cast<std::size_t>(atlas_size * atlas_size), 0) {
+void Font::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
+Font::Font() : atlas_(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(atlas_size) * atlas_size, 1))) {
+    if (!atlas_) throw std::bad_alloc();
     // A white block at the corner: solid quads sample it, so one texture serves shapes and text.
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) atlas_[static_cast<std::size_t>(y * atlas_size + x)] = 255;
@@ -195,14 +200,16 @@ void Font::begin_frame() {
     if (!full_) return;
     full_ = false;
     glyphs_.clear();
-    std::fill(atlas_.begin() + 4 * atlas_size, atlas_.end(), 0);
-    for (int y = 0; y < 4; ++y)
-        std::fill(atlas_.begin() + y * atlas_size + 4, atlas_.begin() + (y + 1) * atlas_size, 0);
+    // Only the rows the shelves reached hold glyphs; the rest are still zero.
+    const int used = std::min(atlas_size, shelf_y_ + shelf_h_ + 1);
+    std::uint8_t* a = atlas_.get();
+    std::fill(a + 4 * atlas_size, a + static_cast<std::size_t>(used) * atlas_size, std::uint8_t{0});
+    for (int y = 0; y < 4; ++y) std::fill(a + y * atlas_size + 4, a + (y + 1) * atlas_size, std::uint8_t{0});
     shelf_x_ = 6;
     shelf_y_ = 0;
     shelf_h_ = 4;
     dirty_first_ = 0;
-    dirty_last_ = atlas_size - 1;
+    dirty_last_ = used - 1;
 }
 
 std::vector<TextLine> layout_text(Font& font, std::string_view text, int px, float max_width, std::size_t face) {

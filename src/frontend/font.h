@@ -44,8 +44,9 @@ public:
     [[nodiscard]] float descent(int px, std::size_t face = 0) const;  // negative
     [[nodiscard]] float line_height(int px, std::size_t face = 0) const;
 
-    // The atlas, one byte of coverage per texel, and the rows changed since the last call.
-    [[nodiscard]] const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    // The atlas, one byte of coverage per texel (atlas_size squared), and the rows changed since
+    // the last call. Rows no glyph has reached yet are zero.
+    [[nodiscard]] const std::uint8_t* atlas() const { return atlas_.get(); }
     bool take_dirty_rows(int* first, int* last);
     // When the atlas filled up, the next frame starts it afresh; glyphs handed out before then stay
     // valid for the frame in which they were taken.
@@ -58,7 +59,11 @@ private:
 
     std::vector<std::unique_ptr<Info>> faces_;
     std::map<std::uint64_t, Glyph> glyphs_;
-    std::vector<std::uint8_t> atlas_;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    // Zeroed by the system: the rows below the glyphs are never touched and take no memory.
+    std::unique_ptr<std::uint8_t[], Free> atlas_;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
     int dirty_first_ = -1, dirty_last_ = -1;
     bool full_ = false;

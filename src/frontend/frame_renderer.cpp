@@ -137,11 +137,37 @@ private:
 
 }  // namespace
 
+bool FrameRenderer::a_body_moved(const pb_engine::WorldView& world) const {
+    // Rounded as the digest rounds, so that a body's jitter at rest moves nothing here either.
+    auto fine = [](float v) { return static_cast<std::int64_t>(std::lround(static_cast<double>(v) * 1e4)); };
+    std::size_t k = 0;
+    for (const auto& op : world.objects()) {
+        const pb::GameObject& o = *op;
+        const pb::Renderer* r = o.renderer();
+        if (!o.rigidbody() || !r || !r->enabled() || o.destroyed() || !o.active_in_hierarchy()) continue;
+        const pb::Vec3 p = world.drawn_position(o);
+        const pb::Quat q = o.transform().rotation();
+        const BodyPose now{o.id(), {fine(p.x), fine(p.y), fine(p.z), fine(q.x), fine(q.y), fine(q.z), fine(q.w)}};
+        if (k == bodies_.size()) bodies_.push_back(now);
+        BodyPose& was = bodies_[k++];
+        if (was.id != now.id || was.fine != now.fine) {
+            // The rest are looked at next frame; a stale one can only cost a frame drawn again.
+            was = now;
+            return true;
+        }
+    }
+    bodies_.resize(k);
+    return false;
+}
+
 std::uint64_t FrameRenderer::signature(const pb_engine::WorldView& world, const OverlayView& overlay, const HudInfo& hud,
                                        int width, int height) const {
     // A stadium's crowd moves in every frame: the next one differs whatever the world does, so its
     // thousands of shapes need no hashing.
     if (scene_.animating()) return ++particle_frames_;
+    // Nor does a world known to move: a course full of sliding hazards changes every frame, and
+    // the first body found away from where it was says so without hashing the rest.
+    if (a_body_moved(world)) return ++particle_frames_;
     const auto& objects = world.objects();
     Digest d;
     d.add(width);

@@ -2,6 +2,7 @@
 // frame-time readout. The window, the screenshot tool and the tests all draw through this.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -70,6 +71,14 @@ private:
     const pb_engine::Catalogue* catalogue_ = nullptr;
     pb_host::KeyPrompts prompts_ = pb_host::key_prompts({}, pb_host::InputDevice::keyboard, nullptr);
     mutable std::uint64_t particle_frames_ = 0;
+    // Where each drawn body was when the digest last looked (the digest's own rounding), in the
+    // order of the world's objects.
+    struct BodyPose {
+        std::uint32_t id = 0;
+        std::array<std::int64_t, 7> fine{};
+    };
+    mutable std::vector<BodyPose> bodies_;
+    [[nodiscard]] bool a_body_moved(const pb_engine::WorldView& world) const;
 };
 
 // The current read framebuffer as RGB rows, top row first.

@@ -71,13 +71,31 @@ out vec4 v_color;
 #endif
 void main() {
     vec4 p = vec4(a_pos, 1.0);
+    vec3 nl = a_normal;
+    if (a_tex.y > 1.5) {
+        // Half a box (an opaque one, see half_box_mesh): each of its three faces is turned, half a
+        // turn about an axis in its plane, to the side the eye is on, or folded to a point when the
+        // eye lies between the face's two planes and sees neither. The eye in the box's own units:
+        // a column of the placement is a turn times a size.
+        vec3 d = u_eye - vec3(i_row0.w, i_row1.w, i_row2.w);
+        vec3 e = vec3(i_row0.x * d.x + i_row1.x * d.y + i_row2.x * d.z, i_row0.y * d.x + i_row1.y * d.y + i_row2.y * d.z,
+                      i_row0.z * d.x + i_row1.z * d.y + i_row2.z * d.z) / (i_size.xyz * i_size.xyz);
+        vec3 axis = abs(a_normal);
+        float side = dot(e, axis);
+        vec3 turn = axis + (axis.x > 0.5 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0));
+        if (side < 0.0) {
+            p.xyz *= vec3(1.0) - 2.0 * turn;
+            nl = -nl;
+        }
+        if (abs(side) <= 0.5) p.xyz = vec3(0.0);
+    }
     vec4 w = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 #if defined(NET)
     vec3 off = w.xyz - u_bulge.xyz;
     w.xyz += u_bulge_dir * (u_bulge.w * exp(-dot(off, off) / 0.8));
 #endif
     // turn * size * (normal / size²) is the turn of normal / size: the normal the scaled face has.
-    vec3 m = a_normal / (i_size.xyz * i_size.xyz);
+    vec3 m = nl / (i_size.xyz * i_size.xyz);
     vec3 n = normalize(vec3(dot(i_row0.xyz, m), dot(i_row1.xyz, m), dot(i_row2.xyz, m)));
     vec3 to_eye = u_eye - w.xyz;
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
@@ -286,6 +304,23 @@ void box_mesh(Vertices& v, Indices& idx) {
         push(v, c + u * 0.5f - w * 0.5f, n);
         push(v, c + u * 0.5f + w * 0.5f, n);
         push(v, c - u * 0.5f + w * 0.5f, n);
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+// The +x, +y and +z faces of the unit box, marked (second texture coordinate 2, past any sphere's)
+// for the vertex program to turn to the eye: an opaque box never shows more than three faces, and
+// llvmpipe shades every vertex and sets up every triangle, seen or culled, on the game's own thread.
+void half_box_mesh(Vertices& v, Indices& idx) {
+    for (const pb::Vec3& n : {pb::Vec3{1, 0, 0}, pb::Vec3{0, 1, 0}, pb::Vec3{0, 0, 1}}) {
+        const pb::Vec3 u = std::fabs(n.y) > 0.5f ? pb::Vec3{1, 0, 0} : pb::Vec3{0, 1, 0};
+        const pb::Vec3 w = n.cross(u);
+        const auto base = static_cast<std::uint32_t>(v.size() / mesh_floats);
+        const pb::Vec3 c = n * 0.5f;
+        push(v, c - u * 0.5f - w * 0.5f, n, 0, 2);
+        push(v, c + u * 0.5f - w * 0.5f, n, 0, 2);
+        push(v, c + u * 0.5f + w * 0.5f, n, 0, 2);
+        push(v, c - u * 0.5f + w * 0.5f, n, 0, 2);
         idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
 }
@@ -712,7 +747,7 @@ SceneRenderer::~SceneRenderer() {
         if (p) glDeleteProgram(p);
     for (unsigned t : looks_)
         if (t) glDeleteTextures(1, &t);
-    std::vector<Mesh*> meshes{&box_, &sheet_, &spectator_near_, &spectator_far_};
+    std::vector<Mesh*> meshes{&box_, &half_box_, &sheet_, &spectator_near_, &spectator_far_};
     for (RoundMeshes* r : {&spheres_, &cylinders_})
         for (Mesh& m : r->meshes) meshes.push_back(&m);
     for (Mesh* m : meshes) {
@@ -793,6 +828,11 @@ bool SceneRenderer::init(std::string* error) {
         box_mesh(v, i);
         wind_outwards(v, i);
         box_ = make_mesh(v, i);
+        v.clear();
+        i.clear();
+        half_box_mesh(v, i);
+        wind_outwards(v, i);
+        half_box_ = make_mesh(v, i);
         v.clear();
         i.clear();
         sheet_mesh(v, i, 12, 6);
@@ -1294,6 +1334,13 @@ void SceneRenderer::add_item(Frame& frame, const Placement& object, const Mat4& 
         }
     }
     if (see_through && item.mode == grass) item.mode = lit;  // grass is always opaque
+    // A see-through box shows its inside too; an opaque one, three faces at most. A mirrored one
+    // (a negative size) winds its faces the other way and keeps the whole box.
+    if (!see_through && item.mesh == &box_) {
+        const pb::Vec3 x{model.at(0, 0), model.at(1, 0), model.at(2, 0)}, y{model.at(0, 1), model.at(1, 1), model.at(2, 1)},
+            z{model.at(0, 2), model.at(1, 2), model.at(2, 2)};
+        if (x.cross(y).dot(z) > 0) item.mesh = &half_box_;
+    }
     (see_through ? frame.see_through : frame.opaque).push_back(item);
 }
 
@@ -1363,7 +1410,11 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+    // Faces turned away are hidden behind the fronts, and a near spectator shows a few of its
+    // twelve: llvmpipe need not rasterise the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // as for the shapes: the view mirrors z
     std::size_t first = 0;
     for (const auto& [mesh, count] : {std::pair{&spectator_near_, near_crowd_.size()}, std::pair{&spectator_far_, far_crowd_.size()}}) {
         if (count > 0) {
@@ -1376,6 +1427,7 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
         }
         first += count;
     }
+    glDisable(GL_CULL_FACE);
 }
 
 // The clear colour is the deep haze below the horizon; the sky above it and a band of haze just

@@ -167,6 +167,7 @@ private:
     unsigned simple_[2] = {0, 0};  // flat, round
     int s_view_proj_[2] = {-1, -1};
     Mesh box_, sheet_;  // a net is a box of fine faces, so that it can bulge
+    Mesh half_box_;     // an opaque box: the three faces the eye can see, turned to it
     Mesh spectator_near_, spectator_far_;
     RoundMeshes spheres_, cylinders_;
     unsigned simple_vao_ = 0, simple_vbo_ = 0, instance_vbo_ = 0;

@@ -486,3 +486,51 @@ TEST_F(FrontendRender, DrawingEveryFrameOfAShippedSolutionLeavesItsStateHashAsIt
 }
 
 }  // namespace
+
+namespace {
+
+// An opaque box is drawn from the three faces the eye can see, turned to it: from every side, at
+// every turn and with a mirrored size it covers what the same box covers drawn whole (see-through,
+// every face of it). A face turned the wrong way or folded while in sight leaves a hole.
+TEST_F(FrontendRender, AnOpaqueBoxCoversWhatTheWholeBoxCoversFromEverySide) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/round_outline.json", &error)) << error;
+    pb::Renderer* r = obj("Round").renderer();
+    r->shape = pb::ShapeKind::box;
+    struct Case {
+        pb::Vec3 turn, scale;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 1, 1}},       {{0, 180, 0}, {1, 1, 1}},    {{0, 40, 0}, {1, 1, 1}},
+        {{0, -130, 0}, {1, 1, 1}},    {{35, 45, 0}, {1, 1, 1}},    {{-35, 225, 0}, {1, 1, 1}},
+        {{70, -20, 30}, {1, 1, 1}},   {{-120, 10, 80}, {1, 1, 1}}, {{35, 45, 0}, {-1, 1, 1}},
+        {{20, 160, -40}, {1, -1, -1}}, {{90, 0, 0}, {1, 1, 1}},    {{10, 0, 0}, {3, 0.3f, 1}},
+    };
+    auto covered = [&] {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Rgb c = at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                if (c.r > c.g + 20) ++n;  // the box is red, the background blue
+            }
+        return n;
+    };
+    for (const Case& c : cases) {
+        obj("Round").transform().set_position({0.3f, -0.2f, 4});
+        obj("Round").transform().set_rotation(pb::Quat::euler(c.turn));
+        obj("Round").transform().set_local_scale(c.scale);
+        r->size = {1.4f, 0.9f, 1.1f};
+        r->color = {1, 0.12f, 0.12f, 1};
+        game_->engine->frame(1.0f / 60);
+        draw();
+        const int opaque = covered();
+        r->color.a = 0.99f;
+        draw();
+        const int whole = covered();
+        EXPECT_GT(whole, 2000) << c.turn.x << " " << c.turn.y << " " << c.turn.z;
+        EXPECT_NEAR(opaque, whole, 4 + whole / 200) << "turned " << c.turn.x << " " << c.turn.y << " " << c.turn.z
+                                                    << ", scaled " << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+    }
+}
+
+}  // namespace

@@ -59,6 +59,40 @@ TEST(FrontendFrameSignature, EveryVisibleChangeAltersItAndNothingElseDoes) {
     }
 }
 
+// A moving body makes the frame new without the rest being hashed; once the world stops, the frame
+// after must still differ from the last one drawn, and even a label changed and changed back while
+// the body moved must not let the window keep the frame of the moving world.
+TEST(FrontendFrameSignature, AWorldThatMovesAndStopsDrawsItsLastFrame) {
+    pb_test::TestWorld world(false);
+    world.load_json(scene);
+    world.frames(1);
+    pb_frontend::FrameRenderer renderer;
+    const pb_frontend::HudInfo hud;
+    auto sign = [&] { return renderer.signature(*world.engine, {}, hud, 1280, 720); };
+    const auto rest = sign();
+    ASSERT_EQ(sign(), rest);
+    auto last = rest;
+    for (int i = 0; i < 3; ++i) {
+        world.obj("Ball").transform().translate({0.05f, 0, 0});
+        if (i == 1) world.obj("Label").text()->text = "◀";
+        const auto now = sign();
+        EXPECT_NE(now, last) << "frame " << i;
+        last = now;
+    }
+    world.obj("Label").text()->text = "▶";
+    const auto stopped = sign();
+    EXPECT_NE(stopped, last);
+    EXPECT_EQ(sign(), stopped);
+    // Back where it started, with the label as it was: the same picture as at rest.
+    world.obj("Ball").transform().translate({-0.15f, 0, 0});
+    const auto back = sign();
+    EXPECT_NE(back, stopped);
+    const auto settled = sign();
+    EXPECT_NE(settled, back);
+    EXPECT_EQ(settled, rest);
+    EXPECT_EQ(sign(), settled);
+}
+
 TEST(FrontendFrameSignature, TheWindowSizeCounts) {
     pb_test::TestWorld world(false);
     world.load_json(scene);
