@@ -63,24 +63,8 @@ inline Quat Quat::axis_angle(Vec3 axis, float degrees) {
     return {axis.x / n * s, axis.y / n * s, axis.z / n * s, std::cos(half)};
 }
 
-namespace detail {
-// axis_angle about a unit axis of the world, to the same bits: the length is 1 exactly and a
-// division by it changes nothing, and 0 * s keeps the sign of zero that 0 / 1 * s gives.
-enum class WorldAxis { x, y, z };
-template <WorldAxis A>
-inline Quat about(float degrees) {
-    const float half = degrees * 0.5f * 3.14159265358979f / 180.0f;
-    const float s = std::sin(half), c = std::cos(half);
-    const float zero = 0.0f * s;
-    if constexpr (A == WorldAxis::x) return {s, zero, zero, c};
-    if constexpr (A == WorldAxis::y) return {zero, s, zero, c};
-    return {zero, zero, s, c};
-}
-}  // namespace detail
-
 inline Quat Quat::euler(Vec3 d) {
-    using detail::WorldAxis;
-    return detail::about<WorldAxis::y>(d.y) * detail::about<WorldAxis::x>(d.x) * detail::about<WorldAxis::z>(d.z);
+    return axis_angle({0, 1, 0}, d.y) * axis_angle({1, 0, 0}, d.x) * axis_angle({0, 0, 1}, d.z);
 }
 
 inline Vec3 Quat::to_euler() const {
