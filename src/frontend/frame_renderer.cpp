@@ -87,6 +87,9 @@ void FrameRenderer::draw_notes(const HudInfo& hud, const OverlayView& overlay, f
 
 namespace {
 
+// Tiny physics jitter of a body at rest must not count as a change; 0.1 mm cannot be seen.
+std::int64_t fine(float v) { return static_cast<std::int64_t>(std::lround(static_cast<double>(v) * 1e4)); }
+
 class Digest {
 public:
     // Eight bytes a step: a frame hashes every object, and a course can hold thousands.
@@ -112,8 +115,7 @@ public:
         add(s.size());
         bytes(s.data(), s.size());
     }
-    // Tiny physics jitter of a body at rest must not count as a change; 0.1 mm cannot be seen.
-    void add_fine(float v) { add(static_cast<std::int64_t>(std::lround(static_cast<double>(v) * 1e4))); }
+    void add_fine(float v) { add(fine(v)); }
     void add_fine(pb::Vec3 v) {
         add_fine(v.x);
         add_fine(v.y);
@@ -139,7 +141,6 @@ private:
 
 bool FrameRenderer::a_body_moved(const pb_engine::WorldView& world) const {
     // Rounded as the digest rounds, so that a body's jitter at rest moves nothing here either.
-    auto fine = [](float v) { return static_cast<std::int64_t>(std::lround(static_cast<double>(v) * 1e4)); };
     std::size_t k = 0;
     for (const auto& op : world.objects()) {
         const pb::GameObject& o = *op;

@@ -1,6 +1,6 @@
 // The game's behaviours of a few classes, told apart among all of a scene's by the headless
-// watchers that read them after every frame. A dynamic_cast of every behaviour, every frame, was a
-// third of a headless run's work; the answer depends on the behaviour's class alone, so it is asked
+// watchers that read them after every frame. Casting every behaviour every frame took about half of
+// a headless run's instructions; the answer depends on the behaviour's class alone, so it is asked
 // once per class.
 #pragma once
 
