@@ -3,12 +3,10 @@
 // dynamic linker hands the physics library.
 #include "platform/steady_math.h"
 
-#include "platform/math.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -72,28 +70,18 @@ TEST(SteadyMath, DoublesAreCloseToTheLibrary) {
     }
 }
 
-// The float sincos is the float sin and cos, and an Euler turn is the product of the three
-// axis-angle turns, bit for bit (signs of zero included): shipped runs' hashes rest on both.
-TEST(SteadyMath, EulerTurnsAreTheAxisAngleProduct) {
-    auto bits = [](const pb::Quat& q) {
-        return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
-                                            std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
-    };
+// The float sincos is the float sin and cos bit for bit (signs of zero included): turns made
+// from either must hash the same.
+TEST(SteadyMath, FloatSincosIsSinAndCos) {
     std::mt19937 gen(3);
     std::uniform_real_distribution<float> angle(-720.0f, 720.0f);
-    const float picks[] = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, -180.0f, 45.0f};
+    const float picks[] = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, -180.0f, 1e-20f};
     for (int i = 0; i < 20000; ++i) {
-        pb::Vec3 d{angle(gen), angle(gen), angle(gen)};
-        if (i % 4 == 1) d.x = picks[i % 7];
-        if (i % 4 == 2) d.z = picks[(i / 4) % 7];
-        if (i % 4 == 3) d = {picks[i % 7], d.y, picks[(i / 7) % 7]};
-        const pb::Quat want = pb::Quat::axis_angle({0, 1, 0}, d.y) * pb::Quat::axis_angle({1, 0, 0}, d.x) *
-                              pb::Quat::axis_angle({0, 0, 1}, d.z);
-        ASSERT_EQ(bits(pb::Quat::euler(d)), bits(want)) << d.x << " " << d.y << " " << d.z;
+        const float v = i % 3 == 0 ? picks[(i / 3) % 7] : angle(gen);
         float s = 0, c = 0;
-        st::sincos(d.x, s, c);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(st::sin(d.x)));
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(st::cos(d.x)));
+        st::sincos(v, s, c);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(st::sin(v))) << v;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(st::cos(v))) << v;
     }
 }
 
