@@ -157,7 +157,10 @@ build_bullet() {
             BulletCollision) unit=btBulletCollisionAll.cpp ;;
             BulletDynamics) unit=btBulletDynamicsAll.cpp ;;
         esac
-        em++ -O2 -ffp-contract=off -I"$src" -c "$src/$unit" -o "$1/$lib.o"
+        # Its calls of sinf and kin stay calls, to reach the game's steady forms (src/engine/steady_libm.cpp).
+        em++ -O2 -ffp-contract=off -fno-builtin-sinf -fno-builtin-cosf -fno-builtin-sincosf \
+            -fno-builtin-atan2f -fno-builtin-asinf -fno-builtin-acosf -fno-builtin-powf \
+            -I"$src" -c "$src/$unit" -o "$1/$lib.o"
         emar rcs "$out/lib/lib$lib.a" "$1/$lib.o"
     done
     (cd "$src" && find . -name '*.h' -exec install -D -m 0644 {} "$out/include/bullet/{}" \;)

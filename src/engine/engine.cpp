@@ -363,7 +363,7 @@ void Engine::advance_animators() {
         st.sway_time += frame_time_;
         const double phase = 2 * 3.14159265358979 * st.sway_time / a->sway_period;
         const pb::Vec3 offset = o.transform().local_rotation().rotate(a->sway_axis) *
-                                (a->sway_distance * static_cast<float>(std::sin(phase)));
+                                (a->sway_distance * static_cast<float>(pb::steady::sin(phase)));
         o.transform().set_local_position(st.sway_origin + offset);
     }
 }

@@ -128,6 +128,8 @@ btDefaultCollisionConstructionInfo course_sized_pools() {
 }
 }  // namespace
 
+void use_steady_libm();  // steady_libm.cpp
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{course_sized_pools()};
     Dispatcher dispatcher{&config};
@@ -145,7 +147,7 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { use_steady_libm(); }
 
 PhysicsWorld::~PhysicsWorld() { clear(); }
 

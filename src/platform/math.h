@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/steady_math.h"
+
 namespace pb {
 
 struct Vec3 {
@@ -57,10 +59,11 @@ struct Quat {
 
 inline Quat Quat::axis_angle(Vec3 axis, float degrees) {
     const float half = degrees * 0.5f * 3.14159265358979f / 180.0f;
-    const float s = std::sin(half);
+    float s = 0, c = 1;
+    steady::sincos(half, s, c);
     const float n = axis.length();
     if (n == 0) return {};
-    return {axis.x / n * s, axis.y / n * s, axis.z / n * s, std::cos(half)};
+    return {axis.x / n * s, axis.y / n * s, axis.z / n * s, c};
 }
 
 inline Quat Quat::euler(Vec3 d) {
@@ -74,12 +77,12 @@ inline Vec3 Quat::to_euler() const {
     if (std::fabs(sx) >= 0.99999f) {
         // Gimbal lock: fold the z turn into y.
         e.x = std::copysign(90.0f, sx);
-        e.y = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z)) * deg;
+        e.y = steady::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z)) * deg;
         e.z = 0;
     } else {
-        e.x = std::asin(sx) * deg;
-        e.y = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * deg;
-        e.z = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * deg;
+        e.x = steady::asin(sx) * deg;
+        e.y = steady::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * deg;
+        e.z = steady::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * deg;
     }
     return e;
 }

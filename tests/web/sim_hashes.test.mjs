@@ -1,11 +1,11 @@
-// The headless runner built for node plays every shipped script to the outcome the desktop's ends in
-// (the `verdict` line of NAME.hash) and to the state kept for the browser build (`state-hash-wasm`).
-// The two builds' hashes part in the last bits of a few sines and cosines (docs/web.md), so each
-// build is held to its own, and both to the same outcome.
+// The headless runner built for node plays every shipped script to the state and the outcome the
+// desktop's ends in (the `state-hash` and `verdict` lines of NAME.hash): the two builds compute the
+// same bits (docs/web.md), and a course made from a seed is the same bytes in both.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { root } from './browser.mjs';
@@ -25,11 +25,11 @@ function kept(name) {
 
 const names = readdirSync(scripts).filter((f) => f.endsWith('.txt')).map((f) => f.slice(0, -4)).sort();
 
-test('every shipped script has a hash file with the browser build\'s hash and the desktop\'s verdict', () => {
+test('every shipped script has a hash file with its state hash and verdict', () => {
   assert.ok(names.length > 0);
   for (const name of names) {
     const k = kept(name);
-    assert.match(k['state-hash-wasm'] ?? '', /^[0-9a-f]{16}$/, `${name}.hash has a state-hash-wasm line (scripts/update_state_hashes.sh)`);
+    assert.match(k['state-hash'] ?? '', /^[0-9a-f]{16}$/, `${name}.hash has a state-hash line (scripts/update_state_hashes.sh)`);
     assert.ok(k.verdict, `${name}.hash has a verdict line`);
     assert.match(k.scene ?? '', /^[0-9]+$/, `${name}.hash names its scene`);
   }
@@ -49,8 +49,24 @@ test('the runner for node ends every shipped script where its hash file says', {
       const hash = /^state-hash: ([0-9a-f]{16})$/m.exec(stdout)?.[1];
       const verdict = /^verdict: (.+)$/m.exec(stdout)?.[1];
       if (verdict !== k.verdict) failures.push(`${name}: ends "${verdict}", the desktop "${k.verdict}"`);
-      if (hash !== k['state-hash-wasm']) failures.push(`${name}: state ${hash}, kept ${k['state-hash-wasm']}`);
+      if (hash !== k['state-hash']) failures.push(`${name}: state ${hash}, the desktop ${k['state-hash']}`);
     }
   }));
   assert.deepEqual(failures, [], 'if a change is meant to move them, scripts/update_state_hashes.sh writes them again');
+});
+
+// Seed 10's course once came out a frame apart in the browser build. The same hash is pinned for the
+// desktop in tests/host/courses/course_making_test.cpp.
+test('the runner for node makes a seed\'s course to the bytes the desktop makes', { timeout: 600000 }, async () => {
+  assert.ok(existsSync(runner), `${runner} is built (scripts/web.sh)`);
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'pitchburst-course-'));
+  try {
+    const { stdout } = await run('node', ['--no-experimental-fetch', runner, '--quiet', '--course', '10', '--data-dir', dataDir],
+                                 { cwd: root, maxBuffer: 16 << 20 });
+    assert.match(stdout, /^course seed: 10$/m);
+    assert.match(stdout, /^course hash: 5f3ccd0230c990c4$/m);
+    assert.match(stdout, /^verdict: reached the goal$/m);
+  } finally {
+    rmSync(dataDir, { recursive: true, force: true });
+  }
 });

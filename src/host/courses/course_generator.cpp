@@ -459,6 +459,13 @@ MeasureOptions measure_options(const LevelPlan& plan, int threads) {
     return m;
 }
 
+bool better_try(const LevelMeasure* best, const LevelMeasure& now, int window) {
+    if (!best) return true;
+    auto met = [window](const LevelMeasure& m) { return m.tightest >= window && m.draws_completed == m.draws; };
+    if (met(now)) return !met(*best) || now.tightest < best->tightest;
+    return !met(*best) && best->tightest < window && now.tightest > best->tightest;
+}
+
 namespace {
 
 // The level's window, or a frame or two more, and every draw survived.
@@ -484,7 +491,10 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
     // jump mostly fails the draws, and each try costs a whole solution and its measure.
     int precision = walled ? (own_course(plan) ? 6 : 4) : plan.window + 2;
     std::optional<GeneratedLevel> best;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // The long thirty's last levels need a few more steps of the long jump to reach their draws; a
+    // course of its own keeps to four, as its pinned courses were made with.
+    const int attempts = own_course(plan) ? 4 : 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         tuner.set_precision_window(precision);
         GeneratedLevel level;
         // The jumps settled move the runner a little at the moving parts: they are set once more.
@@ -506,9 +516,7 @@ Generated generate_once(const LevelPlan& plan, const SectionCatalogue& catalogue
         const bool jump_bound = level.measure.tightest_event.empty() ||
                                 level.measure.tightest_event == "tap Space at " + std::to_string(last_tap) ||
                                 level.measure.tightest_event.rfind("press ForwardButton", 0) == 0;
-        const bool better = !best || (got >= plan.window && drawn &&
-                                      (best->measure.tightest < plan.window || got < best->measure.tightest)) ||
-                            (best->measure.tightest < plan.window && got > best->measure.tightest);
+        const bool better = better_try(best ? &best->measure : nullptr, level.measure, plan.window);
         if (own_course(plan) && got >= plan.window && got <= plan.window + 2 && drawn) {
             best = std::move(level);
             break;

@@ -54,6 +54,11 @@ struct GenerateOptions {
 [[nodiscard]] Generated generate(const LevelPlan& plan, const SectionCatalogue& catalogue,
                                  const GenerateOptions& options = {});
 
+// Of two tries at a level's long jump, whether `now` is the one to keep over `best` (none yet: null):
+// a try that keeps the window and survives every draw beats one that does not, then the narrower of
+// two such; of two that fall short of the window, the wider.
+[[nodiscard]] bool better_try(const LevelMeasure* best, const LevelMeasure& now, int window);
+
 // How far the shipped measure tries each event: far enough to see the level's window and a little more.
 [[nodiscard]] MeasureOptions measure_options(const LevelPlan& plan, int threads);
 

@@ -120,3 +120,37 @@ TEST(CourseGeneratorTest, TheGeneratorsRandomNumbersArePinned) {
 }
 
 }  // namespace
+
+// Of the long jump's tries the generator keeps the one a level can ship: a try that keeps the window
+// and every draw is never passed over for one that loses a draw at the same window.
+TEST(CourseGeneratorTest, TheTryKeptIsTheOneThatMeetsTheWindowAndTheDraws) {
+    auto measure = [](int tightest, int drawn) {
+        LevelMeasure m;
+        m.tightest = tightest;
+        m.draws = 20;
+        m.draws_completed = drawn;
+        return m;
+    };
+    struct Case {
+        int best_tightest, best_drawn, now_tightest, now_drawn;
+        bool keep_now;
+    } cases[] = {
+        {3, 13, 3, 20, true},   // the same window, every draw survived
+        {3, 20, 3, 13, false},  // ...and the other way round
+        {2, 19, 3, 18, true},   // neither meets both: the wider window, towards the level's
+        {4, 20, 3, 20, true},   // both met: the narrower, nearer the level's window
+        {3, 20, 4, 20, false},
+        {1, 14, 2, 16, true},   // both short of the window: the wider
+        {2, 16, 1, 20, false},
+        {3, 19, 2, 20, false},  // a try at the window that loses a draw is not traded for a narrower one
+    };
+    const int window = 3;
+    for (const Case& c : cases) {
+        const LevelMeasure best = measure(c.best_tightest, c.best_drawn), now = measure(c.now_tightest, c.now_drawn);
+        EXPECT_EQ(better_try(&best, now, window), c.keep_now)
+            << "best " << c.best_tightest << " with " << c.best_drawn << " draws, now " << c.now_tightest << " with "
+            << c.now_drawn;
+    }
+    const LevelMeasure first = measure(0, 0);
+    EXPECT_TRUE(better_try(nullptr, first, window));
+}

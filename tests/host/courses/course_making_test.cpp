@@ -69,7 +69,8 @@ TEST_P(PinnedCourse, ASeedGivesItsPinnedCourseAndTheRunnerCompletesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PinnedCourse,
-                         ::testing::Values(Pinned{1, "ede4a999dc88a800"}, Pinned{5, "21e0ce1105617816"}),
+                         ::testing::Values(Pinned{1, "ede4a999dc88a800"}, Pinned{5, "21e0ce1105617816"},
+                                           Pinned{10, "5f3ccd0230c990c4"}),
                          [](const auto& p) { return "seed" + std::to_string(p.param.seed); });
 
 // The day's course is the same for every player: the date gives the seed, the seed the course.
