@@ -265,7 +265,10 @@ std::vector<UiItem> App::current_layout() const {
 // Arrows and the d-pad move the focus, Enter, Space and A press it, while the screen is a menu;
 // in a running level these keys stay the run's.
 bool App::focus_key(pb::Key key, bool down) {
-    const bool press_key = key == pb::Key::enter || key == pb::Key::space;
+    // A pad's A arrives as Space: it presses even while a field takes the keyboard's spaces.
+    const bool press_key =
+        key == pb::Key::enter ||
+        (key == pb::Key::space && (device_ == pb_host::InputDevice::pad || FocusNavigator::space_presses(*engine_)));
     if (!down) {
         const auto held = std::find(focus_keys_.begin(), focus_keys_.end(), key);
         if (held == focus_keys_.end()) return false;

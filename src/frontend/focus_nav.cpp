@@ -37,6 +37,12 @@ bool FocusNavigator::menu_keys(const pb_engine::Engine& engine) {
     });
 }
 
+bool FocusNavigator::space_presses(const pb_engine::Engine& engine) {
+    return std::none_of(engine.objects().begin(), engine.objects().end(), [](const auto& o) {
+        return o->tag() == "metin_alani" && !o->destroyed() && o->active_in_hierarchy();
+    });
+}
+
 std::vector<const UiItem*> FocusNavigator::candidates(const std::vector<UiItem>& layout) {
     std::vector<const UiItem*> out;
     for (const UiItem& item : layout) {

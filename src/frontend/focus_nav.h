@@ -29,6 +29,9 @@ public:
     // The screen is a menu for the keys when nothing is being steered: time is stopped, or no active
     // object is tagged "Player". Otherwise the arrows and Space belong to the run.
     [[nodiscard]] static bool menu_keys(const pb_engine::Engine& engine);
+    // Space presses the focused button unless a field the player writes in is on screen (an active
+    // object tagged "metin_alani"): there a space is part of the text.
+    [[nodiscard]] static bool space_presses(const pb_engine::Engine& engine);
 
     // The buttons that can take the focus, in reading order (top to bottom, then left to right).
     [[nodiscard]] static std::vector<const UiItem*> candidates(const std::vector<UiItem>& layout);

@@ -185,10 +185,13 @@ TEST(FocusNav, TheDailyPanelIsReachedAndWalkedWithoutAMouse) {
     ASSERT_TRUE(w.obj("gunluk_panel").active_in_hierarchy());
     // Courses are not made here: no Play for the day, only the panel's own buttons.
     EXPECT_EQ(names(), (std::vector<std::string>{"gunluk_kapat_bt", "gunluk_kod_oyna_bt", "gunluk_kod_sil_bt"}));
+    // Its code field takes a typed space as text, not as a press of the focused button.
+    EXPECT_FALSE(FocusNavigator::space_presses(*w.engine));
     w.engine->key(pb::Key::escape, true);
     w.engine->key(pb::Key::escape, false);
     w.frames(1);
     EXPECT_FALSE(w.obj("gunluk_panel").active_in_hierarchy()) << "Escape closes it";
+    EXPECT_TRUE(FocusNavigator::space_presses(*w.engine)) << "with the field gone, Space presses again";
 }
 
 }  // namespace
