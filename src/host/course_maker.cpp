@@ -1,5 +1,11 @@
 #include "host/course_maker.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -220,7 +226,16 @@ void CourseMaker::request(std::uint64_t seed) {
     entries_[seed] = std::move(made);
 }
 
+bool CourseMaker::made_in_background() const {
+    return options_.refusal.empty() && ((options_.background && options_.make) || options_.send);
+}
+
 void CourseMaker::run_thread() {
+#ifdef __linux__
+    // A course asked for ahead of the player is made while a level may be running: the frame's
+    // threads come first (on Linux a nice value is the thread's own).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });

@@ -76,6 +76,7 @@ public:
     [[nodiscard]] pb::CourseStatus status(std::uint64_t seed) const override;
     bool play(std::uint64_t seed) override;
     [[nodiscard]] std::uint64_t playing() const override;
+    [[nodiscard]] bool made_in_background() const override;
 
     // The answer of the making elsewhere (options.send): kept and ready, or failed with `why`.
     void deliver(std::uint64_t seed, std::optional<pb_courses::MadeCourse> made, const std::string& why);

@@ -31,6 +31,9 @@ public:
     virtual bool play(std::uint64_t seed) = 0;
     // The seed asked for of the course loaded last.
     [[nodiscard]] virtual std::uint64_t playing() const = 0;
+    // True where a request returns at once and the making goes on elsewhere: then a course can be
+    // asked for ahead of the player at no cost to the frame.
+    [[nodiscard]] virtual bool made_in_background() const { return false; }
 };
 
 // Where no courses are made.

@@ -29,6 +29,12 @@ bool fits_a_code(char c) {
 
 void gunluk_parkur::on_start() {
     show(panel, false);
+    // The day's course is asked for as the menu opens, where it is made in the background: it
+    // takes a while, and is often ready by the time the player opens the panel.
+    pb::Courses& courses = world().courses();
+    const std::uint64_t today = pb_game::daily::seed_of_today(world());
+    if (courses.made_in_background() && courses.status(today).readiness == pb::CourseReadiness::none)
+        courses.request(today);
     if (acik_baslasin) {
         acik_baslasin = false;
         ac();

@@ -32,6 +32,8 @@ constexpr std::int32_t today = 20261226;
 struct SetCourses final : pb::Courses {
     std::map<std::uint64_t, pb::CourseStatus> states;
     std::vector<std::uint64_t> asked, played;
+    bool background = false;
+    [[nodiscard]] bool made_in_background() const override { return background; }
     void request(std::uint64_t seed) override {
         asked.push_back(seed);
         states.try_emplace(seed, pb::CourseStatus{CourseReadiness::making, seed, {}, {}});
@@ -65,7 +67,8 @@ struct Menu {
     std::unique_ptr<pb_host::Host> host;
     SetCourses set;
 
-    explicit Menu(bool made_for_real) {
+    explicit Menu(bool made_for_real, bool background = false) {
+        set.background = background;
         pb_game::reset_statics_for_tests();
         pb_host::GameOptions options;
         options.journal_prefs = true;
@@ -125,6 +128,23 @@ struct Menu {
         return keys;
     }
 };
+
+// Where courses are made in the background the menu asks for the day's as it opens, once; where a
+// request makes the course there and then (the headless runner) nothing is asked until the panel is.
+TEST(DailyPanel, TheMenuAsksForTheDaysCourseAheadOnlyWhereItIsMadeInTheBackground) {
+    const std::uint64_t seed = daily::seed_of_day(today);
+    {
+        Menu m(false, true);
+        EXPECT_EQ(m.set.asked, std::vector<std::uint64_t>{seed});
+        EXPECT_FALSE(m.obj("gunluk_panel").active_self());
+        std::string error;
+        ASSERT_TRUE(m.engine().load_now(0, &error)) << error;
+        m.host->frame();
+        EXPECT_EQ(m.set.asked, std::vector<std::uint64_t>{seed}) << "asked once, not at every return to the menu";
+    }
+    Menu m(false);
+    EXPECT_TRUE(m.set.asked.empty());
+}
 
 TEST(DailyPanel, TellsTheDaysCourseAsItIsMadeAndPlaysItOnceReady) {
     Menu m(false);
