@@ -72,7 +72,12 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                   \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
+    X(PFNGLGENQUERIESPROC, glGenQueries)                                                         \
+    X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                                                   \
+    X(PFNGLBEGINQUERYPROC, glBeginQuery)                                                         \
+    X(PFNGLENDQUERYPROC, glEndQuery)                                                             \
+    X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)
 
 namespace pb_frontend::gl {
 
