@@ -72,12 +72,7 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                   \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                   \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                   \
-    X(PFNGLGENQUERIESPROC, glGenQueries)                                                         \
-    X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                                                   \
-    X(PFNGLBEGINQUERYPROC, glBeginQuery)                                                         \
-    X(PFNGLENDQUERYPROC, glEndQuery)                                                             \
-    X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)
 
 namespace pb_frontend::gl {
 

@@ -537,16 +537,22 @@ TEST_F(FrontendRender, AnOpaqueBoxCoversWhatTheWholeBoxCoversFromEverySide) {
 TEST_F(FrontendRender, TheGroundUnderACourseIsShadedOnlyWhereNothingStandsInFrontOfIt) {
     std::string error;
     ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/backdrop.json", &error)) << error;
-    using namespace pb_frontend::gl;
+    // Occlusion queries, which the game itself never asks for.
+    const auto gen_queries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    const auto delete_queries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    const auto begin_query = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    const auto end_query = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    const auto query_result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    ASSERT_TRUE(gen_queries && delete_queries && begin_query && end_query && query_result);
     GLuint query = 0;
-    glGenQueries(1, &query);
+    gen_queries(1, &query);
     // Pixels written by a frame; each is written once when nothing hidden is shaded first.
     auto written = [&] {
-        glBeginQuery(GL_SAMPLES_PASSED, query);
+        begin_query(GL_SAMPLES_PASSED, query);
         draw();
-        glEndQuery(GL_SAMPLES_PASSED);
+        end_query(GL_SAMPLES_PASSED);
         GLuint n = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        query_result(query, GL_QUERY_RESULT, &n);
         return n;
     };
     obj("Block").set_active(false);
@@ -572,7 +578,7 @@ TEST_F(FrontendRender, TheGroundUnderACourseIsShadedOnlyWhereNothingStandsInFron
     EXPECT_EQ(hiding.distance(screen), 0) << hiding << " where the backdrop alone is " << screen;
     const Rgb block_again = seen({0, -0.5f, 7});
     EXPECT_GT(block_again.r, block_again.g + 60) << block_again;
-    glDeleteQueries(1, &query);
+    delete_queries(1, &query);
 }
 
 }  // namespace
