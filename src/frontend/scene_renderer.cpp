@@ -387,6 +387,9 @@ FloorBox box_bounds(const Mat4& model) {
     return b;
 }
 
+// A shape whose bounding sphere is wider than this (metres) is the backdrop of a course.
+constexpr float backdrop_radius = 40;
+
 // The sides of each round mesh and the smallest radius on screen (pixels) it is drawn from, coarse
 // first: up to where the next takes over, each keeps its outline on average within half a pixel
 // of a true circle's.
@@ -719,6 +722,9 @@ struct SceneRenderer::Frame {
     std::array<float, 4> bulge{};  // where the net bulges (xyz) and how far (w; 0: it hangs)
     pb::Vec3 bulge_dir{0, 0, 1};
     std::vector<Item> opaque, see_through;
+    // Opaque shapes larger than the stadium around them (the ground under the whole course, a
+    // roof along it): drawn last, once what stands on them or under them has set the depth.
+    std::vector<Item> backdrop;
     std::vector<FloorBox> floors;  // opaque boxes that do not move: where shadows fall
     std::vector<Mover> movers;
 };
@@ -1034,6 +1040,7 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         light_world(frame);
         draw_opaque(frame);
         draw_crowd(frame);
+        draw_backdrop(frame);
         draw_sky(frame);
         // The passes after the opaque shapes blend over them and test depth without writing it.
         glDepthMask(GL_FALSE);
@@ -1173,6 +1180,7 @@ void SceneRenderer::gather_shapes(const pb_engine::WorldView& world, Frame& fram
     frame.pixels_per_unit = frame.height / 2 / std::tan(v.fov * 3.14159265f / 360.0f);
     last_view_ = v;
     frame.opaque.clear();
+    frame.backdrop.clear();
     frame.see_through.clear();
     frame.floors.clear();
     frame.movers.clear();
@@ -1341,7 +1349,7 @@ void SceneRenderer::add_item(Frame& frame, const Placement& object, const Mat4& 
             z{model.at(0, 2), model.at(1, 2), model.at(2, 2)};
         if (x.cross(y).dot(z) > 0) item.mesh = &half_box_;
     }
-    (see_through ? frame.see_through : frame.opaque).push_back(item);
+    (see_through ? frame.see_through : radius > backdrop_radius ? frame.backdrop : frame.opaque).push_back(item);
 }
 
 void SceneRenderer::add_crowd(Frame& frame, const pb::GameObject& block, const Mat4& model) {
@@ -1499,6 +1507,21 @@ void SceneRenderer::draw_opaque(Frame& frame) {
         return a.distance < b.distance;
     });
     draw_items(frame.opaque);
+    glDisable(GL_CULL_FACE);
+}
+
+// Most of the ground under a course lies behind the pitch, the stands and the crowd: drawn after
+// them, its hidden pixels fail the depth test and are not shaded or written.
+void SceneRenderer::draw_backdrop(Frame& frame) {
+    if (frame.backdrop.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    std::sort(frame.backdrop.begin(), frame.backdrop.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    draw_items(frame.backdrop);
     glDisable(GL_CULL_FACE);
 }
 

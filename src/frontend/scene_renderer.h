@@ -53,8 +53,8 @@ struct ClearView {
     [[nodiscard]] pb::Vec3 place(pb::Vec3 subject, pb::Vec3 camera, const std::vector<FloorBox>& solids, float dt);
 };
 
-// A frame is drawn in passes, in this order: the opaque shapes, the crowd, the sky (where they
-// left the far plane bare), the blob
+// A frame is drawn in passes, in this order: the opaque shapes, the crowd, the backdrop (opaque
+// shapes larger than the stadium), the sky (where they left the far plane bare), the blob
 // shadows, the see-through shapes, the particles. Each pass is a function of the frame description
 // that the draw gathers first (camera, light and sky colours, the goal moment, the shapes sorted
 // into lists); other pieces of the front end may add shapes of their own to it (add_extra) before
@@ -132,6 +132,7 @@ private:
     void light_world(const Frame& frame);
     void draw_opaque(Frame& frame);  // sorts the frame's opaque list into runs
     void draw_crowd(const Frame& frame);
+    void draw_backdrop(Frame& frame);  // the shapes larger than the stadium, near to far
     void draw_shadows(const Frame& frame);
     void draw_see_through(Frame& frame);  // sorts the frame's see-through list far to near
     void draw_particles(const Frame& frame);

@@ -21,6 +21,7 @@
 #include "host/sim_services.h"
 #include "host/state_hash.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/gl.h"
 #include "frontend/window.h"
 #include "virtual_display.h"
 #include "game/hazards/decorations.h"
@@ -531,6 +532,53 @@ TEST_F(FrontendRender, AnOpaqueBoxCoversWhatTheWholeBoxCoversFromEverySide) {
         EXPECT_NEAR(opaque, whole, 4 + whole / 200) << "turned " << c.turn.x << " " << c.turn.y << " " << c.turn.z
                                                     << ", scaled " << c.scale.x << " " << c.scale.y << " " << c.scale.z;
     }
+}
+
+TEST_F(FrontendRender, TheGroundUnderACourseIsShadedOnlyWhereNothingStandsInFrontOfIt) {
+    std::string error;
+    ASSERT_TRUE(game_->engine->load_file_now(PB_TEST_FIXTURES "/backdrop.json", &error)) << error;
+    // Occlusion queries, which the game itself never asks for.
+    const auto gen_queries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    const auto delete_queries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    const auto begin_query = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    const auto end_query = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    const auto query_result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    ASSERT_TRUE(gen_queries && delete_queries && begin_query && end_query && query_result);
+    GLuint query = 0;
+    gen_queries(1, &query);
+    // Pixels written by a frame; each is written once when nothing hidden is shaded first.
+    auto written = [&] {
+        begin_query(GL_SAMPLES_PASSED, query);
+        draw();
+        end_query(GL_SAMPLES_PASSED);
+        GLuint n = 0;
+        query_result(query, GL_QUERY_RESULT, &n);
+        return n;
+    };
+    obj("Block").set_active(false);
+    game_->engine->frame(1.0f / 60);
+    const GLuint bare = written();
+    obj("Block").set_active(true);
+    game_->engine->frame(1.0f / 60);
+    const GLuint with_block = written();
+    const Rgb block = seen({0, -0.5f, 7});
+    EXPECT_GT(block.r, block.g + 60) << block;  // it stands on the ground, in front of it
+    EXPECT_GT(bare, static_cast<GLuint>(w * h / 3));
+    EXPECT_EQ(with_block, bare) << "the ground was shaded behind the block";
+
+    // Drawn after the rest, a backdrop still hides what lies behind it.
+    obj("Screen").set_active(true);
+    game_->engine->frame(1.0f / 60);
+    draw();
+    const Rgb screen = seen({0, 6, 59});
+    obj("Behind").set_active(true);
+    game_->engine->frame(1.0f / 60);
+    draw();
+    const Rgb hiding = seen({0, 6, 59});
+    EXPECT_EQ(hiding.distance(screen), 0) << hiding << " where the backdrop alone is " << screen;
+    const Rgb block_again = seen({0, -0.5f, 7});
+    EXPECT_GT(block_again.r, block_again.g + 60) << block_again;
+    delete_queries(1, &query);
 }
 
 }  // namespace
