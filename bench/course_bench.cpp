@@ -5,8 +5,8 @@
 //   course_bench [--first S] [--count N] [--processes P] [--threads T] [--tries K] [--seconds L]
 //                [--keep DIR]
 //
-// With --keep each made course is written as DIR/ASKED.json and DIR/ASKED.txt, for the runner to
-// play (`pitchburst-sim --file DIR/ASKED.json --script DIR/ASKED.txt`).
+// With --keep each made course is kept in DIR as the game keeps it (ASKED.json, ASKED.txt and
+// ASKED.course), for the runner to play (`pitchburst-sim --file DIR/ASKED.json --script DIR/ASKED.txt`).
 // With --seconds no process starts a seed after L seconds: the summary is of the seeds made by then.
 // P processes (forked before anything runs, so each is one core's worth with T = 1) take every
 // P-th seed; the first process reports for all of them. Each seed prints a line; the summary says
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/course_maker.h"
 #include "host/courses/course_making.h"
 #include "platform/log.h"
 
@@ -64,19 +65,10 @@ SeedLine make_one(std::uint64_t seed, const Options& o) {
         l.seed = made->seed;
         l.skipped = static_cast<int>(made->skipped.size());
         l.hash = made->hash;
-        if (!o.keep.empty()) {
-            const std::string base = o.keep + "/" + std::to_string(seed);
-            std::FILE* scene = std::fopen((base + ".json").c_str(), "w");
-            std::FILE* script = std::fopen((base + ".txt").c_str(), "w");
-            const bool written = scene && script &&
-                                 std::fwrite(made->scene_text.data(), 1, made->scene_text.size(), scene) == made->scene_text.size() &&
-                                 std::fwrite(made->script_text.data(), 1, made->script_text.size(), script) == made->script_text.size();
-            if (scene) std::fclose(scene);
-            if (script) std::fclose(script);
-            if (!written) {
-                std::fprintf(stderr, "course_bench: cannot write %s.json and .txt\n", base.c_str());
-                _exit(4);
-            }
+        if (!o.keep.empty() && !pb_host::keep_course(o.keep, *made, &why)) {
+            std::fprintf(stderr, "course_bench: cannot keep seed %llu's course in %s: %s\n",
+                         static_cast<unsigned long long>(seed), o.keep.c_str(), why.c_str());
+            _exit(4);
         }
     } else {
         l.skipped = o.tries;

@@ -387,6 +387,16 @@ FloorBox box_bounds(const Mat4& model) {
     return b;
 }
 
+// Depth tested and written, faces turned away culled: the state of every pass of solid shapes.
+void solid_state() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
+}
+
 // A shape whose bounding sphere is wider than this (metres) is the backdrop of a course.
 constexpr float backdrop_radius = 40;
 
@@ -1416,13 +1426,9 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
         std::memcpy(instances_.data() + near_crowd_.size() * 8, far_crowd_.data(), far_crowd_.size() * sizeof(Spectator));
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
     // Faces turned away are hidden behind the fronts, and a near spectator shows a few of its
     // twelve: llvmpipe need not rasterise the rest.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // as for the shapes: the view mirrors z
+    solid_state();
     std::size_t first = 0;
     for (const auto& [mesh, count] : {std::pair{&spectator_near_, near_crowd_.size()}, std::pair{&spectator_far_, far_crowd_.size()}}) {
         if (count > 0) {
@@ -1493,12 +1499,7 @@ void SceneRenderer::light_world(const Frame& frame) {
 // Opaque shapes in runs of one look and mesh (grass first: the course in front covers most of the
 // screen), nearest first within a run, so hidden pixels fail the depth test before they are shaded.
 void SceneRenderer::draw_opaque(Frame& frame) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the view mirrors z, which turns outward-wound faces clockwise on screen
+    solid_state();
     auto rank = [](int mode) { return mode == grass ? 0 : mode == lit ? 1 : 2; };
     std::sort(frame.opaque.begin(), frame.opaque.end(), [&](const Item& a, const Item& b) {
         if (rank(a.mode) != rank(b.mode)) return rank(a.mode) < rank(b.mode);
@@ -1514,12 +1515,7 @@ void SceneRenderer::draw_opaque(Frame& frame) {
 // them, its hidden pixels fail the depth test and are not shaded or written.
 void SceneRenderer::draw_backdrop(Frame& frame) {
     if (frame.backdrop.empty()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
+    solid_state();
     std::sort(frame.backdrop.begin(), frame.backdrop.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
     draw_items(frame.backdrop);
     glDisable(GL_CULL_FACE);
