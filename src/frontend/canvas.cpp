@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "frontend/gl.h"
 #include "frontend/gl_util.h"
@@ -21,47 +22,61 @@ layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_shape;
 layout(location = 4) in float a_radius;
 uniform vec2 u_screen;
-out vec2 v_uv;
 out vec4 v_color;
+#if defined(GLYPH)
+out vec2 v_uv;
+#elif defined(ROUNDED)
 out vec4 v_shape;
 out float v_radius;
+#endif
 void main() {
-    v_uv = a_uv;
     v_color = a_color;
+#if defined(GLYPH)
+    v_uv = a_uv;
+#elif defined(ROUNDED)
     v_shape = a_shape;
     v_radius = a_radius;
+#endif
     gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// The shape is the point's offset from the rectangle's centre and the half size: a rounded box's
-// signed distance gives the corners a smooth one-pixel edge. A negative radius marks a glyph, the
-// only quads that read the atlas: a software rasteriser pays for every texture read.
+// Three programs, one per kind of quad: a software rasteriser runs both sides of a branch at every
+// pixel, so only a glyph reads the atlas and only a rounded box works out its edge. The shape is
+// the point's offset from the rectangle's centre and the half size: a rounded box's signed distance
+// gives the corners a smooth one-pixel edge.
 const char* fragment_source = R"(
-in vec2 v_uv;
 in vec4 v_color;
+#if defined(GLYPH)
+in vec2 v_uv;
+uniform sampler2D u_atlas;
+#elif defined(ROUNDED)
 in vec4 v_shape;
 in float v_radius;
-uniform sampler2D u_atlas;
+#endif
 out vec4 o_color;
 void main() {
     vec4 c = v_color;
-    if (v_radius < 0.0) {
-        c.a *= texture(u_atlas, v_uv).r;
-    } else if (v_radius > 0.0) {
-        vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_radius);
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+#if defined(GLYPH)
+    c.a *= texture(u_atlas, v_uv).r;
+#elif defined(ROUNDED)
+    vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_radius);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
     o_color = c;
 }
 )";
+
+// The program of each Kind.
+constexpr const char* kind_defines[] = {"", "ROUNDED", "GLYPH"};
 
 }  // namespace
 
 Canvas::~Canvas() {
     if (!glDeleteProgram) return;
-    if (program_) glDeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (texture_) glDeleteTextures(1, &texture_);
@@ -69,10 +84,13 @@ Canvas::~Canvas() {
 
 bool Canvas::init(Font& font, std::string* error) {
     font_ = &font;
-    program_ = build_program((std::string(shader_head) + vertex_source).c_str(), (std::string(shader_head) + fragment_source).c_str(), error);
-    if (!program_) return false;
-    u_screen_ = glGetUniformLocation(program_, "u_screen");
-    u_atlas_ = glGetUniformLocation(program_, "u_atlas");
+    for (std::size_t k = 0; k < std::size(programs_); ++k) {
+        Program& p = programs_[k];
+        p.id = build_variant(kind_defines[k], vertex_source, fragment_source, error);
+        if (!p.id) return false;
+        p.screen = glGetUniformLocation(p.id, "u_screen");
+        p.atlas = glGetUniformLocation(p.id, "u_atlas");
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -107,6 +125,7 @@ void Canvas::begin(int width, int height) {
     width_ = width;
     height_ = height;
     vertices_.clear();
+    runs_.clear();
     font_->begin_frame();
 }
 
@@ -119,6 +138,9 @@ void Canvas::quad(const Quad& q) {
         const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, q.radius};
         vertices_.insert(vertices_.end(), data, data + floats_per_vertex);
     };
+    const Kind kind = q.radius < 0 ? glyph : q.radius > 0 ? rounded : flat;
+    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, static_cast<int>(vertices_.size() / floats_per_vertex), 0});
+    runs_.back().count += 6;
     vertex(q.x0, q.y0, q.u0, q.v1);
     vertex(q.x1, q.y0, q.u1, q.v1);
     vertex(q.x1, q.y1, q.u1, q.v0);
@@ -183,18 +205,25 @@ void Canvas::end() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(u_screen_, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(u_atlas_, 0);
+    for (const Program& p : programs_) {
+        glUseProgram(p.id);
+        glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
+        if (p.atlas >= 0) glUniform1i(p.atlas, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / floats_per_vertex));
+    // In the order drawn: each blends over what came before it.
+    for (const Run& run : runs_) {
+        glUseProgram(programs_[run.kind].id);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    }
     glBindVertexArray(0);
     vertices_.clear();
+    runs_.clear();
 }
 
 }  // namespace pb_frontend

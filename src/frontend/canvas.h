@@ -1,5 +1,5 @@
 // 2D drawing in screen pixels (origin bottom-left): rounded rectangles and text, batched into one
-// vertex buffer and one texture (the font atlas, with a white corner for solid shapes).
+// vertex buffer and one texture (the font atlas), drawn in runs of one kind of quad.
 #pragma once
 
 #include <string>
@@ -55,11 +55,24 @@ private:
     void quad(const Quad& q);
     void upload_atlas();
 
+    // What a quad's pixels work out: its colour alone, a rounded box's edge, or a glyph's coverage.
+    enum Kind { flat, rounded, glyph };
+    struct Program {
+        unsigned id = 0;
+        int screen = -1, atlas = -1;
+    };
+    // Neighbouring quads of one kind: one draw.
+    struct Run {
+        Kind kind;
+        int first, count;  // vertices
+    };
+
     Font* font_ = nullptr;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
-    int u_screen_ = -1, u_atlas_ = -1;
+    Program programs_[3];
+    unsigned vao_ = 0, vbo_ = 0, texture_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<float> vertices_;
+    std::vector<Run> runs_;
 };
 
 }  // namespace pb_frontend

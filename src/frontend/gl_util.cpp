@@ -58,4 +58,9 @@ unsigned build_program(const char* vertex_source, const char* fragment_source, s
     return p;
 }
 
+unsigned build_variant(const char* define, const char* vertex_source, const char* fragment_source, std::string* error) {
+    const std::string head = std::string(shader_head) + (*define ? "#define " + std::string(define) + "\n" : "");
+    return build_program((head + vertex_source).c_str(), (head + fragment_source).c_str(), error);
+}
+
 }  // namespace pb_frontend

@@ -257,11 +257,6 @@ out vec4 o_color;
 void main() { o_color = vec4(v_color, 1.0); }
 )";
 
-unsigned build_variant(const char* define, const char* vertex, const char* fragment, std::string* error) {
-    const std::string head = std::string(gl::shader_head) + (*define ? "#define " + std::string(define) + "\n" : "");
-    return build_program((head + vertex).c_str(), (head + fragment).c_str(), error);
-}
-
 // The program of each Mode.
 constexpr const char* mode_defines[] = {"", "NET", "GRASS", "BALL"};
 

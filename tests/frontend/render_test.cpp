@@ -20,6 +20,8 @@
 #include "host/script.h"
 #include "host/sim_services.h"
 #include "host/state_hash.h"
+#include "frontend/canvas.h"
+#include "frontend/font.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/gl.h"
 #include "frontend/window.h"
@@ -325,6 +327,51 @@ TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
     EXPECT_GT(after.g, 160) << after;
     EXPECT_LT(after.b, 120) << after;
     EXPECT_LE(in("JumpButton", 0.15f, 0.5f).distance(inside), 3) << "the button itself is untouched";
+}
+
+// Flat boxes, rounded boxes and glyphs go through programs of their own, yet each still lands over
+// whatever was drawn before it, whatever its kind.
+TEST_F(FrontendRender, TwoDShapesOfEveryKindCoverOneAnotherInTheOrderDrawn) {
+    pb_frontend::Font font;
+    std::string why;
+    ASSERT_TRUE(font.load(pb_frontend::default_font_path, &why)) << why;
+    pb_frontend::Canvas canvas;
+    ASSERT_TRUE(canvas.init(font, &why)) << why;
+    constexpr pb::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+    const pb::Rect text_box{240, 20, 200, 200}, glyph_left{240, 20, 100, 200}, glyph_right{340, 20, 100, 200};
+    auto draw_2d = [&](auto&& shapes) {
+        pb_frontend::gl::glClearColor(0, 0, 0, 1);
+        pb_frontend::gl::glClear(GL_COLOR_BUFFER_BIT);
+        canvas.begin(w, h);
+        shapes();
+        canvas.end();
+        pixels_ = pb_frontend::read_pixels(w, h);
+    };
+    auto red_pixels = [&](const pb::Rect& r) {  // white glyph pixels and red ones, not blue
+        int n = 0;
+        for (float y = r.y; y < r.y + r.h; ++y)
+            for (float x = r.x; x < r.x + r.w; ++x) n += at(x, y).r > 200;
+        return n;
+    };
+    draw_2d([&] {
+        canvas.rect({20, 20, 200, 200}, red);       // flat
+        canvas.rect({70, 70, 100, 100}, green, 20);  // rounded, over it
+        canvas.rect({110, 110, 20, 20}, blue);       // flat again, over both
+        canvas.text("W", text_box, {.px = 160, .color = white, .wrap = false});
+        canvas.rect(glyph_left, blue);  // over the glyph's left half
+    });
+    EXPECT_GT(at(40, 40).r, 200) << at(40, 40);
+    EXPECT_GT(at(90, 150).g, 200) << at(90, 150);
+    EXPECT_GT(at(120, 120).b, 200) << at(120, 120);
+    EXPECT_EQ(at(120, 120).g, 0) << at(120, 120);
+    EXPECT_EQ(red_pixels(glyph_left), 0) << "the box drawn after the glyph covers it";
+    EXPECT_GT(red_pixels(glyph_right), 200) << "the glyph shows where nothing covers it";
+
+    draw_2d([&] {  // the other way round: the glyph over the box
+        canvas.rect(glyph_left, blue);
+        canvas.text("W", text_box, {.px = 160, .color = white, .wrap = false});
+    });
+    EXPECT_GT(red_pixels(glyph_left), 200) << "the glyph drawn after the box shows over it";
 }
 
 }  // namespace
