@@ -1042,11 +1042,11 @@ void SceneRenderer::draw(const pb_engine::WorldView& world, int width, int heigh
         gather_shapes(world, frame);
         glClearColor(frame.sky.deep.x, frame.sky.deep.y, frame.sky.deep.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_sky(frame);
         light_world(frame);
         draw_opaque(frame);
         draw_crowd(frame);
         draw_backdrop(frame);
-        draw_sky(frame);
         // The passes after the opaque shapes blend over them and test depth without writing it.
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
@@ -1441,12 +1441,11 @@ void SceneRenderer::draw_crowd(const Frame& frame) {
 
 // The clear colour is the deep haze below the horizon; the sky above it and a band of haze just
 // under it are drawn as a coarse strip coloured on the CPU. A software rasteriser pays for every
-// pixel of a pass, so the pass covers no more than the gradients do, and only where no shape is.
+// pixel of a pass, so the pass covers no more than the gradients do.
 void SceneRenderer::draw_sky(const Frame& frame) {
-    // After the opaque shapes, on the far plane: only the pixels nothing covers are shaded, and in
-    // a stadium the stands and roofs cover most of them.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // First, with no depth test: writing the strip under the world costs llvmpipe less than
+    // testing every pixel of it against the world's depth afterwards (level 41: 2 ms a frame).
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

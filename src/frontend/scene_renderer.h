@@ -53,9 +53,9 @@ struct ClearView {
     [[nodiscard]] pb::Vec3 place(pb::Vec3 subject, pb::Vec3 camera, const std::vector<FloorBox>& solids, float dt);
 };
 
-// A frame is drawn in passes, in this order: the opaque shapes, the crowd, the backdrop (opaque
-// shapes larger than the stadium), the sky (where they left the far plane bare), the blob
-// shadows, the see-through shapes, the particles. Each pass is a function of the frame description
+// A frame is drawn in passes, in this order: the sky (the world covers it), the opaque shapes,
+// the crowd, the backdrop (opaque shapes larger than the stadium), the blob shadows, the
+// see-through shapes, the particles. Each pass is a function of the frame description
 // that the draw gathers first (camera, light and sky colours, the goal moment, the shapes sorted
 // into lists); other pieces of the front end may add shapes of their own to it (add_extra) before
 // the passes run.
