@@ -24,6 +24,7 @@ layout(location = 4) in float a_radius;
 uniform vec2 u_screen;
 out vec4 v_color;
 #if defined(GLYPH)
+uniform vec2 u_texel;  // the atlas texture's texel size: its height grows as the glyphs need
 out vec2 v_uv;
 #elif defined(ROUNDED)
 out vec4 v_shape;
@@ -32,7 +33,7 @@ out float v_radius;
 void main() {
     v_color = a_color;
 #if defined(GLYPH)
-    v_uv = a_uv;
+    v_uv = a_uv * u_texel;
 #elif defined(ROUNDED)
     v_shape = a_shape;
     v_radius = a_radius;
@@ -90,6 +91,7 @@ bool Canvas::init(Font& font, std::string* error) {
         if (!p.id) return false;
         p.screen = glGetUniformLocation(p.id, "u_screen");
         p.atlas = glGetUniformLocation(p.id, "u_atlas");
+        p.texel = glGetUniformLocation(p.id, "u_texel");
     }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -105,19 +107,7 @@ bool Canvas::init(Font& font, std::string* error) {
     }
     glBindVertexArray(0);
     glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Storage alone: the rows are handed over as glyphs reach them (a whole 1 MiB copy would make
-    // the driver's memory resident at once, most of it zeros).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, Font::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (int first = 0, last = 0; font.take_dirty_rows(&first, &last))
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
-                        font.atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
+    upload_atlas();
     return true;
 }
 
@@ -153,11 +143,10 @@ void Canvas::rect(const pb::Rect& r, pb::Color color, float radius, float fill) 
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (fill <= 0 || r.w <= 0 || r.h <= 0 || color.a <= 0) return;
     radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
-    const float white = 2.0f / Font::atlas_size;
     // Half a pixel of slack outside, so the rounded edge's smoothing has room.
     const float pad = radius > 0 ? 0.5f : 0.0f;
     quad({.x0 = r.x - pad, .y0 = r.y - pad, .x1 = r.x + r.w * fill + (fill >= 1 ? pad : 0), .y1 = r.y + r.h + pad,
-          .u0 = white, .v0 = white, .u1 = white, .v1 = white,
+          .u0 = 0, .v0 = 0, .u1 = 0, .v1 = 0,
           .color = color, .shape = r, .radius = radius});
 }
 
@@ -172,7 +161,6 @@ void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& s
     if (text.empty() || style.color.a <= 0 || style.px < 1) return;
     const TextBlock set = set_text(*font_, text, box, style.px, style.align, style.wrap, style.face);
     float baseline = set.first_baseline;
-    const float inv = 1.0f / Font::atlas_size;
     for (std::size_t l = 0; l < set.lines.size(); ++l) {
         const TextLine& line = set.lines[l];
         const float x = set.line_x[l];
@@ -181,8 +169,8 @@ void Canvas::text(std::string_view text, const pb::Rect& box, const TextStyle& s
             if (!g.in_atlas) continue;
             const float gx = x + std::round(pg.x) + g.left, gy = baseline + g.top;
             quad({.x0 = gx, .y0 = gy - static_cast<float>(g.h), .x1 = gx + static_cast<float>(g.w), .y1 = gy,
-                  .u0 = static_cast<float>(g.x) * inv, .v0 = static_cast<float>(g.y) * inv,
-                  .u1 = static_cast<float>(g.x + g.w) * inv, .v1 = static_cast<float>(g.y + g.h) * inv,
+                  .u0 = static_cast<float>(g.x), .v0 = static_cast<float>(g.y),  // texels
+                  .u1 = static_cast<float>(g.x + g.w), .v1 = static_cast<float>(g.y + g.h),
                   .color = style.color, .shape = box, .radius = -1});
         }
         baseline -= set.line_height;
@@ -194,8 +182,23 @@ void Canvas::upload_atlas() {
     if (!font_->take_dirty_rows(&first, &last)) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
-                    font_->atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
+    // The driver keeps its copy resident in full, so it holds only the rows the glyphs reached,
+    // in steps of twice as many: a few HUD sizes need an eighth of the atlas.
+    if (const int used = font_->rows_used(); used > texture_rows_) {
+        int rows = std::max(texture_rows_, 128);
+        while (rows < used) rows *= 2;
+        texture_rows_ = std::min(rows, Font::atlas_size);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, texture_rows_, 0, GL_RED, GL_UNSIGNED_BYTE, font_->atlas());
+        // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
+                        font_->atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void Canvas::end() {
@@ -209,6 +212,7 @@ void Canvas::end() {
         glUseProgram(p.id);
         glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
         if (p.atlas >= 0) glUniform1i(p.atlas, 0);
+        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / Font::atlas_size, 1.0f / static_cast<float>(std::max(texture_rows_, 1)));
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);

@@ -59,7 +59,7 @@ private:
     enum Kind { flat, rounded, glyph };
     struct Program {
         unsigned id = 0;
-        int screen = -1, atlas = -1;
+        int screen = -1, atlas = -1, texel = -1;
     };
     // Neighbouring quads of one kind: one draw.
     struct Run {
@@ -70,6 +70,7 @@ private:
     Font* font_ = nullptr;
     Program programs_[3];
     unsigned vao_ = 0, vbo_ = 0, texture_ = 0;
+    int texture_rows_ = 0;  // of the atlas, in the driver's copy
     int width_ = 0, height_ = 0;
     std::vector<float> vertices_;
     std::vector<Run> runs_;

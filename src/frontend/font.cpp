@@ -53,13 +53,6 @@ void Font::Free::operator()(std::uint8_t* p) const { std::free(p); }
 
 Font::Font() : atlas_(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(atlas_size) * atlas_size, 1))) {
     if (!atlas_) throw std::bad_alloc();
-    // A white block at the corner: solid quads sample it, so one texture serves shapes and text.
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) atlas_[static_cast<std::size_t>(y * atlas_size + x)] = 255;
-    shelf_x_ = 6;
-    shelf_h_ = 4;
-    dirty_first_ = 0;
-    dirty_last_ = 3;
 }
 
 Font::~Font() = default;
@@ -203,11 +196,10 @@ void Font::begin_frame() {
     // Only the rows the shelves reached hold glyphs; the rest are still zero.
     const int used = std::min(atlas_size, shelf_y_ + shelf_h_ + 1);
     std::uint8_t* a = atlas_.get();
-    std::fill(a + 4 * atlas_size, a + static_cast<std::size_t>(used) * atlas_size, std::uint8_t{0});
-    for (int y = 0; y < 4; ++y) std::fill(a + y * atlas_size + 4, a + (y + 1) * atlas_size, std::uint8_t{0});
-    shelf_x_ = 6;
+    std::fill(a, a + static_cast<std::size_t>(used) * atlas_size, std::uint8_t{0});
+    shelf_x_ = 0;
     shelf_y_ = 0;
-    shelf_h_ = 4;
+    shelf_h_ = 0;
     dirty_first_ = 0;
     dirty_last_ = used - 1;
 }

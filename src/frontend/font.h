@@ -2,6 +2,7 @@
 // and line layout with wrapping. CPU only; the canvas uploads the atlas.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // the last call. Rows no glyph has reached yet are zero.
     [[nodiscard]] const std::uint8_t* atlas() const { return atlas_.get(); }
     bool take_dirty_rows(int* first, int* last);
+    // Rows from the top that hold glyphs (or may, until the atlas starts afresh): below them it is
+    // all zero.
+    [[nodiscard]] int rows_used() const { return std::min(atlas_size, shelf_y_ + shelf_h_ + 1); }
     // When the atlas filled up, the next frame starts it afresh; glyphs handed out before then stay
     // valid for the frame in which they were taken.
     void begin_frame();

@@ -374,6 +374,39 @@ TEST_F(FrontendRender, TwoDShapesOfEveryKindCoverOneAnotherInTheOrderDrawn) {
     EXPECT_GT(red_pixels(glyph_left), 200) << "the glyph drawn after the box shows over it";
 }
 
+// The driver's copy of the glyph atlas starts small and grows as glyphs reach further rows, within a
+// frame too: every glyph still shows, the first ones of the frame as well as the last.
+TEST_F(FrontendRender, GlyphsShowWhileTheAtlasTextureGrowsUnderThem) {
+    pb_frontend::Font font;
+    std::string why;
+    ASSERT_TRUE(font.load(pb_frontend::default_font_path, &why)) << why;
+    pb_frontend::Canvas canvas;
+    ASSERT_TRUE(canvas.init(font, &why)) << why;
+    auto lit_pixels = [&](const pb::Rect& r) {
+        int n = 0;
+        for (float y = r.y; y < r.y + r.h; ++y)
+            for (float x = r.x; x < r.x + r.w; ++x) n += at(x, y).g > 128;
+        return n;
+    };
+    const std::string line = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const pb::Rect first{0, 0, 100, 60}, last{200, 100, 200, 200};
+    for (int frame = 0; frame < 2; ++frame) {
+        pb_frontend::gl::glClearColor(0, 0, 0, 1);
+        pb_frontend::gl::glClear(GL_COLOR_BUFFER_BIT);
+        canvas.begin(w, h);
+        canvas.text("A", first, {.px = 40, .color = {0, 1, 0, 1}, .wrap = false});
+        // Off screen: glyphs of more and more sizes, until they take the atlas past several steps
+        // (and leave room for the last).
+        for (int px = 41; font.rows_used() < 600; ++px)
+            canvas.text(line, {0, -400, 4000, 300}, {.px = static_cast<float>(px), .color = {0, 1, 0, 1}, .wrap = false});
+        canvas.text("A", last, {.px = 160, .color = {0, 1, 0, 1}, .wrap = false});
+        canvas.end();
+        pixels_ = pb_frontend::read_pixels(w, h);
+        EXPECT_GT(lit_pixels(first), 100) << "frame " << frame;
+        EXPECT_GT(lit_pixels(last), 2000) << "frame " << frame;
+    }
+}
+
 }  // namespace
 
 namespace {
