@@ -101,7 +101,11 @@ void main() {
     if (dot(n, to_eye) < 0.0) n = -n;  // the inside of a see-through shape is lit too
     float diffuse = max(dot(n, u_light), 0.0);
     vec3 ambient = mix(u_ambient_low, u_ambient_high, n.y * 0.5 + 0.5) * 0.55;
-    float shine = pow(max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0), 24.0) * 0.16 * i_size.w;
+    // The 24th power by squaring: llvmpipe's pow is a logarithm and an exponential.
+    float r1 = max(dot(reflect(-u_light, n), normalize(to_eye)), 0.0);
+    float r3 = r1 * r1 * r1;
+    float r12 = (r3 * r3) * (r3 * r3);
+    float shine = r12 * r12 * 0.16 * i_size.w;
     float own = min(i_accent.w, 1.0);
     vec3 light = mix(ambient + diffuse * u_sun, vec3(1.0), own);
     shine *= 1.0 - own;
