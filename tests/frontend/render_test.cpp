@@ -329,81 +329,83 @@ TEST_F(FrontendRender, TheKeyboardFocusIsARingAroundItsButton) {
     EXPECT_LE(in("JumpButton", 0.15f, 0.5f).distance(inside), 3) << "the button itself is untouched";
 }
 
-// Flat boxes, rounded boxes and glyphs go through programs of their own, yet each still lands over
-// whatever was drawn before it, whatever its kind.
-TEST_F(FrontendRender, TwoDShapesOfEveryKindCoverOneAnotherInTheOrderDrawn) {
-    pb_frontend::Font font;
-    std::string why;
-    ASSERT_TRUE(font.load(pb_frontend::default_font_path, &why)) << why;
-    pb_frontend::Canvas canvas;
-    ASSERT_TRUE(canvas.init(font, &why)) << why;
-    constexpr pb::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
-    const pb::Rect text_box{240, 20, 200, 200}, glyph_left{240, 20, 100, 200}, glyph_right{340, 20, 100, 200};
-    auto draw_2d = [&](auto&& shapes) {
+// A canvas of its own over the test window: 2D shapes drawn alone and read back.
+class FrontendCanvas : public FrontendRender {
+protected:
+    void SetUp() override {
+        FrontendRender::SetUp();
+        std::string why;
+        ASSERT_TRUE(font_.load(pb_frontend::default_font_path, &why)) << why;
+        ASSERT_TRUE(canvas_.init(font_, &why)) << why;
+    }
+    // On black: what `shapes` puts on the canvas, drawn and read back.
+    template <class Shapes>
+    void draw_2d(Shapes&& shapes) {
         pb_frontend::gl::glClearColor(0, 0, 0, 1);
         pb_frontend::gl::glClear(GL_COLOR_BUFFER_BIT);
-        canvas.begin(w, h);
+        canvas_.begin(w, h);
         shapes();
-        canvas.end();
+        canvas_.end();
         pixels_ = pb_frontend::read_pixels(w, h);
-    };
-    auto red_pixels = [&](const pb::Rect& r) {  // white glyph pixels and red ones, not blue
+    }
+    // Pixels of the box whose red (0), green (1) or blue (2) is over `level`.
+    [[nodiscard]] int count(const pb::Rect& r, int channel, int level) const {
         int n = 0;
         for (float y = r.y; y < r.y + r.h; ++y)
-            for (float x = r.x; x < r.x + r.w; ++x) n += at(x, y).r > 200;
+            for (float x = r.x; x < r.x + r.w; ++x) {
+                const Rgb c = at(x, y);
+                n += (channel == 0 ? c.r : channel == 1 ? c.g : c.b) > level;
+            }
         return n;
-    };
+    }
+
+    pb_frontend::Font font_;
+    pb_frontend::Canvas canvas_;
+};
+
+// Flat boxes, rounded boxes and glyphs go through programs of their own, yet each still lands over
+// whatever was drawn before it, whatever its kind.
+TEST_F(FrontendCanvas, TwoDShapesOfEveryKindCoverOneAnotherInTheOrderDrawn) {
+    constexpr pb::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+    const pb::Rect text_box{240, 20, 200, 200}, glyph_left{240, 20, 100, 200}, glyph_right{340, 20, 100, 200};
     draw_2d([&] {
-        canvas.rect({20, 20, 200, 200}, red);       // flat
-        canvas.rect({70, 70, 100, 100}, green, 20);  // rounded, over it
-        canvas.rect({110, 110, 20, 20}, blue);       // flat again, over both
-        canvas.text("W", text_box, {.px = 160, .color = white, .wrap = false});
-        canvas.rect(glyph_left, blue);  // over the glyph's left half
+        canvas_.rect({20, 20, 200, 200}, red);       // flat
+        canvas_.rect({70, 70, 100, 100}, green, 20);  // rounded, over it
+        canvas_.rect({110, 110, 20, 20}, blue);       // flat again, over both
+        canvas_.text("W", text_box, {.px = 160, .color = white, .wrap = false});
+        canvas_.rect(glyph_left, blue);  // over the glyph's left half
     });
     EXPECT_GT(at(40, 40).r, 200) << at(40, 40);
     EXPECT_GT(at(90, 150).g, 200) << at(90, 150);
     EXPECT_GT(at(120, 120).b, 200) << at(120, 120);
     EXPECT_EQ(at(120, 120).g, 0) << at(120, 120);
-    EXPECT_EQ(red_pixels(glyph_left), 0) << "the box drawn after the glyph covers it";
-    EXPECT_GT(red_pixels(glyph_right), 200) << "the glyph shows where nothing covers it";
+    // The glyph is white, the boxes over it blue: red shows the glyph.
+    EXPECT_EQ(count(glyph_left, 0, 200), 0) << "the box drawn after the glyph covers it";
+    EXPECT_GT(count(glyph_right, 0, 200), 200) << "the glyph shows where nothing covers it";
 
     draw_2d([&] {  // the other way round: the glyph over the box
-        canvas.rect(glyph_left, blue);
-        canvas.text("W", text_box, {.px = 160, .color = white, .wrap = false});
+        canvas_.rect(glyph_left, blue);
+        canvas_.text("W", text_box, {.px = 160, .color = white, .wrap = false});
     });
-    EXPECT_GT(red_pixels(glyph_left), 200) << "the glyph drawn after the box shows over it";
+    EXPECT_GT(count(glyph_left, 0, 200), 200) << "the glyph drawn after the box shows over it";
 }
 
 // The driver's copy of the glyph atlas starts small and grows as glyphs reach further rows, within a
 // frame too: every glyph still shows, the first ones of the frame as well as the last.
-TEST_F(FrontendRender, GlyphsShowWhileTheAtlasTextureGrowsUnderThem) {
-    pb_frontend::Font font;
-    std::string why;
-    ASSERT_TRUE(font.load(pb_frontend::default_font_path, &why)) << why;
-    pb_frontend::Canvas canvas;
-    ASSERT_TRUE(canvas.init(font, &why)) << why;
-    auto lit_pixels = [&](const pb::Rect& r) {
-        int n = 0;
-        for (float y = r.y; y < r.y + r.h; ++y)
-            for (float x = r.x; x < r.x + r.w; ++x) n += at(x, y).g > 128;
-        return n;
-    };
+TEST_F(FrontendCanvas, GlyphsShowWhileTheAtlasTextureGrowsUnderThem) {
     const std::string line = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const pb::Rect first{0, 0, 100, 60}, last{200, 100, 200, 200};
     for (int frame = 0; frame < 2; ++frame) {
-        pb_frontend::gl::glClearColor(0, 0, 0, 1);
-        pb_frontend::gl::glClear(GL_COLOR_BUFFER_BIT);
-        canvas.begin(w, h);
-        canvas.text("A", first, {.px = 40, .color = {0, 1, 0, 1}, .wrap = false});
-        // Off screen: glyphs of more and more sizes, until they take the atlas past several steps
-        // (and leave room for the last).
-        for (int px = 41; font.rows_used() < 600; ++px)
-            canvas.text(line, {0, -400, 4000, 300}, {.px = static_cast<float>(px), .color = {0, 1, 0, 1}, .wrap = false});
-        canvas.text("A", last, {.px = 160, .color = {0, 1, 0, 1}, .wrap = false});
-        canvas.end();
-        pixels_ = pb_frontend::read_pixels(w, h);
-        EXPECT_GT(lit_pixels(first), 100) << "frame " << frame;
-        EXPECT_GT(lit_pixels(last), 2000) << "frame " << frame;
+        draw_2d([&] {
+            canvas_.text("A", first, {.px = 40, .color = {0, 1, 0, 1}, .wrap = false});
+            // Off screen: glyphs of more and more sizes, until they take the atlas past several
+            // steps (and leave room for the last).
+            for (int px = 41; font_.rows_used() < 600; ++px)
+                canvas_.text(line, {0, -400, 4000, 300}, {.px = static_cast<float>(px), .color = {0, 1, 0, 1}, .wrap = false});
+            canvas_.text("A", last, {.px = 160, .color = {0, 1, 0, 1}, .wrap = false});
+        });
+        EXPECT_GT(count(first, 1, 128), 100) << "frame " << frame;
+        EXPECT_GT(count(last, 1, 128), 2000) << "frame " << frame;
     }
 }
 
