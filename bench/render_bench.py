@@ -40,6 +40,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 TICK = os.sysconf("SC_CLK_TCK")
 HUD_PERIOD = 0.1
+STDERR_KEPT = 1 << 20  # bytes of a program's stderr read from each end
 STRESS = {90: 10, 91: 100, 92: 1000}
 CROWD = {93: 60, 94: 1200}  # spectators
 
@@ -276,11 +277,20 @@ def run_one(cmd, env, seconds, warm, pin, peer=False):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-        log.seek(0)
-        err = log.read()
+        # The figures printed are at the start and the end; the peer, without a sound card, writes
+        # gigabytes of sound errors in between.
         log.close()
-    times = hud_samples(hud, "frametime_(ms)")
-    shutil.rmtree(hud, ignore_errors=True)
+        with open(Path(hud) / "stderr.txt", "rb") as f:
+            size = f.seek(0, os.SEEK_END)
+            f.seek(0)
+            kept = f.read(STDERR_KEPT)
+            if size > 2 * STDERR_KEPT:
+                f.seek(size - STDERR_KEPT)
+            kept += f.read()
+        err = kept.decode(errors="replace")
+        times = hud_samples(hud, "frametime_(ms)")
+        # Also when the run failed (a peer that showed no frame): each folder left would keep its log.
+        shutil.rmtree(hud, ignore_errors=True)
     own = re.search(r"frame time median ([\d.]+) ms, p99 ([\d.]+) ms", err or "")
     if own:
         result["median"], result["p99"] = float(own.group(1)), float(own.group(2))
