@@ -90,8 +90,11 @@ bool Canvas::init(Font& font, std::string* error) {
         p.id = build_variant(kind_defines[k], vertex_source, fragment_source, error);
         if (!p.id) return false;
         p.screen = glGetUniformLocation(p.id, "u_screen");
-        p.atlas = glGetUniformLocation(p.id, "u_atlas");
         p.texel = glGetUniformLocation(p.id, "u_texel");
+        if (const int atlas = glGetUniformLocation(p.id, "u_atlas"); atlas >= 0) {
+            glUseProgram(p.id);
+            glUniform1i(atlas, 0);
+        }
     }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -107,6 +110,12 @@ bool Canvas::init(Font& font, std::string* error) {
     }
     glBindVertexArray(0);
     glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     upload_atlas();
     return true;
 }
@@ -189,11 +198,6 @@ void Canvas::upload_atlas() {
         while (rows < used) rows *= 2;
         texture_rows_ = std::min(rows, Font::atlas_size);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::atlas_size, texture_rows_, 0, GL_RED, GL_UNSIGNED_BYTE, font_->atlas());
-        // Glyphs land on whole pixels at their own size, so nearest sampling is exact (and cheaper).
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Font::atlas_size, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
                         font_->atlas() + static_cast<std::size_t>(first) * Font::atlas_size);
@@ -211,7 +215,6 @@ void Canvas::end() {
     for (const Program& p : programs_) {
         glUseProgram(p.id);
         glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
-        if (p.atlas >= 0) glUniform1i(p.atlas, 0);
         if (p.texel >= 0) glUniform2f(p.texel, 1.0f / Font::atlas_size, 1.0f / static_cast<float>(std::max(texture_rows_, 1)));
     }
     glActiveTexture(GL_TEXTURE0);

@@ -59,7 +59,7 @@ private:
     enum Kind { flat, rounded, glyph };
     struct Program {
         unsigned id = 0;
-        int screen = -1, atlas = -1, texel = -1;
+        int screen = -1, texel = -1;
     };
     // Neighbouring quads of one kind: one draw.
     struct Run {
