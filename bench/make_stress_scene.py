@@ -11,8 +11,9 @@ touches at once, the pathological case the physics step bounds.
     bench/make_stress_scene.py --crowd 1200 > /tmp/crowd_1200.json
     build/release/pitchburst-sim --file /tmp/stress_1000.json --duration 10 --quiet
 
-With --crowd, N spectators instead: blocks of the crowd material (30 seats each) in a grandstand
-in front of the camera, all in view and near enough to be drawn, and nothing that moves but them.
+With --crowd, N spectators instead: the nearest blocks of a 1200-seat grandstand in front of the
+camera in the crowd material (30 seats each), the rest bare, all in view and near enough to be
+drawn, and nothing that moves but them.
 """
 import json
 import math
@@ -68,22 +69,33 @@ def pile(n):
 
 
 SEATS_PER_BLOCK = 30  # a block 24 units long seats one every 0.8
+STAND_SEATS = 1200  # the grandstand's size, whatever the crowd on it
+DRAWN_WITHIN = 36  # the renderer draws no spectator farther from the eye (crowd.h)
 
 
 def crowd_scene(n):
-    """A grandstand of N spectators facing the camera, every one of them in view and near enough to
-    be drawn (within 48 units): rows of 30 climbing away from the pitch."""
+    """A grandstand facing the camera whose nearest N seats hold spectators (the crowd material),
+    the rest of its rows bare (the stand material, the same blocks in the same colour): scenes of any
+    crowd size draw the same stand, so that what they differ by is the spectators alone. Every seat is
+    in view and near enough to be drawn; the front rows are near enough to get every face."""
     blocks = max(1, math.ceil(n / SEATS_PER_BLOCK))
+    rows = max(blocks, math.ceil(STAND_SEATS / SEATS_PER_BLOCK))
+    eye = (0, 10, 2)
     objects = [
-        {"name": "Camera", "position": [0, 8, 0], "rotation": [5, 0, 0], "camera": {"far": 800}},
+        {"name": "Camera", "position": list(eye), "rotation": [13, 0, 0], "camera": {"far": 800}},
         # A stadium's light: its crowd moves, so every frame is drawn as in a level.
         {"name": "Stadium", "scenery": True, "light": {"fog": 0.004}},
-        {"name": "Pitch", "position": [0, -0.5, 10], "render": {"material": "grass", "shape": "box", "size": [30, 1, 20], "color": "#3f9b42"}},
+        {"name": "Pitch", "position": [0, -0.5, 7], "render": {"material": "grass", "shape": "box", "size": [30, 1, 14], "color": "#3f9b42"}},
     ]
-    for i in range(blocks):
+    for i in range(rows):
+        y, z = 0.3 + 0.4 * i, 14 + 0.5 * i
+        # The farthest seat of the row, on the block's top at its end.
+        if math.dist(eye, (12, y + 0.3, z)) > DRAWN_WITHIN - 1:
+            sys.exit(f"make_stress_scene.py: row {i} of the stand lies past the distance spectators are drawn from")
         # Turned so that the row runs across the view and the spectators face the camera (-z).
-        objects.append({"name": f"Block{i}", "position": [0, 0.3 + 0.45 * i, 20 + 0.6 * i], "rotation": [0, -90, 0],
-                        "render": {"material": "crowd", "shape": "box", "size": [0.6, 0.6, 24], "color": "#1e88e5"}})
+        objects.append({"name": f"Block{i}", "position": [0, y, z], "rotation": [0, -90, 0],
+                        "render": {"material": "crowd" if i < blocks else "stand", "shape": "box", "size": [0.6, 0.6, 24],
+                                   "color": "#1e88e5"}})
     return {"name": f"crowd_{n}", "objects": objects}
 
 
