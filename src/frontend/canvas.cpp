@@ -26,17 +26,23 @@ out vec4 v_color;
 #if defined(GLYPH)
 uniform vec2 u_texel;  // the atlas texture's texel size: its height grows as the glyphs need
 out vec2 v_uv;
-#elif defined(ROUNDED)
+#elif defined(ROUNDED) || defined(BUTTON)
 out vec4 v_shape;
 out float v_radius;
+#endif
+#if defined(BUTTON)
+out vec2 v_frame;  // the ring's width and the shadow's drop
 #endif
 void main() {
     v_color = a_color;
 #if defined(GLYPH)
     v_uv = a_uv * u_texel;
-#elif defined(ROUNDED)
+#elif defined(ROUNDED) || defined(BUTTON)
     v_shape = a_shape;
     v_radius = a_radius;
+#endif
+#if defined(BUTTON)
+    v_frame = a_uv;
 #endif
     gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -46,14 +52,27 @@ void main() {
 // pixel, so only a glyph reads the atlas and only a rounded box works out its edge. The shape is
 // the point's offset from the rectangle's centre and the half size: a rounded box's signed distance
 // gives the corners a smooth one-pixel edge.
+// A button lays its fill over a ring over a drop shadow in one pass: three layers blended in turn
+// cost llvmpipe three reads and writes of every pixel, and the ring and the shadow lie mostly
+// under the fill.
 const char* fragment_source = R"(
 in vec4 v_color;
 #if defined(GLYPH)
 in vec2 v_uv;
 uniform sampler2D u_atlas;
-#elif defined(ROUNDED)
+#elif defined(ROUNDED) || defined(BUTTON)
 in vec4 v_shape;
 in float v_radius;
+float coverage(vec2 p, vec2 half_size, float radius) {
+    vec2 q = abs(p) - half_size + vec2(radius);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - radius;
+    return clamp(0.5 - d, 0.0, 1.0);
+}
+#endif
+#if defined(BUTTON)
+in vec2 v_frame;
+uniform vec4 u_ring;
+uniform vec4 u_shadow;
 #endif
 out vec4 o_color;
 void main() {
@@ -61,16 +80,27 @@ void main() {
 #if defined(GLYPH)
     c.a *= texture(u_atlas, v_uv).r;
 #elif defined(ROUNDED)
-    vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_radius);
-    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
-    c.a *= clamp(0.5 - d, 0.0, 1.0);
+    c.a *= coverage(v_shape.xy, v_shape.zw, v_radius);
+#elif defined(BUTTON)
+    float shadow = u_shadow.a * coverage(v_shape.xy + vec2(0.0, v_frame.y), v_shape.zw, v_radius);
+    float ring = u_ring.a * coverage(v_shape.xy, v_shape.zw + vec2(v_frame.x), v_radius + v_frame.x);
+    float fill = c.a * coverage(v_shape.xy, v_shape.zw, v_radius);
+    // Each over the one before, as blending them in turn would: premultiplied, then divided out
+    // for the one blend over the scene.
+    vec3 rgb = u_shadow.rgb * shadow;
+    float a = shadow;
+    rgb = u_ring.rgb * ring + rgb * (1.0 - ring);
+    a = ring + a * (1.0 - ring);
+    rgb = c.rgb * fill + rgb * (1.0 - fill);
+    a = fill + a * (1.0 - fill);
+    c = vec4(a > 0.0 ? rgb / a : vec3(0.0), a);
 #endif
     o_color = c;
 }
 )";
 
 // The program of each Kind.
-constexpr const char* kind_defines[] = {"", "ROUNDED", "GLYPH"};
+constexpr const char* kind_defines[] = {"", "ROUNDED", "GLYPH", "BUTTON"};
 
 }  // namespace
 
@@ -91,6 +121,8 @@ bool Canvas::init(Font& font, std::string* error) {
         if (!p.id) return false;
         p.screen = glGetUniformLocation(p.id, "u_screen");
         p.texel = glGetUniformLocation(p.id, "u_texel");
+        p.ring = glGetUniformLocation(p.id, "u_ring");
+        p.shadow = glGetUniformLocation(p.id, "u_shadow");
         if (const int atlas = glGetUniformLocation(p.id, "u_atlas"); atlas >= 0) {
             glUseProgram(p.id);
             glUniform1i(atlas, 0);
@@ -137,8 +169,12 @@ void Canvas::quad(const Quad& q) {
         const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, q.radius};
         vertices_.insert(vertices_.end(), data, data + floats_per_vertex);
     };
-    const Kind kind = q.radius < 0 ? glyph : q.radius > 0 ? rounded : flat;
-    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, static_cast<int>(vertices_.size() / floats_per_vertex), 0});
+    const Kind kind = q.frame ? framed : q.radius < 0 ? glyph : q.radius > 0 ? rounded : flat;
+    if (runs_.empty() || runs_.back().kind != kind ||
+        (q.frame && (runs_.back().ring != q.frame->ring || runs_.back().shadow != q.frame->shadow))) {
+        runs_.push_back({kind, static_cast<int>(vertices_.size() / floats_per_vertex), 0});
+        if (q.frame) runs_.back().ring = q.frame->ring, runs_.back().shadow = q.frame->shadow;
+    }
     runs_.back().count += 6;
     vertex(q.x0, q.y0, q.u0, q.v1);
     vertex(q.x1, q.y0, q.u1, q.v1);
@@ -157,6 +193,18 @@ void Canvas::rect(const pb::Rect& r, pb::Color color, float radius, float fill) 
     quad({.x0 = r.x - pad, .y0 = r.y - pad, .x1 = r.x + r.w * fill + (fill >= 1 ? pad : 0), .y1 = r.y + r.h + pad,
           .u0 = 0, .v0 = 0, .u1 = 0, .v1 = 0,
           .color = color, .shape = r, .radius = radius});
+}
+
+void Canvas::button(const pb::Rect& r, pb::Color color, float radius, const ButtonFrame& frame) {
+    if (r.w <= 0 || r.h <= 0) return;
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
+    const float ring = std::max(0.0f, frame.ring_width), drop = frame.drop;
+    // Round every layer's edge with room for its smoothing: the ring's box, and the shadow's under it.
+    const float pad = 0.5f;
+    quad({.x0 = r.x - ring - pad, .y0 = std::min(r.y - ring, r.y - drop) - pad, .x1 = r.x + r.w + ring + pad,
+          .y1 = std::max(r.y + r.h + ring, r.y + r.h - drop) + pad,
+          .u0 = ring, .v0 = drop, .u1 = ring, .v1 = drop,
+          .color = color, .shape = r, .radius = radius, .frame = &frame});
 }
 
 float Canvas::text_width(std::string_view text, float px) {
@@ -217,6 +265,7 @@ void Canvas::end() {
         glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
         if (p.texel >= 0) glUniform2f(p.texel, 1.0f / Font::atlas_size, 1.0f / static_cast<float>(std::max(texture_rows_, 1)));
     }
+    const Program& framed_program = programs_[framed];
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
@@ -226,6 +275,10 @@ void Canvas::end() {
     // In the order drawn: each blends over what came before it.
     for (const Run& run : runs_) {
         glUseProgram(programs_[run.kind].id);
+        if (run.kind == framed) {
+            glUniform4f(framed_program.ring, run.ring.r, run.ring.g, run.ring.b, run.ring.a);
+            glUniform4f(framed_program.shadow, run.shadow.r, run.shadow.g, run.shadow.b, run.shadow.a);
+        }
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     glBindVertexArray(0);

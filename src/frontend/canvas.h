@@ -14,6 +14,14 @@ namespace pb_frontend {
 
 // How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
 // wraps to the box's width.
+// What lifts a working button off the scene: a ring round it and a soft shadow dropped below it.
+struct ButtonFrame {
+    pb::Color ring{};
+    float ring_width = 0;
+    pb::Color shadow{};
+    float drop = 0;  // how far below the button the shadow lies
+};
+
 struct TextStyle {
     float px = 0;
     pb::Color color{};
@@ -36,6 +44,9 @@ public:
     // A rectangle with rounded corners; `fill` keeps only its left part (0..1), corners still
     // those of the whole.
     void rect(const pb::Rect& r, pb::Color color, float radius = 0, float fill = 1);
+    // A rounded rectangle over its frame's ring and shadow: the pixels of the three drawn one over
+    // another, in one pass.
+    void button(const pb::Rect& r, pb::Color color, float radius, const ButtonFrame& frame);
     // Text in a box: aligned across it as the style says, centred vertically.
     void text(std::string_view text, const pb::Rect& box, const TextStyle& style);
     // Width of one line of text at that size.
@@ -51,24 +62,26 @@ private:
         pb::Color color;
         pb::Rect shape;
         float radius;
+        const ButtonFrame* frame = nullptr;  // a button's (the corners of the atlas part then hold its sizes)
     };
     void quad(const Quad& q);
     void upload_atlas();
 
     // What a quad's pixels work out: its colour alone, a rounded box's edge, or a glyph's coverage.
-    enum Kind { flat, rounded, glyph };
+    enum Kind { flat, rounded, glyph, framed };
     struct Program {
         unsigned id = 0;
-        int screen = -1, texel = -1;
+        int screen = -1, texel = -1, ring = -1, shadow = -1;
     };
-    // Neighbouring quads of one kind: one draw.
+    // Neighbouring quads of one kind (buttons of one frame's colours): one draw.
     struct Run {
         Kind kind;
         int first, count;  // vertices
+        pb::Color ring{}, shadow{};
     };
 
     Font* font_ = nullptr;
-    Program programs_[3];
+    Program programs_[4];
     unsigned vao_ = 0, vbo_ = 0, texture_ = 0;
     int texture_rows_ = 0;  // of the atlas, in the driver's copy
     int width_ = 0, height_ = 0;

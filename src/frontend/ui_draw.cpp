@@ -98,12 +98,20 @@ void draw_ui(Canvas& canvas, const std::vector<UiItem>& items, float scale, cons
             if (b) c = button_look(c, usable(*b), b->pressed());
             const float radius = o.ui()->stretch ? 0.0f : std::min(18 * scale, std::min(r.w, r.h) * 0.2f);
             if (b && usable(*b)) {  // a soft drop shadow and a dark ring lift working buttons off the scene
-                const float ring = std::max(1.5f, 3 * scale);
-                canvas.rect({r.x, r.y - 3 * scale, r.w, r.h}, {0, 0, 0, 0.22f}, radius, img->fill_amount);
-                canvas.rect({r.x - ring, r.y - ring, r.w + 2 * ring, r.h + 2 * ring}, button_ring, radius + ring,
-                            img->fill_amount);
+                const ButtonFrame frame{.ring = button_ring, .ring_width = std::max(1.5f, 3 * scale),
+                                        .shadow = {0, 0, 0, 0.22f}, .drop = 3 * scale};
+                if (img->fill_amount >= 1 && radius > 0) {
+                    canvas.button(r, c, radius, frame);
+                } else {  // a part-filled one cuts each layer at its own width; a square one has hard edges
+                    const float ring = frame.ring_width;
+                    canvas.rect({r.x, r.y - frame.drop, r.w, r.h}, frame.shadow, radius, img->fill_amount);
+                    canvas.rect({r.x - ring, r.y - ring, r.w + 2 * ring, r.h + 2 * ring}, frame.ring, radius + ring,
+                                img->fill_amount);
+                    canvas.rect(r, c, radius, img->fill_amount);
+                }
+            } else {
+                canvas.rect(r, c, radius, img->fill_amount);
             }
-            canvas.rect(r, c, radius, img->fill_amount);
         }
         // A text on the same object as an image is that image's caption and hides with it.
         const pb::Image* own_image = o.image();

@@ -390,6 +390,45 @@ TEST_F(FrontendCanvas, TwoDShapesOfEveryKindCoverOneAnotherInTheOrderDrawn) {
     EXPECT_GT(count(glyph_left, 0, 200), 200) << "the glyph drawn after the box shows over it";
 }
 
+// A button drawn in one pass puts on the screen what its shadow, ring and fill blended one over
+// another do, to within the rounding of the blends between them, corners and edges included.
+TEST_F(FrontendCanvas, AButtonInOnePassLooksLikeItsThreeLayersDrawnInTurn) {
+    constexpr pb::Color backdrop{0.2f, 0.55f, 0.25f, 1};
+    const pb_frontend::ButtonFrame dark{.ring = {0.06f, 0.08f, 0.09f, 0.85f}, .ring_width = 3, .shadow = {0, 0, 0, 0.22f}, .drop = 3};
+    const std::vector<std::pair<pb::Rect, pb::Color>> cases{
+        {{40.3f, 60.7f, 130, 130}, {1, 1, 1, 0.88f}},   // translucent, off the pixel grid
+        {{220, 200, 160, 60}, {0.26f, 0.63f, 0.28f, 1}},  // opaque, wide
+        {{420, 40, 40, 90}, {1, 0.7f, 0, 0.88f}},         // narrow: the corners meet
+    };
+    for (const auto& [r, fill] : cases) {
+        const float radius = std::min(18.0f, std::min(r.w, r.h) * 0.2f);
+        const pb::Rect around{r.x - 10, r.y - 12, r.w + 20, r.h + 22};
+        draw_2d([&] {
+            canvas_.rect({0, 0, w, h}, backdrop);
+            canvas_.rect({r.x, r.y - dark.drop, r.w, r.h}, dark.shadow, radius);
+            canvas_.rect({r.x - dark.ring_width, r.y - dark.ring_width, r.w + 2 * dark.ring_width, r.h + 2 * dark.ring_width},
+                         dark.ring, radius + dark.ring_width);
+            canvas_.rect(r, fill, radius);
+        });
+        const std::vector<unsigned char> layered = pixels_;
+        draw_2d([&] {
+            canvas_.rect({0, 0, w, h}, backdrop);
+            canvas_.button(r, fill, radius, dark);
+        });
+        int worst = 0, changed = 0;
+        for (float y = around.y; y < around.y + around.h; ++y)
+            for (float x = around.x; x < around.x + around.w; ++x) {
+                const Rgb one = at(x, y);
+                const std::size_t i = (static_cast<std::size_t>(h - 1 - static_cast<int>(y)) * w + static_cast<std::size_t>(x)) * 3;
+                const Rgb three{layered[i], layered[i + 1], layered[i + 2]};
+                worst = std::max({worst, std::abs(one.r - three.r), std::abs(one.g - three.g), std::abs(one.b - three.b)});
+                changed += three.distance({51, 140, 64}) > 6;  // the backdrop's own colour
+            }
+        EXPECT_LE(worst, 2) << "button at " << r.x << ", " << r.y;
+        EXPECT_GT(changed, static_cast<int>(r.w * r.h)) << "the layers show at " << r.x << ", " << r.y;
+    }
+}
+
 // The driver's copy of the glyph atlas starts small and grows as glyphs reach further rows, within a
 // frame too: every glyph still shows, the first ones of the frame as well as the last.
 TEST_F(FrontendCanvas, GlyphsShowWhileTheAtlasTextureGrowsUnderThem) {
