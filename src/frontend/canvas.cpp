@@ -26,22 +26,18 @@ out vec4 v_color;
 #if defined(GLYPH)
 uniform vec2 u_texel;  // the atlas texture's texel size: its height grows as the glyphs need
 out vec2 v_uv;
-#elif defined(ROUNDED) || defined(BUTTON)
+#elif defined(ROUNDED)
 out vec4 v_shape;
 out float v_radius;
-#endif
-#if defined(BUTTON)
-out vec2 v_frame;  // the ring's width and the shadow's drop
+out vec2 v_frame;  // a button's ring width and how far its shadow drops
 #endif
 void main() {
     v_color = a_color;
 #if defined(GLYPH)
     v_uv = a_uv * u_texel;
-#elif defined(ROUNDED) || defined(BUTTON)
+#elif defined(ROUNDED)
     v_shape = a_shape;
     v_radius = a_radius;
-#endif
-#if defined(BUTTON)
     v_frame = a_uv;
 #endif
     gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
@@ -52,27 +48,26 @@ void main() {
 // pixel, so only a glyph reads the atlas and only a rounded box works out its edge. The shape is
 // the point's offset from the rectangle's centre and the half size: a rounded box's signed distance
 // gives the corners a smooth one-pixel edge.
-// A button lays its fill over a ring over a drop shadow in one pass: three layers blended in turn
-// cost llvmpipe three reads and writes of every pixel, and the ring and the shadow lie mostly
-// under the fill.
+// A rounded box may be a button over its ring and drop shadow (a plain box has both clear): the
+// three are laid over one another at each pixel, as blending them in turn would, in one pass.
+// Three blends cost llvmpipe three reads and writes of every pixel, and the ring and the shadow
+// lie mostly under the fill; one program for both kinds of box keeps its compiled code once.
 const char* fragment_source = R"(
 in vec4 v_color;
 #if defined(GLYPH)
 in vec2 v_uv;
 uniform sampler2D u_atlas;
-#elif defined(ROUNDED) || defined(BUTTON)
+#elif defined(ROUNDED)
 in vec4 v_shape;
 in float v_radius;
+in vec2 v_frame;
+uniform vec4 u_ring;
+uniform vec4 u_shadow;
 float coverage(vec2 p, vec2 half_size, float radius) {
     vec2 q = abs(p) - half_size + vec2(radius);
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - radius;
     return clamp(0.5 - d, 0.0, 1.0);
 }
-#endif
-#if defined(BUTTON)
-in vec2 v_frame;
-uniform vec4 u_ring;
-uniform vec4 u_shadow;
 #endif
 out vec4 o_color;
 void main() {
@@ -80,13 +75,10 @@ void main() {
 #if defined(GLYPH)
     c.a *= texture(u_atlas, v_uv).r;
 #elif defined(ROUNDED)
-    c.a *= coverage(v_shape.xy, v_shape.zw, v_radius);
-#elif defined(BUTTON)
     float shadow = u_shadow.a * coverage(v_shape.xy + vec2(0.0, v_frame.y), v_shape.zw, v_radius);
     float ring = u_ring.a * coverage(v_shape.xy, v_shape.zw + vec2(v_frame.x), v_radius + v_frame.x);
     float fill = c.a * coverage(v_shape.xy, v_shape.zw, v_radius);
-    // Each over the one before, as blending them in turn would: premultiplied, then divided out
-    // for the one blend over the scene.
+    // Premultiplied, each over the one before; divided out for the one blend over the scene.
     vec3 rgb = u_shadow.rgb * shadow;
     float a = shadow;
     rgb = u_ring.rgb * ring + rgb * (1.0 - ring);
@@ -100,7 +92,10 @@ void main() {
 )";
 
 // The program of each Kind.
-constexpr const char* kind_defines[] = {"", "ROUNDED", "GLYPH", "BUTTON"};
+constexpr const char* kind_defines[] = {"", "ROUNDED", "GLYPH"};
+
+// A plain rounded box: no ring, no shadow.
+constexpr ButtonFrame no_frame{};
 
 }  // namespace
 
@@ -169,11 +164,11 @@ void Canvas::quad(const Quad& q) {
         const float data[floats_per_vertex] = {x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, q.radius};
         vertices_.insert(vertices_.end(), data, data + floats_per_vertex);
     };
-    const Kind kind = q.frame ? framed : q.radius < 0 ? glyph : q.radius > 0 ? rounded : flat;
+    const Kind kind = q.radius < 0 ? glyph : q.radius > 0 || q.frame ? rounded : flat;
+    const ButtonFrame& frame = q.frame ? *q.frame : no_frame;
     if (runs_.empty() || runs_.back().kind != kind ||
-        (q.frame && (runs_.back().ring != q.frame->ring || runs_.back().shadow != q.frame->shadow))) {
-        runs_.push_back({kind, static_cast<int>(vertices_.size() / floats_per_vertex), 0});
-        if (q.frame) runs_.back().ring = q.frame->ring, runs_.back().shadow = q.frame->shadow;
+        (kind == rounded && (runs_.back().ring != frame.ring || runs_.back().shadow != frame.shadow))) {
+        runs_.push_back({kind, static_cast<int>(vertices_.size() / floats_per_vertex), 0, frame.ring, frame.shadow});
     }
     runs_.back().count += 6;
     vertex(q.x0, q.y0, q.u0, q.v1);
@@ -265,7 +260,6 @@ void Canvas::end() {
         glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
         if (p.texel >= 0) glUniform2f(p.texel, 1.0f / Font::atlas_size, 1.0f / static_cast<float>(std::max(texture_rows_, 1)));
     }
-    const Program& framed_program = programs_[framed];
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
@@ -275,9 +269,10 @@ void Canvas::end() {
     // In the order drawn: each blends over what came before it.
     for (const Run& run : runs_) {
         glUseProgram(programs_[run.kind].id);
-        if (run.kind == framed) {
-            glUniform4f(framed_program.ring, run.ring.r, run.ring.g, run.ring.b, run.ring.a);
-            glUniform4f(framed_program.shadow, run.shadow.r, run.shadow.g, run.shadow.b, run.shadow.a);
+        if (run.kind == rounded) {
+            const Program& p = programs_[rounded];
+            glUniform4f(p.ring, run.ring.r, run.ring.g, run.ring.b, run.ring.a);
+            glUniform4f(p.shadow, run.shadow.r, run.shadow.g, run.shadow.b, run.shadow.a);
         }
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }

@@ -15,10 +15,11 @@ namespace pb_frontend {
 // How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
 // wraps to the box's width.
 // What lifts a working button off the scene: a ring round it and a soft shadow dropped below it.
+// None by default: clear colours (a colour on its own is opaque white).
 struct ButtonFrame {
-    pb::Color ring{};
+    pb::Color ring{0, 0, 0, 0};
     float ring_width = 0;
-    pb::Color shadow{};
+    pb::Color shadow{0, 0, 0, 0};
     float drop = 0;  // how far below the button the shadow lies
 };
 
@@ -62,26 +63,26 @@ private:
         pb::Color color;
         pb::Rect shape;
         float radius;
-        const ButtonFrame* frame = nullptr;  // a button's (the corners of the atlas part then hold its sizes)
+        const ButtonFrame* frame = nullptr;  // a button's (the atlas corners then hold its ring width and drop)
     };
     void quad(const Quad& q);
     void upload_atlas();
 
     // What a quad's pixels work out: its colour alone, a rounded box's edge, or a glyph's coverage.
-    enum Kind { flat, rounded, glyph, framed };
+    enum Kind { flat, rounded, glyph };
     struct Program {
         unsigned id = 0;
         int screen = -1, texel = -1, ring = -1, shadow = -1;
     };
-    // Neighbouring quads of one kind (buttons of one frame's colours): one draw.
+    // Neighbouring quads of one kind (rounded ones with the same ring and shadow colours): one draw.
     struct Run {
         Kind kind;
         int first, count;  // vertices
-        pb::Color ring{}, shadow{};
+        pb::Color ring{0, 0, 0, 0}, shadow{0, 0, 0, 0};
     };
 
     Font* font_ = nullptr;
-    Program programs_[4];
+    Program programs_[3];
     unsigned vao_ = 0, vbo_ = 0, texture_ = 0;
     int texture_rows_ = 0;  // of the atlas, in the driver's copy
     int width_ = 0, height_ = 0;
