@@ -12,8 +12,6 @@
 
 namespace pb_frontend {
 
-// How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
-// wraps to the box's width.
 // What lifts a working button off the scene: a ring round it and a soft shadow dropped below it.
 // None by default: clear colours (a colour on its own is opaque white).
 struct ButtonFrame {
@@ -23,6 +21,8 @@ struct ButtonFrame {
     float drop = 0;  // how far below the button the shadow lies
 };
 
+// How a text is set: its size in pixels, its colour, its alignment across the box, and whether it
+// wraps to the box's width.
 struct TextStyle {
     float px = 0;
     pb::Color color{};
