@@ -50,7 +50,7 @@ protected:
 
     void SetUp() override {
         std::string why;
-        ASSERT_TRUE(display_.start(&why)) << why;
+        ASSERT_TRUE(display().start(&why)) << why;
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         pb_frontend::GlWindow::Config config;
@@ -100,7 +100,12 @@ protected:
         return at(r.x + r.w * fx, r.y + r.h * fy);
     }
 
-    VirtualDisplay display_;
+    // One display for every test of the process: the video subsystem, started once, keeps its
+    // connection to the first.
+    static VirtualDisplay& display() {
+        static VirtualDisplay shared;
+        return shared;
+    }
     pb_frontend::GlWindow window_;
     pb_frontend::FrameRenderer renderer_;
     std::unique_ptr<pb_host::Game> game_;

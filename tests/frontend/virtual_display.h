@@ -66,6 +66,7 @@ public:
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = 0;
+        unsetenv("DISPLAY");  // it named this server: a later start brings up its own
     }
     ~VirtualDisplay() { stop(); }
 

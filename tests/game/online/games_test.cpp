@@ -104,6 +104,7 @@ TEST(GamesServiceTest, TheButtonsReportAndOpenScreensOnlyWhileSignedIn) {
 }
 
 TEST(GamesServiceTest, WithoutAGamesServiceNothingIsActivatedAndTheButtonsDoNothing) {
+    oyun_servisi::platform = nullptr;  // another test's client, gone with its world
     pb_test::TestWorld w;  // no services at all
     w.load_json(R"({"objects": [)" + service_object(5) + "]}");
     w.frames(2, dt);
