@@ -194,7 +194,7 @@ void Font::begin_frame() {
     full_ = false;
     glyphs_.clear();
     // Only the rows the shelves reached hold glyphs; the rest are still zero.
-    const int used = std::min(atlas_size, shelf_y_ + shelf_h_ + 1);
+    const int used = rows_used();
     std::uint8_t* a = atlas_.get();
     std::fill(a, a + static_cast<std::size_t>(used) * atlas_size, std::uint8_t{0});
     shelf_x_ = 0;

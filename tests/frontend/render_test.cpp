@@ -89,10 +89,12 @@ protected:
         return at ? this->at(at->first, at->second) : Rgb{-1, -1, -1};
     }
     // (x, y) from the bottom-left corner, as the UI and the projection count.
-    [[nodiscard]] Rgb at(float x, float y) const {
+    [[nodiscard]] Rgb at(float x, float y) const { return at(pixels_, x, y); }
+    // The same in pixels read back earlier.
+    [[nodiscard]] static Rgb at(const std::vector<std::uint8_t>& pixels, float x, float y) {
         const int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(static_cast<int>(y), 0, h - 1);
         const std::size_t i = (static_cast<std::size_t>(h - 1 - py) * w + static_cast<std::size_t>(px)) * 3;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     // A point inside an element, in fractions of its rectangle.
     [[nodiscard]] Rgb in(const char* name, float fx, float fy) {
@@ -415,7 +417,7 @@ TEST_F(FrontendCanvas, AButtonInOnePassLooksLikeItsThreeLayersDrawnInTurn) {
                          dark.ring, radius + dark.ring_width);
             canvas_.rect(r, fill, radius);
         });
-        const std::vector<unsigned char> layered = pixels_;
+        const std::vector<std::uint8_t> layered = pixels_;
         draw_2d([&] {
             canvas_.rect({0, 0, w, h}, backdrop);
             canvas_.button(r, fill, radius, dark);
@@ -423,9 +425,7 @@ TEST_F(FrontendCanvas, AButtonInOnePassLooksLikeItsThreeLayersDrawnInTurn) {
         int worst = 0, changed = 0;
         for (float y = around.y; y < around.y + around.h; ++y)
             for (float x = around.x; x < around.x + around.w; ++x) {
-                const Rgb one = at(x, y);
-                const std::size_t i = (static_cast<std::size_t>(h - 1 - static_cast<int>(y)) * w + static_cast<std::size_t>(x)) * 3;
-                const Rgb three{layered[i], layered[i + 1], layered[i + 2]};
+                const Rgb one = at(x, y), three = at(layered, x, y);
                 worst = std::max({worst, std::abs(one.r - three.r), std::abs(one.g - three.g), std::abs(one.b - three.b)});
                 changed += three.distance({51, 140, 64}) > 6;  // the backdrop's own colour
             }
